@@ -18,6 +18,7 @@
 #include "language.h"
 #include "messages.h"
 #include "objmanager.h"
+#include "programdir.h"
 #include "translate.h"
 
 #include <QApplication>
@@ -134,7 +135,7 @@ TOptions parseOptions(const QStringList& args) {
 
 void startUp(const TOptions& o) {
     TAppStartOptions s;
-    s.fProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    s.fProgramDir = findProgramDir(QCoreApplication::applicationDirPath());
     s.fDevelopmentTree = true;
     s.fLanguageOverride = o.fLanguage;
     startApplication(s);
