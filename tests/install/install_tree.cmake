@@ -17,8 +17,9 @@ set(expected
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/scalable/apps/${APP_ID}.svg
-    share/man/man1/fermalux.1
-    share/man/man1/fermalux-cli.1)
+    share/man/man1/fermalux.1.gz
+    share/man/man1/fermalux-cli.1.gz
+    share/doc/fermalux/copyright)
 foreach(f IN LISTS expected)
     if(NOT EXISTS "${PREFIX}/${f}")
         message(SEND_ERROR "not installed: ${f}")
