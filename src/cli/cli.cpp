@@ -18,7 +18,6 @@
 #include "language.h"
 #include "messages.h"
 #include "objmanager.h"
-#include "programdir.h"
 #include "translate.h"
 
 #include <QApplication>
@@ -135,7 +134,7 @@ TOptions parseOptions(const QStringList& args) {
 
 void startUp(const TOptions& o) {
     TAppStartOptions s;
-    s.fProgramDir = findProgramDir(QCoreApplication::applicationDirPath());
+    s.fProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     s.fDevelopmentTree = true;
     s.fLanguageOverride = o.fLanguage;
     startApplication(s);

@@ -13,7 +13,7 @@ namespace fmx {
 
 struct TAppStartOptions {
     QStringList fArguments; // the command line without the program name (KEY:value parameters only)
-    QString fProgramDir;    // the folder of the installation data (findProgramDir)
+    QString fProgramDir;    // the executable's folder
     std::optional<TDirBases> fDirBases;
     bool fDevelopmentTree = false;
     bool fStartLogWriter = true;

@@ -8,7 +8,7 @@ namespace fmx {
 
 // <executableDir>/../share/fermalux/ when that folder exists (an installed tree: bin/ beside
 // share/), else executableDir itself (the build tree, where bin/ holds the generated data).
-// Always with a trailing "/".
+// Always with a trailing "/". startApplication applies it to the executable's folder it is given.
 QString findProgramDir(const QString& executableDir);
 
 } // namespace fmx

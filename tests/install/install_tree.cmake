@@ -20,6 +20,9 @@ set(expected
     share/man/man1/fermalux.1.gz
     share/man/man1/fermalux-cli.1.gz
     share/doc/fermalux/copyright)
+if(DESKTOP_PROGRAM)
+    list(APPEND expected bin/fermalux)
+endif()
 foreach(f IN LISTS expected)
     if(NOT EXISTS "${PREFIX}/${f}")
         message(SEND_ERROR "not installed: ${f}")
