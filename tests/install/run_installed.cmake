@@ -10,7 +10,9 @@ unset(ENV{LANG})
 
 execute_process(COMMAND ${PREFIX}/bin/fermalux-cli templates
                 RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE err)
-if(NOT rc EQUAL 0 OR NOT out MATCHES "NL project template" OR NOT out MATCHES "Default Subsidy")
+string(FIND "${out}" "${PREFIX}/share/fermalux/Templates/Projects" fromShare)
+if(NOT rc EQUAL 0 OR fromShare EQUAL -1 OR NOT out MATCHES "NL project template"
+   OR NOT out MATCHES "Default Subsidy")
     message(FATAL_ERROR "fermalux-cli templates (exit ${rc}):\n${out}\n${err}")
 endif()
 
