@@ -106,9 +106,9 @@ TOptions parseOptions(const QStringList& args) {
             o.fSubsidy = next();
         } else if (a == QLatin1String("--set")) {
             const QString s = next();
-            const int eq = s.indexOf(QLatin1Char('='));
-            if (eq <= 0) throw TUsageError{QStringLiteral("--set needs Object.Value=text, not \"%1\"").arg(s)};
-            o.fSets.emplace_back(s.left(eq).trimmed(), s.mid(eq + 1));
+            const auto edit = splitSetArgument(s);
+            if (!edit) throw TUsageError{QStringLiteral("--set needs Object.Value=text, not \"%1\"").arg(s)};
+            o.fSets.push_back(*edit);
         } else if (a == QLatin1String("--lang")) {
             bool ok = false;
             o.fLanguage = next().toInt(&ok);
@@ -180,18 +180,12 @@ std::unique_ptr<TProject> openProject(const TOptions& o) {
     return p;
 }
 
-// Applies the edits in order, each through the text setter as an edit; the calculation they make
-// due runs once at the end. False after the message of the first refused edit.
-bool applyEdits(TProject& project, const TOptions& o) {
-    try {
-        withRecalcSuspended(&project, [&] {
-            for (const auto& [path, text] : o.fSets) setValueText(findValueByPath(&project, path), text, path);
-        });
-    } catch (const TBaseDataError& e) {
-        printErr(e.text());
-        return false;
-    }
-    return true;
+// The edits of the options; false after the message of the first refused edit.
+bool applyOptionEdits(TProject& project, const TOptions& o) {
+    const QString refused = applyEdits(project, o.fSets);
+    if (refused.isEmpty()) return true;
+    printErr(refused);
+    return false;
 }
 
 void appendJsonString(QString& out, const QString& s) {
@@ -287,7 +281,7 @@ const int32_t* const kOutputObjects[] = {&defBiomassOut, &defInstallationOut, &d
 int cmdCalc(const TOptions& o) {
     std::unique_ptr<TProject> project = openProject(o);
     if (!project) return kExitBadInput;
-    if (!applyEdits(*project, o)) return kExitBadInput;
+    if (!applyOptionEdits(*project, o)) return kExitBadInput;
     QString why;
     if (!calcWithReason(*project, &why)) {
         QString out = QStringLiteral("{\"ok\": false, \"error\": ");
@@ -304,7 +298,7 @@ int cmdReport(const TOptions& o) {
     if (o.fOut.isEmpty() && o.fPdf.isEmpty()) throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
     std::unique_ptr<TProject> project = openProject(o);
     if (!project) return kExitBadInput;
-    if (!applyEdits(*project, o)) return kExitBadInput;
+    if (!applyOptionEdits(*project, o)) return kExitBadInput;
     QString why;
     if (!calcWithReason(*project, &why)) {
         printErr(QStringLiteral("The calculation failed, so no report is written: %1").arg(why));
@@ -345,6 +339,26 @@ int cmdBuildData(const TOptions& o) {
 }
 
 } // namespace
+
+std::optional<std::pair<QString, QString>> splitSetArgument(const QString& argument) {
+    const qsizetype eq = argument.indexOf(QLatin1Char('='));
+    if (eq < 0) return std::nullopt;
+    const QString path = argument.left(eq).trimmed();
+    if (path.isEmpty()) return std::nullopt;
+    return std::make_pair(path, argument.mid(eq + 1));
+}
+
+QString applyEdits(TProject& project, const std::vector<std::pair<QString, QString>>& edits) {
+    try {
+        withRecalcSuspended(&project, [&] {
+            for (const auto& [path, text] : edits)
+                setValueText(findValueByPath(&project, path), text, path);
+        });
+    } catch (const TBaseDataError& e) {
+        return e.text();
+    }
+    return QString();
+}
 
 void registerAllTexts() {
     registerTranslationExceptions();

@@ -13,6 +13,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 namespace fmx {
 class TProject;
@@ -25,6 +27,14 @@ inline constexpr int kExitBadInput = 1;
 inline constexpr int kExitCalcFailed = 2;
 
 int run(int argc, char** argv);
+
+// One "--set" argument: the path before the first "=" (trimmed) and the text after it; nullopt
+// when there is no "=" or only blanks before it.
+std::optional<std::pair<QString, QString>> splitSetArgument(const QString& argument);
+// Applies edits (path, text) in order, each through the text setter as an edit, with the
+// calculation they make due run once at the end. Empty on success, else the message of the first
+// refused edit (the edits before it stay applied).
+QString applyEdits(TProject& project, const std::vector<std::pair<QString, QString>>& edits);
 
 // Registers every fixed text of the program for the base-language catalogue (the definitions are
 // registered by declaring them).

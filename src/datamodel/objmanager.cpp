@@ -27,8 +27,10 @@ constexpr int32_t kFirstLocalID = 0x7FFF0000;
 constexpr int kCursorHourGlass = -11;
 const QString kBaseXMLExt = QStringLiteral(".base.xml");
 
-std::unique_ptr<TdmObjectManager> gManager;
+// The registry is declared first so that it is destroyed last: a process that ends without
+// destroyObjectManager (std::exit on a halt) tears the global data down while its definitions live.
 std::unique_ptr<TdmData> gOwnedDmData;
+std::unique_ptr<TdmObjectManager> gManager;
 TObjManFactory gFactory = nullptr;
 std::function<void()> gCreateProjectDefs;
 bool gDefsCreated = false;

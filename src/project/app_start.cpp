@@ -35,6 +35,7 @@ void registerProjectTexts() {
                        "application can not continue and will shut down now."),
     };
     const QStringList dataModel = {
+        QStringLiteral("Error: too many decimal digits used, max %d allowed."),
         QStringLiteral("Invalid binary data"),
         QStringLiteral("Value %d is above the maximum %d"),
         QStringLiteral("Value %d is below the minimum %d"),
@@ -48,6 +49,7 @@ void registerProjectTexts() {
     const QStringList calculation = {
         QString::fromLatin1(TBGXSubstrateError::kNoValidSubstrateText),
         QStringLiteral("The electric connection database needs at least six entries."),
+        QStringLiteral("The result \"%s\" (%g) is out of range"),
     };
     registerFreeTexts(shell + dataModel + calculation + projectFileTexts() + valuePathTexts());
 }

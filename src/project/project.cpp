@@ -17,7 +17,6 @@ TProjectCalcFunction gCalcFunction = nullptr;
 TAbstractRootObj* gRecalcCause = nullptr;
 
 constexpr int32_t kYes = 1;
-constexpr int32_t kNo = 2;
 
 void addGroup(TDataObj& obj, TSchemaGroup group) {
     for (int32_t id : schemaGroup(group))

@@ -9,6 +9,7 @@
 #include "hash.h"
 #include "log.h"
 
+#include <cmath>
 #include <stdexcept>
 
 namespace fmx {
@@ -952,27 +953,39 @@ const int32_t* const kFinanceObjects[] = {&deffinance_chp, &deffinance_chp_heat,
 
 } // namespace
 
+namespace {
+
+// The factor convEurtoPln multiplies money by (1 when it converts nothing).
+double plnFactor(TProject& project) {
+    TDataObj* exploitation = child(&project, defExploitationIn);
+    const double convpln = exploitation->getValueWithID(valfinancial_aspects_convpln)->getAsFloat();
+    if (exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger() == kCountryPoland &&
+        convpln != 0)
+        return convpln;
+    return 1.0;
+}
+
+// Refuses a result that its output value would refuse (not finite, or outside the value's limits).
+void checkResult(TAbstractDataValue* target, double v) {
+    const TDataValueDef* d = target->Definition();
+    const bool inside = std::isfinite(v) && !(d->mmdValuePresent(0) && !(v >= d->mmdValueAsFloat(0))) &&
+                        !(d->mmdValuePresent(1) && v > d->mmdValueAsFloat(1));
+    if (!inside)
+        throw TBaseDataError(tdek_CalcError,
+                             dmFormat(dmTl(QStringLiteral("The result \"%s\" (%g) is out of range")),
+                                      {target->DisplayName(), fmtG(v)}));
+}
+
+} // namespace
+
 void writeBGXResults(TProject& project) {
-    // Every target is looked up before the first write, so a missing value writes nothing.
+    // Every target is looked up and every result checked (as it will stand after a conversion to
+    // zloty) before the first write, so a missing value or a result out of range writes nothing.
     const std::vector<TBridgeOutput>& outputs = bridgeOutputs();
-    std::vector<TAbstractDataValue*> targets;
-    targets.reserve(outputs.size());
-    for (const TBridgeOutput& o : outputs)
-        targets.push_back(valueOf(outputObject(project, *o.objDef), o.hash, o.xml));
-
-    const std::vector<TBridgeYearField>& yearFields = bridgeYearFields();
-    std::array<TDataObjList*, 4> yearLists{};
-    for (size_t c = 0; c < 4; ++c) {
-        yearLists[c] = listOf(outputObject(project, *kFinanceObjects[c]), ldefFinanceYearList);
-        TDataObj* sample = yearLists[c]->objCount() > 0 ? yearLists[c]->obj(0) : nullptr;
-        if (sample)
-            for (const TBridgeYearField& y : yearFields)
-                valueOf(sample, y.xml);
-    }
-    TAbstractDataValue* dummy = child(&project, defFinanceOut)->getValueWithID(valDummyCalc);
-
-    for (size_t i = 0; i < outputs.size(); ++i) {
-        const TBridgeOutput& o = outputs[i];
+    const double factor = plnFactor(project);
+    std::vector<std::pair<TAbstractDataValue*, double>> writes;
+    writes.reserve(outputs.size() + 4 * kFinanceRows * bridgeYearFields().size() + 1);
+    for (const TBridgeOutput& o : outputs) {
         double v = gUserData.*o.field;
         switch (o.kind) {
         case bokPercent:
@@ -987,26 +1000,37 @@ void writeBGXResults(TProject& project) {
         case bokPlain:
             break;
         }
-        targets[i]->setAsFloatExact(v);
+        TAbstractDataValue* target = valueOf(outputObject(project, *o.objDef), o.hash, o.xml);
+        checkResult(target, o.money ? v * factor : v);
+        writes.emplace_back(target, v);
     }
 
+    const std::vector<TBridgeYearField>& yearFields = bridgeYearFields();
     std::vector<uint32_t> hashes;
     hashes.reserve(yearFields.size());
     for (const TBridgeYearField& y : yearFields)
         hashes.push_back(HashCRC32ci(QLatin1String(y.xml)));
     for (size_t c = 0; c < 4; ++c) {
-        TDataObjList* list = yearLists[c];
+        TDataObjList* list = listOf(outputObject(project, *kFinanceObjects[c]), ldefFinanceYearList);
         while (list->objCount() < kFinanceRows)
             list->cAddObj(deffinance_year);
         const TBGX_Finance_Years& rows = gUserData.*kfinance_years[c];
         for (int r = 0; r < kFinanceRows; ++r) {
             TDataObj* entry = list->obj(r);
-            for (size_t k = 0; k < yearFields.size(); ++k)
-                valueOf(entry, hashes[k], QLatin1String(yearFields[k].xml))
-                    ->setAsFloatExact(rows[static_cast<size_t>(r)].*yearFields[k].field);
+            for (size_t k = 0; k < yearFields.size(); ++k) {
+                TAbstractDataValue* target = valueOf(entry, hashes[k], QLatin1String(yearFields[k].xml));
+                const double v = rows[static_cast<size_t>(r)].*yearFields[k].field;
+                checkResult(target, v * factor);
+                writes.emplace_back(target, v);
+            }
         }
     }
-    dummy->setAsFloatExact(gUserData.dummycalc);
+    TAbstractDataValue* dummy = child(&project, defFinanceOut)->getValueWithID(valDummyCalc);
+    checkResult(dummy, gUserData.dummycalc);
+    writes.emplace_back(dummy, gUserData.dummycalc);
+
+    for (const auto& [target, v] : writes)
+        target->setAsFloatExact(v);
 }
 
 void conv(TAbstractDataValue* value, double factor) {
@@ -1065,6 +1089,7 @@ bool calcProject(TProject& project, TAbstractRootObj* secObject) {
         const double f = currencyFactor(project);
         fill_BGXUserData_from_dm(project, secObject, f);
         dmCalcBGX(gUserData);
+        writeBGXResults(project);
     } catch (const TBaseDataError& e) {
         gLastCalcError = e.text();
         logInfo(lmk_logError, gLastCalcError);
@@ -1078,7 +1103,6 @@ bool calcProject(TProject& project, TAbstractRootObj* secObject) {
         logInfo(lmk_logError, gLastCalcError);
         return false;
     }
-    writeBGXResults(project);
     if (child(&project, defExploitationIn)->getValueWithID(valfinancial_aspects_country)->getAsInteger() ==
         kCountryPoland)
         convEurtoPln(project);

@@ -1,4 +1,5 @@
 #include "dm_fixture.h"
+#include "usertext.h"
 
 #include <functional>
 
@@ -308,6 +309,58 @@ TEST_F(Conversion, LocaleTexts) {
         EXPECT_EQ(convertMessage([&] { date->setAsString(QStringLiteral("31-02-x")); }),
                   QStringLiteral("\"31-02-x\" is not a valid date"));
     }
+}
+
+// Text typed into an edit field: the decimals of a fixed-decimals Float are counted after the
+// user's decimal separator, thousands separators go, the rest is the value's own parsing.
+TEST_F(Conversion, TypedTextChecksDecimalsAndDropsThousandsSeparators) {
+    struct Case {
+        QLocale locale;
+        const char* text;
+        double amount;       // the Float2 value afterwards (1 when refused)
+        const char* message; // the refusal, or "" when accepted
+    };
+    const QLocale uk(QLocale::English, QLocale::UnitedKingdom), nl(QLocale::Dutch, QLocale::Netherlands),
+        de(QLocale::German, QLocale::Germany);
+    const Case cases[] = {
+        {uk, " 1,234.56 ", 1234.56, ""},
+        {uk, "1,234.567", 1, "Error: too many decimal digits used, max 2 allowed."},
+        {uk, "12.", 12, ""},
+        {nl, "1.234,5", 1234.5, ""},
+        {nl, "1,234", 1, "Error: too many decimal digits used, max 2 allowed."},
+        {de, "1.234.567,25", 1234567.25, ""},
+        {de, "2.5", 25, ""},
+        {de, "1,2,3", 1, "Error: too many decimal digits used, max 2 allowed."},
+        {uk, "1.2x", 1, "\"1.2x\" is not a valid number"},
+        {uk, "", 1, "\"\" is not a valid number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.locale.name().toStdString() + " \"" + c.text + "\"");
+        initFormatSettings(c.locale);
+        makeRoot({QStringLiteral("a")});
+        TAbstractDataValue* amount = item(0)->getValueWithID(S.valAmount);
+        amount->setAsFloat(1.0);
+        QString refused;
+        try {
+            assignValueAsStringWithDecimalsCheck(amount, QString::fromUtf8(c.text));
+        } catch (const TDmMessageError& e) {
+            refused = e.message();
+        }
+        EXPECT_EQ(refused, QString::fromUtf8(c.message));
+        EXPECT_DOUBLE_EQ(amount->getAsFloat(), c.amount);
+    }
+    // A free-format Float takes any number of decimals; other types keep their separators.
+    initFormatSettings(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    makeRoot({QStringLiteral("a")});
+    TAbstractDataValue* level = root->settings()->getValueWithID(S.valLevel);
+    assignValueAsStringWithDecimalsCheck(level, QStringLiteral("0.123456"));
+    EXPECT_DOUBLE_EQ(level->getAsFloat(), 0.123456);
+    TAbstractDataValue* name = item(0)->getValueWithID(S.valName);
+    assignValueAsStringWithDecimalsCheck(name, QStringLiteral("  1,000.5 "));
+    EXPECT_EQ(name->getAsString(), QStringLiteral("1,000.5"));
+    EXPECT_THROW(
+        assignValueAsStringWithDecimalsCheck(item(0)->getValueWithID(S.valCount), QStringLiteral("1,000")),
+        EConvertError);
 }
 
 TEST_F(Conversion, RoundingToDecimalsIsTiesToEven) {
