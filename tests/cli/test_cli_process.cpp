@@ -78,6 +78,7 @@ TEST(CliProcess, BadInputGetsItsMessageExitOneAndNoOutput) {
           QStringLiteral("BiomassIn.trt_user=-5")},
          "\"BiomassIn.trt_user\": \"-5\" is refused"},
         {{QStringLiteral("calc"), QStringLiteral("--set"), QStringLiteral("no equals sign")}, "--set needs Object.Value=text"},
+        {{QStringLiteral("calc"), QStringLiteral("--set"), QStringLiteral("  =5")}, "--set needs Object.Value=text"},
         {{QStringLiteral("calc"), QStringLiteral("--file"), QStringLiteral("/nonexistent/x.base.xml")}, "does not exist"},
         {{QStringLiteral("calc"), QStringLiteral("--frobnicate")}, "unknown option \"--frobnicate\""},
         {{QStringLiteral("fly")}, "unknown command \"fly\""},

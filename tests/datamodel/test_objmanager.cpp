@@ -4,6 +4,9 @@
 
 #include "globals.h"
 #include "messages.h"
+#include "uilink.h"
+
+#include <cstdlib>
 
 namespace fmxtest {
 namespace {
@@ -64,6 +67,30 @@ TEST_F(ObjManagerTest, StoragePathsOfIDs) {
         EXPECT_EQ(man->bepaalServerPadNaam(c.id, nullptr), QLatin1String(c.path)) << c.id;
     EXPECT_FALSE(assertionMessage([&] { man->bepaalServerPadNaam(6400000, nullptr); }).isEmpty());
     EXPECT_FALSE(assertionMessage([&] { man->bepaalServerPadNaam(-1, nullptr); }).isEmpty());
+}
+
+// A process that ends without closing (std::exit on a halt runs the static destructors) tears the
+// global data down while the registry of its definitions still exists.
+TEST_F(ObjManagerTest, AnExitWithoutClosingDestroysTheGlobalDataBeforeTheRegistry) {
+    writeGlobalData();
+    EXPECT_EXIT(
+        {
+            // The registry and the manager as start-up makes them: both owned by the object manager.
+            destroyObjectManager();
+            reg.reset();
+            initDefs();
+            objectManager()->openData(true, true, 1, 1);
+            struct TWatch : TBaseUILink {
+                bool objIsChanged(TAbstractRootObj*, int32_t flags, TAbstractRootObj*) override {
+                    if ((flags & 0x40) && !dmData) std::_Exit(3);
+                    return true;
+                }
+                void afterLinkChange() override {}
+            };
+            (new TWatch)->setLinkedObj(objectManager()->globalData());
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ObjManagerTest, OpenLoadsTheGlobalDataAndCloseKeepsTheDefinitions) {

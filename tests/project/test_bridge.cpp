@@ -415,6 +415,41 @@ TEST_F(BridgeTest, AFailedRunWritesNothingAndShowsTheMessage) {
     EXPECT_DOUBLE_EQ(val("FinanceOut", "DummyCalc")->getAsFloat(), dummy);
 }
 
+// A result that its output value cannot hold (a digester cost of 1e20 per unit) fails the calculation before
+// anything is written: the edit that caused it stays, the calculation stays due and the user is told.
+TEST_F(BridgeTest, AResultOutOfRangeFailsTheCalculationAndWritesNothing) {
+    ASSERT_TRUE(project->calc(nullptr));
+    const double npv = financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat();
+    const double cashflow =
+        years(0)->obj(9)->getValueWithXML(QStringLiteral("cas_res_cashflow"))->getAsFloat();
+    TAbstractDataValue* cost = sub("AdminVars")
+                                   ->getSubObjWithXML(QStringLiteral("AdmComponentsDatabase"))
+                                   ->getValueWithXML(QStringLiteral("AdmC1_Digester_A"));
+    const double old = cost->getAsFloat();
+    gErrorBoxes.clear();
+    EXPECT_NO_THROW(cost->setAsFloat(1e20));
+    EXPECT_DOUBLE_EQ(cost->getAsFloat(), 1e20);
+    EXPECT_TRUE(project->recalcNeeded());
+    ASSERT_EQ(gErrorBoxes.size(), 1u);
+    EXPECT_TRUE(lastCalcError().contains(QStringLiteral("is out of range"))) << lastCalcError().toStdString();
+    EXPECT_DOUBLE_EQ(financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat(), npv);
+    EXPECT_DOUBLE_EQ(years(0)->obj(9)->getValueWithXML(QStringLiteral("cas_res_cashflow"))->getAsFloat(),
+                     cashflow);
+
+    // The last output out of range: a write-back that checked as it went would have written the others.
+    cost->setAsFloat(old);
+    ASSERT_FALSE(project->recalcNeeded());
+    const TBridgeOutput& first = bridgeOutputs().front();
+    const double shown = out(first)->getAsFloat();
+    const TBridgeOutput& last = bridgeOutputs().back();
+    ASSERT_TRUE(out(last)->Definition()->mmdValuePresent(0) && out(last)->Definition()->mmdValuePresent(1))
+        << last.xml.toStdString();
+    gUserData.*first.field += 1;
+    gUserData.*last.field = 1e300;
+    EXPECT_THROW(writeBGXResults(*project), TBaseDataError);
+    EXPECT_DOUBLE_EQ(out(first)->getAsFloat(), shown);
+}
+
 TEST_F(BridgeTest, EmptyTemplateCalculatesNothing) {
     project->getValueWithID(valTemplate)->setAsString(QString());
     gUserData.dummycalc = 0;
