@@ -207,7 +207,8 @@ QStringList textMarkers(const QString& text) {
 TEST_F(ShippedDataTest, LanguageFilesCoverEveryTextOfTheBaseCatalogue) {
     cli::registerAllTexts();
     const TCatalogue base = buildBaseCatalogue();
-    const std::pair<const char*, int> files[] = {{"nl.lng", 1043}, {"de.lng", 1031}, {"fr.lng", 1036}, {"it.lng", 1040}, {"pl.lng", 1045}};
+    const std::pair<const char*, int> files[] = {{"nl.lng", 1043}, {"de.lng", 1031}, {"fr.lng", 1036},
+                                                 {"it.lng", 1040}, {"pl.lng", 1045}, {"et.lng", 1061}};
     for (const auto& [file, language] : files) {
         SCOPED_TRACE(file);
         const TCatalogue cat = readCatalogue(kShipped + QStringLiteral("Translate/") + QLatin1String(file));
