@@ -57,7 +57,8 @@ const char* const kUsage =
     "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default Subsidy\")\n"
     "  --set Object.Value=TEXT   change an input as typed by the user; repeatable, applied in order;\n"
     "                            list rows by number from 1: BiomassIn.SubstrateCosubList[1].Msub_i=900\n"
-    "  --lang ID                 language identifier of the texts (1043 Dutch, 1031 German, 2057 English)\n"
+    "  --lang ID                 language identifier of the texts: 2057 English, 1043 Dutch, 1031 German,\n"
+    "                            1036 French, 1040 Italian, 1045 Polish, 1061 Estonian\n"
     "  --format json|csv         output format of calc (default json)\n"
     "\n"
     "Exit codes: 0 success, 1 bad input (message on standard error), 2 calculation failed.\n";
