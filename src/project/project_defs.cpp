@@ -182,32 +182,55 @@ struct TStorageGroup {
     double timeDefault;
     const char* types;
     int typeDefault;
+    const char* noun; // the stream in the notes: "... for <noun> ..."
 };
 const char* const kTanks = "1:Concrete|2:Stainless steel|3:Bag";
 const TStorageGroup kStorageGroups[] = {
-    {"Cosub_liq", "Liquid cosubstrates", 1, "1:Concrete|2:Stainless steel|4:Plastic", 2},
-    {"Cosub_sol", "Solid cosubstrates", 6, "5:Trench", 5},
-    {"Man_liq", "Liquid manure", 1, kTanks, 1},
-    {"Man_sol", "Solid manure", 1, "5:Trench", 5},
-    {"Dig", "Digestate", 3, kTanks, 1},
-    {"ThickFrac", "Thick fraction of digestate", 3, "5:Trench", 5},
-    {"LiqFrac", "Liquid fraction of digestate", 3, kTanks, 1},
-    {"ThickDriedFrac", "Thick dried fraction", 3, "5:Trench", 5},
-    {"retUF", "Retentate of ultrafiltration", 3, kTanks, 1},
-    {"retRO", "Retentate of reversed osmosis", 3, kTanks, 1},
-    {"Water", "Permeate of reversed osmosis (water)", 3, kTanks, 1},
+    {"Cosub_liq", "Liquid cosubstrates", 1, "1:Concrete|2:Stainless steel|4:Plastic", 2,
+     "liquid co-substrates"},
+    {"Cosub_sol", "Solid cosubstrates", 6, "5:Trench", 5, "solid co-substrates"},
+    {"Man_liq", "Liquid manure", 1, kTanks, 1, "liquid manure"},
+    {"Man_sol", "Solid manure", 1, "5:Trench", 5, "solid manure"},
+    {"Dig", "Digestate", 3, kTanks, 1, "digestate"},
+    {"ThickFrac", "Thick fraction of digestate", 3, "5:Trench", 5, "the thick fraction of the digestate"},
+    {"LiqFrac", "Liquid fraction of digestate", 3, kTanks, 1, "the liquid fraction of the digestate"},
+    {"ThickDriedFrac", "Thick dried fraction", 3, "5:Trench", 5, "the dried thick fraction"},
+    {"retUF", "Retentate of ultrafiltration", 3, kTanks, 1, "the retentate of ultrafiltration"},
+    {"retRO", "Retentate of reversed osmosis", 3, kTanks, 1, "the retentate of reverse osmosis"},
+    {"Water", "Permeate of reversed osmosis (water)", 3, kTanks, 1,
+     "the permeate of reverse osmosis (water)"},
 };
+
+// Notes of the storage values; %1 is the stream's noun.
+const char* const kInputStorageTimeNote =
+    "Note: Months of supply to be stored for %1 at the plant, for example 12 for silage harvested once a "
+    "year. With the storage already available it sets the storage volume to build.";
+const char* const kOutputStorageTimeNote =
+    "Note: Months of production to be stored for %1 before it is spread or leaves the farm, for example over "
+    "the months in which spreading is not allowed. It sets the storage volume to build.";
+const char* const kStorageTypeNote =
+    "Note: Kind of storage built for %1; its price per m3 comes from the cost curves of the components "
+    "database.";
+const char* const kStorageAvailableNote =
+    "Note: Storage volume for %1 that already exists on the farm, in m3; "
+    "only the volume needed above it is built and paid for.";
+const char* const kLocalUseNote =
+    "Note: Tons per year used on the farm itself (for %1). Kept with the project; the calculation counts the "
+    "whole amount as exported at its export cost.";
 
 void declareStorageValues() {
     int index = 0;
     for (const TStorageGroup& g : kStorageGroups) {
         const QString base = QLatin1String(g.name);
+        const auto note = [&](const char* text) { return u8(text).arg(u8(g.noun)); };
         declareFamilyValue(grpStorageIn, base + QStringLiteral("_Tstor_user"), dvtFloat,
-                           QStringLiteral("months"), u8(g.timeCaption))
+                           QStringLiteral("months"), u8(g.timeCaption),
+                           note(index < 4 ? kInputStorageTimeNote : kOutputStorageTimeNote))
             ->setMMDAsFloat(2, g.timeDefault);
         const auto storType = [&]() {
             const QString name = base + QStringLiteral("_StorType_user");
-            TDataValueDef* d = declareFamilyValue(grpStorageIn, name, dvtEnum, QString(), name);
+            TDataValueDef* d =
+                declareFamilyValue(grpStorageIn, name, dvtEnum, QString(), name, note(kStorageTypeNote));
             applyExtras(d, QStringLiteral("enum=") + QLatin1String(g.types));
             d->setMMDAsInteger(2, g.typeDefault);
         };
@@ -217,12 +240,13 @@ void declareStorageValues() {
             const QString caption = name == QLatin1String("Man_sol_Vstor_avail_user")
                                         ? QStringLiteral("Man_sol_VStor_avail_user")
                                         : name;
-            TDataValueDef* d =
-                declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("m3"), caption);
+            TDataValueDef* d = declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("m3"), caption,
+                                                  note(kStorageAvailableNote));
             if (name == QLatin1String("Man_liq_Vstor_avail_user")) d->setMMDAsFloat(2, 1000);
         } else {
             const QString name = base + QStringLiteral("_Muselocal");
-            declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("ton/year"), name);
+            declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("ton/year"), name,
+                               note(kLocalUseNote));
             storType();
         }
         ++index;
