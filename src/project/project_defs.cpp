@@ -296,22 +296,50 @@ struct TComponentExtra {
     const char* xml;
     const char* unit;
     const char* caption;
+    const char* note;
 };
 const TComponentExtra kComponentExtras[] = {
-    {"_Digester_B", "AdmRATeffElecStorage", "", "DigesterEffElecStorage"},
-    {"_Digester_B", "AdmRATeffElecDigester", "", "DigesterEffElecStir"},
-    {"_Digester_B", "AdmCh_heating_digester", "m", "DigesterResistanceHeatingmedium"},
-    {"_Digester_B", "AdmEffpump", "", "DigesterEffElecPump"},
-    {"_Digester_B", "AdmC_dTdigesterHeating", "degrees", "DigesterTempDiffHeating"},
-    {"_Past", "AdmRATeff_past", "", "Efficiency of pasteurisation process"},
-    {"_Past", "AdmTEMPpasteurisation", "Degrees", "Pasteurisation temperature"},
-    {"_CHP", "AdmC_chpFuelmax", "kW", "CHP_max_powerconsumption"},
-    {"_CHP", "AdmRATeffCHP_C1", "", "CHP_Efficiency_C1"},
-    {"_CHP", "AdmRATeffCHP_C2", "", "CHP_Efficiency_C2"},
-    {"_CHP", "AdmRATeffCHP_C3", "", "CHP_Total_efficiency"},
-    {"_Upgrade_b", "AdmRATeffBiogasUpgr", "", "UpgradeEfficiency"},
-    {"_GasConnect", "AdmRATeff_compr", "", "ConnectionToGasGrid_ComprEfficiency"},
-    {"_GasConnect", "AdmPRESSin", "bar", "ConnectionToGasGrid_PressIn"},
+    {"_Digester_B", "AdmRATeffElecStorage", "", "DigesterEffElecStorage",
+     "Note: Share of the time (0-1) the mixers of the storage tanks run; 0.25 with 4 W per m3 "
+     "of tank. Sets their electricity use."},
+    {"_Digester_B", "AdmRATeffElecDigester", "", "DigesterEffElecStir",
+     "Note: Share of the time (0-1) the digester stirrers and the feeding run; 0.5 with 15 W "
+     "per m3 of digester. Sets their electricity use."},
+    {"_Digester_B", "AdmCh_heating_digester", "m", "DigesterResistanceHeatingmedium",
+     "Note: Pressure head of the heating water circuit of the digester, in metres; with the "
+     "pump efficiency it sets the electricity of the heating pump."},
+    {"_Digester_B", "AdmEffpump", "", "DigesterEffElecPump",
+     "Note: Efficiency of the heating water pump (0-1)."},
+    {"_Digester_B", "AdmC_dTdigesterHeating", "degrees", "DigesterTempDiffHeating",
+     "Note: Temperature drop of the heating water in the digester, in degrees; a smaller drop "
+     "means more water to pump."},
+    {"_Past", "AdmRATeff_past", "", "Efficiency of pasteurisation process",
+     "Note: Efficiency of the heat exchange of the pasteurisation (0-1); a higher efficiency "
+     "recovers more heat and lowers the heat demand."},
+    {"_Past", "AdmTEMPpasteurisation", "Degrees", "Pasteurisation temperature",
+     "Note: Pasteurisation temperature in degrees C; 70 C for one hour for category 3 animal "
+     "by-products (EC 1069/2009)."},
+    {"_CHP", "AdmC_chpFuelmax", "kW", "CHP_max_powerconsumption",
+     "Note: Largest fuel power one CHP engine can burn, in kW; about 4,900 kW for a 2.1 MWe "
+     "engine (ASUE2011). Above it more engines are used."},
+    {"_CHP", "AdmRATeffCHP_C1", "", "CHP_Efficiency_C1",
+     "Note: Factor of the curve of the CHP's electrical efficiency: efficiency = (fuel power "
+     "per engine)^C2 x C1, fitted to 33 % at 150 kW and 43 % at 4,900 kW fuel (ASUE2011)."},
+    {"_CHP", "AdmRATeffCHP_C2", "", "CHP_Efficiency_C2",
+     "Note: Exponent of the curve of the CHP's electrical efficiency (see C1); larger engines "
+     "are more efficient."},
+    {"_CHP", "AdmRATeffCHP_C3", "", "CHP_Total_efficiency",
+     "Note: Total efficiency of the CHP (0-1), 0.85 (ASUE2011); the thermal efficiency is this "
+     "less the electrical efficiency."},
+    {"_Upgrade_b", "AdmRATeffBiogasUpgr", "", "UpgradeEfficiency",
+     "Note: Share of the methane that the upgrading recovers as biomethane (0-1); the rest is "
+     "lost in the off-gas (URBAN2009, BAUER2013)."},
+    {"_GasConnect", "AdmRATeff_compr", "", "ConnectionToGasGrid_ComprEfficiency",
+     "Note: Efficiency of the compressor that raises the biomethane to the feed-in pressure "
+     "(0-1); a lower efficiency needs more power."},
+    {"_GasConnect", "AdmPRESSin", "bar", "ConnectionToGasGrid_PressIn",
+     "Note: Pressure of the biomethane leaving the upgrading, in bar; it is compressed from "
+     "here to the feed-in pressure."},
 };
 
 struct TNoteOverride {
@@ -354,7 +382,8 @@ void declareComponentValues() {
         }
         for (const TComponentExtra& e : kComponentExtras)
             if (suffix == QLatin1String(e.afterSuffix))
-                declareFamilyValue(grpComponents, QLatin1String(e.xml), dvtFloat, u8(e.unit), u8(e.caption));
+                declareFamilyValue(grpComponents, QLatin1String(e.xml), dvtFloat, u8(e.unit), u8(e.caption),
+                                   u8(e.note));
     }
 }
 
