@@ -400,7 +400,7 @@ public:
     void setShowNotes(bool v) { fShowNotes = v; }
     bool IgnoreInvalidPath() const { return fIgnoreInvalidPath; }
     void setIgnoreInvalidPath(bool v) { fIgnoreInvalidPath = v; }
-    TListLink* linkedTo() const { return fLinkedTo.data(); }
+    TListLink* linkedTo() const;
     const std::vector<TExtUILink*>& links() const { return fLinks; }
 
 signals:

@@ -474,6 +474,10 @@ TListBoxValueLink* TDataObjLink::linkListBox(QListWidget* list, const std::vecto
     return bind(l, QString(), &idPath);
 }
 
+TListLink* TDataObjLink::linkedTo() const {
+    return fLinkedTo.data();
+}
+
 TListLink* TDataObjLink::findLinkedListTo(const QWidget* control) const {
     TExtUILink* l = findUILinkTo(control);
     if (!l) return nullptr;
