@@ -3,7 +3,7 @@
 # Idempotent and quiet when everything is already there. Needs root (or sudo) only to install.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libgif-dev libgtest-dev libgmock-dev
+packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev qt6-svg-dev libgif-dev libgtest-dev libgmock-dev
           libbenchmark-dev ccache)
 if [[ "${FMX_WITH_FUZZ:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-14-dev)
