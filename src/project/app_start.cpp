@@ -59,6 +59,7 @@ void startApplication(const TAppStartOptions& options) {
     o.fLibraryModules = {{QStringLiteral("Datamodel"), datamodelModuleInfo()}};
     o.fDevelopmentTree = options.fDevelopmentTree;
     o.fStartLogWriter = options.fStartLogWriter;
+    o.fRaiseInstance = options.fRaiseInstance;
     o.fInitXmlParser = [] { registerXMLExceptions(); };
     o.fSetUpTranslation = [dir = options.fProgramDir] { setUpTranslation(dir); };
     initAppl(o);
