@@ -4,11 +4,14 @@
 
 #include "app_start.h"
 #include "project.h"
-#include "report.h"
-#include "report_texts.h"
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
+#include "report.h"
+#include "report_texts.h"
+#include "risk_analysis.h"
+#include "risk_output.h"
+#include "risk_report.h"
 #include "value_paths.h"
 
 #include "catalogue.h"
@@ -28,10 +31,10 @@
 #include <QSaveFile>
 
 #include <charconv>
-#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace fmx::cli {
 
@@ -47,6 +50,9 @@ const char* const kUsage =
     "                            write the HTML report with its charts, CSS and images into DIR\n"
     "  report [PROJECT OPTIONS] --pdf FILE\n"
     "                            print the report to an A4 PDF file\n"
+    "  report ... --risk         add the risk analysis to the report (takes the risk options below)\n"
+    "  risk [PROJECT OPTIONS] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]\n"
+    "                            tornado and Monte Carlo of the net present value of the four cases\n"
     "  catalogue [--out FILE]    write the base-language catalogue for translators\n"
     "  build-data --sources DIR --out DIR\n"
     "                            generate the installation data from its sources\n"
@@ -54,11 +60,20 @@ const char* const kUsage =
     "Project options:\n"
     "  --template NAME           start from a project template (default: the template of the language)\n"
     "  --file PATH               start from a project file (NAME.base.xml)\n"
-    "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default Subsidy\")\n"
+    "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default "
+    "Subsidy\")\n"
     "  --set Object.Value=TEXT   change an input as typed by the user; repeatable, applied in order;\n"
     "                            list rows by number from 1: BiomassIn.SubstrateCosubList[1].Msub_i=900\n"
     "  --lang ID                 language identifier of the texts (1043 Dutch, 1031 German, 2057 English)\n"
-    "  --format json|csv         output format of calc (default json)\n"
+    "  --format json|csv         output format of calc and risk (default json)\n"
+    "\n"
+    "Risk options:\n"
+    "  --runs N                  Monte Carlo runs (default 10000)\n"
+    "  --seed S                  seed of the random numbers (default 1); the same seed gives the same "
+    "figures\n"
+    "  --vary Object.Value=LOW:HIGH\n"
+    "                            a range on a numeric input; repeatable; replaces the range of a default\n"
+    "                            driver on that input, otherwise adds a driver\n"
     "\n"
     "Exit codes: 0 success, 1 bad input (message on standard error), 2 calculation failed.\n";
 
@@ -73,6 +88,10 @@ struct TOptions {
     QString fOut;
     QString fPdf;
     QString fSources;
+    bool fRisk = false;
+    std::optional<int> fRuns;
+    std::optional<uint64_t> fSeed;
+    QStringList fVaries;
 };
 
 struct TUsageError {
@@ -107,12 +126,14 @@ TOptions parseOptions(const QStringList& args) {
         } else if (a == QLatin1String("--set")) {
             const QString s = next();
             const int eq = s.indexOf(QLatin1Char('='));
-            if (eq <= 0) throw TUsageError{QStringLiteral("--set needs Object.Value=text, not \"%1\"").arg(s)};
+            if (eq <= 0)
+                throw TUsageError{QStringLiteral("--set needs Object.Value=text, not \"%1\"").arg(s)};
             o.fSets.emplace_back(s.left(eq).trimmed(), s.mid(eq + 1));
         } else if (a == QLatin1String("--lang")) {
             bool ok = false;
             o.fLanguage = next().toInt(&ok);
-            if (!ok || o.fLanguage <= 0) throw TUsageError{QStringLiteral("--lang needs a language number such as 1043")};
+            if (!ok || o.fLanguage <= 0)
+                throw TUsageError{QStringLiteral("--lang needs a language number such as 1043")};
         } else if (a == QLatin1String("--format")) {
             o.fFormat = next();
             if (o.fFormat != QLatin1String("json") && o.fFormat != QLatin1String("csv"))
@@ -123,12 +144,33 @@ TOptions parseOptions(const QStringList& args) {
             o.fPdf = next();
         } else if (a == QLatin1String("--sources")) {
             o.fSources = next();
+        } else if (a == QLatin1String("--risk")) {
+            o.fRisk = true;
+        } else if (a == QLatin1String("--runs")) {
+            bool ok = false;
+            const int runs = next().toInt(&ok);
+            if (!ok || runs < 1 || runs > 10000000)
+                throw TUsageError{QStringLiteral("--runs needs a whole number from 1 to 10000000")};
+            o.fRuns = runs;
+        } else if (a == QLatin1String("--seed")) {
+            bool ok = false;
+            const qulonglong seed = next().toULongLong(&ok);
+            if (!ok)
+                throw TUsageError{
+                    QStringLiteral("--seed needs a whole number from 0 to 18446744073709551615")};
+            o.fSeed = seed;
+        } else if (a == QLatin1String("--vary")) {
+            o.fVaries.append(next());
         } else {
             throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(a)};
         }
     }
     if (!o.fTemplate.isEmpty() && !o.fFile.isEmpty())
         throw TUsageError{QStringLiteral("give --template or --file, not both")};
+    const bool risk =
+        o.fCommand == QLatin1String("risk") || (o.fCommand == QLatin1String("report") && o.fRisk);
+    if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty()))
+        throw TUsageError{QStringLiteral("--runs, --seed and --vary belong to risk and report --risk")};
     return o;
 }
 
@@ -141,7 +183,8 @@ void startUp(const TOptions& o) {
 }
 
 QString joinedNames(const QStringList& names) {
-    return names.isEmpty() ? QStringLiteral("none") : QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    return names.isEmpty() ? QStringLiteral("none")
+                           : QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
 }
 
 // The project the options name, calculated; nullptr after the message.
@@ -185,7 +228,8 @@ std::unique_ptr<TProject> openProject(const TOptions& o) {
 bool applyEdits(TProject& project, const TOptions& o) {
     try {
         withRecalcSuspended(&project, [&] {
-            for (const auto& [path, text] : o.fSets) setValueText(findValueByPath(&project, path), text, path);
+            for (const auto& [path, text] : o.fSets)
+                setValueText(findValueByPath(&project, path), text, path);
         });
     } catch (const TBaseDataError& e) {
         printErr(e.text());
@@ -198,11 +242,21 @@ void appendJsonString(QString& out, const QString& s) {
     out += QLatin1Char('"');
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -269,20 +323,25 @@ void objectCsv(QString& out, TDataObj* obj, const QString& path) {
     for (int i = 0; i < obj->ValueCount(); ++i) {
         TAbstractDataValue* v = obj->value(i);
         QString text = isNumeric(v) ? numberText(v->getAsFloat()) : v->getAsString();
-        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
-            text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        out += path + QLatin1Char('.') + v->Definition()->XMLName() + QLatin1Char(',') + text + QLatin1Char('\n');
+        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+            text.contains(QLatin1Char('\n')))
+            text =
+                QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        out += path + QLatin1Char('.') + v->Definition()->XMLName() + QLatin1Char(',') + text +
+               QLatin1Char('\n');
     }
     for (int i = 0; i < obj->objCount(); ++i)
         objectCsv(out, obj->obj(i), path + QLatin1Char('.') + obj->obj(i)->Definition()->XMLName());
     for (int l = 0; l < obj->ListCount(); ++l) {
         TDataObjList* list = obj->list(l);
         for (int i = 0; i < list->objCount(); ++i)
-            objectCsv(out, list->obj(i), QStringLiteral("%1.%2[%3]").arg(path, list->Definition()->XMLName()).arg(i + 1));
+            objectCsv(out, list->obj(i),
+                      QStringLiteral("%1.%2[%3]").arg(path, list->Definition()->XMLName()).arg(i + 1));
     }
 }
 
-const int32_t* const kOutputObjects[] = {&defBiomassOut, &defInstallationOut, &defExploitationOut, &defFinanceOut};
+const int32_t* const kOutputObjects[] = {&defBiomassOut, &defInstallationOut, &defExploitationOut,
+                                         &defFinanceOut};
 
 int cmdCalc(const TOptions& o) {
     std::unique_ptr<TProject> project = openProject(o);
@@ -295,13 +354,61 @@ int cmdCalc(const TOptions& o) {
         printOut(out + QStringLiteral("}\n"));
         return kExitCalcFailed;
     }
-    printOut(o.fFormat == QLatin1String("csv") ? outputsAsCsv(*project) : outputsAsJson(*project) + QLatin1Char('\n'));
+    printOut(o.fFormat == QLatin1String("csv") ? outputsAsCsv(*project)
+                                               : outputsAsJson(*project) + QLatin1Char('\n'));
     return kExitOk;
+}
+
+// The risk analysis of a calculated project with the options' drivers; nullopt after the message
+// (exitCode then says why).
+std::optional<TRiskResult> riskAnalysis(TProject& project, const TOptions& o, int& exitCode) {
+    std::vector<TRiskDriver> drivers;
+    try {
+        std::vector<TRiskVary> varies;
+        for (const QString& spec : o.fVaries)
+            varies.push_back(parseRiskVary(spec));
+        drivers = riskDrivers(project, varies);
+    } catch (const TBaseDataError& e) {
+        printErr(e.text());
+        exitCode = kExitBadInput;
+        return std::nullopt;
+    }
+    TRiskOptions options;
+    if (o.fRuns) options.runs = *o.fRuns;
+    if (o.fSeed) options.seed = *o.fSeed;
+    TRiskResult result = runRiskAnalysis(project, drivers, options);
+    if (result.ok && result.failedRuns > 0)
+        printErr(QStringLiteral("%1 of %2 runs failed and are left out of the figures; the first: %3")
+                     .arg(result.failedRuns)
+                     .arg(result.runs)
+                     .arg(result.firstFailure));
+    exitCode = result.ok ? kExitOk : kExitCalcFailed;
+    return result;
+}
+
+int cmdRisk(const TOptions& o) {
+    std::unique_ptr<TProject> project = openProject(o);
+    if (!project) return kExitBadInput;
+    if (!applyEdits(*project, o)) return kExitBadInput;
+    QString why;
+    if (!calcWithReason(*project, &why)) {
+        QString out = QStringLiteral("{\"ok\": false, \"error\": ");
+        appendJsonString(out, why);
+        printOut(out + QStringLiteral("}\n"));
+        return kExitCalcFailed;
+    }
+    int code = kExitOk;
+    const std::optional<TRiskResult> result = riskAnalysis(*project, o, code);
+    if (!result) return code;
+    printOut(o.fFormat == QLatin1String("csv") ? riskResultAsCsv(*result)
+                                               : riskResultAsJson(*result) + QLatin1Char('\n'));
+    return code;
 }
 
 // The report of the project the options name: a complete folder, a PDF file, or both.
 int cmdReport(const TOptions& o) {
-    if (o.fOut.isEmpty() && o.fPdf.isEmpty()) throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
+    if (o.fOut.isEmpty() && o.fPdf.isEmpty())
+        throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
     std::unique_ptr<TProject> project = openProject(o);
     if (!project) return kExitBadInput;
     if (!applyEdits(*project, o)) return kExitBadInput;
@@ -310,16 +417,30 @@ int cmdReport(const TOptions& o) {
         printErr(QStringLiteral("The calculation failed, so no report is written: %1").arg(why));
         return kExitCalcFailed;
     }
+    if (o.fRisk) {
+        int code = kExitOk;
+        std::optional<TRiskResult> result = riskAnalysis(*project, o, code);
+        if (!result) return code;
+        if (!result->ok) {
+            printErr(
+                QStringLiteral("The risk analysis failed, so no report is written: %1").arg(result->error));
+            return kExitCalcFailed;
+        }
+        storeRiskResult(*project, std::make_shared<const TRiskResult>(std::move(*result)));
+    }
     if (!o.fOut.isEmpty()) writeReportFolder(*project, htmlTemplateDir(), o.fOut);
     if (!o.fPdf.isEmpty()) printReportPdf(*project, htmlTemplateDir(), o.fPdf);
     return kExitOk;
 }
 
 int cmdTemplates() {
-    QString out = QStringLiteral("Project templates (%1):\n").arg(QDir::toNativeSeparators(projectTemplateDir()));
-    for (const QString& n : baseXmlNames(projectTemplateDir())) out += QStringLiteral("  ") + n + QLatin1Char('\n');
+    QString out =
+        QStringLiteral("Project templates (%1):\n").arg(QDir::toNativeSeparators(projectTemplateDir()));
+    for (const QString& n : baseXmlNames(projectTemplateDir()))
+        out += QStringLiteral("  ") + n + QLatin1Char('\n');
     out += QStringLiteral("Subsidy rules (%1):\n").arg(QDir::toNativeSeparators(subsidyDir()));
-    for (const QString& n : baseXmlNames(subsidyDir())) out += QStringLiteral("  ") + n + QLatin1Char('\n');
+    for (const QString& n : baseXmlNames(subsidyDir()))
+        out += QStringLiteral("  ") + n + QLatin1Char('\n');
     printOut(out);
     return kExitOk;
 }
@@ -336,7 +457,8 @@ int cmdCatalogue(const TOptions& o) {
 }
 
 int cmdBuildData(const TOptions& o) {
-    if (o.fSources.isEmpty() || o.fOut.isEmpty()) throw TUsageError{QStringLiteral("build-data needs --sources and --out")};
+    if (o.fSources.isEmpty() || o.fOut.isEmpty())
+        throw TUsageError{QStringLiteral("build-data needs --sources and --out")};
     std::unique_ptr<TdmData> registry = TdmData::create();
     initFormatSettings(QLocale::c());
     dmProjectCreateDefs();
@@ -350,6 +472,8 @@ void registerAllTexts() {
     registerTranslationExceptions();
     registerProjectTexts();
     registerReportTexts();
+    registerRiskTexts();
+    registerRiskReportTexts();
 }
 
 QString numberText(double v) {
@@ -389,8 +513,8 @@ int run(int argc, char** argv) {
         // Without a session (cron, ssh, CI) the platform plug-in wants a private runtime folder.
         const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
         if (QDir().mkpath(QString::fromLocal8Bit(dir))) {
-            QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                    QFileDevice::ExeOwner);
+            QFile::setPermissions(QString::fromLocal8Bit(dir),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             qputenv("XDG_RUNTIME_DIR", dir);
         }
     }
@@ -408,8 +532,10 @@ int run(int argc, char** argv) {
         o = parseOptions(args);
         if (o.fCommand == QLatin1String("build-data")) return cmdBuildData(o);
         static const QStringList known = {QStringLiteral("templates"), QStringLiteral("calc"),
-                                          QStringLiteral("report"), QStringLiteral("catalogue")};
-        if (!known.contains(o.fCommand)) throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
+                                          QStringLiteral("report"), QStringLiteral("catalogue"),
+                                          QStringLiteral("risk")};
+        if (!known.contains(o.fCommand))
+            throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
         printErr(e.fText);
         std::fputs(kUsage, stderr);
@@ -430,6 +556,8 @@ int run(int argc, char** argv) {
             code = cmdCalc(o);
         else if (o.fCommand == QLatin1String("report"))
             code = cmdReport(o);
+        else if (o.fCommand == QLatin1String("risk"))
+            code = cmdRisk(o);
         else
             code = cmdCatalogue(o);
     } catch (const TUsageError& e) {
