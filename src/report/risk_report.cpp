@@ -11,6 +11,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QFont>
 #include <QHorizontalBarSeries>
 #include <QLegend>
 #include <QLineSeries>
@@ -116,13 +117,19 @@ void makeRiskTornadoChart(QChart& chart, const TRiskResult& result, int caseInde
     series->append(high);
     chart.addSeries(series);
 
+    series->setBarWidth(0.8);
     auto* axisY = new QBarCategoryAxis();
     axisY->append(names);
+    // Driver names are long: a smaller font keeps them whole beside the bars.
+    QFont font = axisY->labelsFont();
+    font.setPointSizeF(7);
+    axisY->setLabelsFont(font);
     chart.addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
     auto* axisX = new QValueAxis();
     const double range = extent > 0 ? extent * 1.05 : 1;
     axisX->setRange(-range, range);
+    axisX->applyNiceNumbers();
     axisX->setLabelFormat(QStringLiteral("%.0f"));
     axisX->setTitleText(dmFormat(rrt(rrtAxisNpvChange), {result.currencyUnit}));
     chart.addAxis(axisX, Qt::AlignBottom);

@@ -15,8 +15,8 @@
 
 namespace fmx {
 
-inline constexpr int kRiskChartWidth = 640;
-inline constexpr int kRiskChartHeight = 340;
+inline constexpr int kRiskChartWidth = 720;
+inline constexpr int kRiskChartHeight = 360;
 inline constexpr const char* kRiskTornadoFile = "rep_risk_tornado.gif";
 inline constexpr const char* kRiskDistributionFile = "rep_risk_npv.gif";
 
@@ -35,7 +35,7 @@ inline constexpr const char* kRiskDistributionFile = "rep_risk_npv.gif";
     X(DistributionTitle, "Spread of the net present value: %s")                                             \
     X(AxisNpvChange, "Change of the net present value (%s)")                                                 \
     X(AxisNpv, "Net present value (%s)")                                                                     \
-    X(AxisShare, "Runs with a lower value (%)")                                                              \
+    X(AxisShare, "Runs below (%)")                                                              \
     X(Figures, "Figures of the four cases")                                                                  \
     X(ColCase, "Case")                                                                                       \
     X(ColNpv, "Net present value")                                                                           \
