@@ -124,9 +124,14 @@ protected:
 };
 
 TEST_F(RiskTest, TornadoEndsAreExactlyWhatTheCalculationGivesWithTheDriversEdits) {
-    // The Polish template converts every amount of money on the way in and out.
-    for (const QString& name : {kDefault, kPolish}) {
-        SCOPED_TRACE(name.toStdString());
+    // The Polish template converts every amount of money on the way in and out; a German user types
+    // decimal commas.
+    const std::pair<QString, QLocale> runs[] = {{kDefault, QLocale::c()},
+                                                {kPolish, QLocale::c()},
+                                                {kDefault, QLocale(QLocale::German, QLocale::Germany)}};
+    for (const auto& [name, locale] : runs) {
+        SCOPED_TRACE(name.toStdString() + " " + locale.name().toStdString());
+        initFormatSettings(locale);
         std::unique_ptr<TProject> p = newProject(name);
         ASSERT_TRUE(p);
         const std::vector<TRiskDriver> drivers =
@@ -155,7 +160,11 @@ TEST_F(RiskTest, TornadoEndsAreExactlyWhatTheCalculationGivesWithTheDriversEdits
         for (const TRiskCaseResult& cr : r.cases)
             for (size_t i = 1; i < cr.tornado.size(); ++i)
                 EXPECT_GE(cr.tornado[i - 1].span(), cr.tornado[i].span()) << "largest span first";
+        EXPECT_EQ(drivers.front().edits(drivers.front().low).join(QString()).contains(QLatin1Char(',')),
+                  locale != QLocale::c())
+            << "edits are typed in the user's format";
     }
+    initFormatSettings(QLocale::c());
 }
 
 TEST_F(RiskTest, AnalysisLeavesTheProjectAndTheEnginesRecordsAlone) {
