@@ -410,6 +410,7 @@ int cmdReport(const TOptions& o) {
     }
     if (!o.fOut.isEmpty()) writeReportFolder(*project, htmlTemplateDir(), o.fOut);
     if (!o.fPdf.isEmpty()) printReportPdf(*project, htmlTemplateDir(), o.fPdf);
+    forgetRiskResult(*project);
     return kExitOk;
 }
 

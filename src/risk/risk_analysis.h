@@ -77,7 +77,7 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
 
 // The last analysis run for a project, kept for its report. The result is handed out only while the
 // project's data are as they were when it was stored; after any change of inputs or rules it counts
-// as not run.
+// as not run. Whoever closes a project forgets its result (the store only points to the project).
 void storeRiskResult(TProject& project, std::shared_ptr<const TRiskResult> result);
 std::shared_ptr<const TRiskResult> storedRiskResult(TProject& project);
 void forgetRiskResult(const TProject& project);
