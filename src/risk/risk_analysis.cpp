@@ -157,6 +157,16 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
     res.seed = options.seed;
     res.drivers = drivers;
     res.currencyUnit = records.outputFactor != 1 ? QStringLiteral("PLN") : QStringLiteral("EUR");
+    // Ranges edited on a page are checked as a range on the command line is.
+    try {
+        for (const TRiskDriver& d : drivers) {
+            TRiskDriver checked = d;
+            setRiskDriverRange(checked, d.low, d.high);
+        }
+    } catch (const TBaseDataError& e) {
+        res.error = e.text();
+        return res;
+    }
 
     TRiskRecords work = records;
     const TOutcome base = runEngine(work);

@@ -67,8 +67,8 @@ struct TRiskResult {
 // project cannot give them (as the calculation would fail). The engine's own records are as before.
 TRiskRecords captureRiskRecords(TProject& project);
 
-// Runs the analysis with the given drivers. Options: runs >= 1. A project that cannot be calculated
-// gives ok == false and the reason in error.
+// Runs the analysis with the given drivers. Options: runs >= 1. A project that cannot be calculated,
+// or a driver whose range setRiskDriverRange would refuse, gives ok == false and the reason in error.
 TRiskResult runRiskAnalysis(TProject& project, const std::vector<TRiskDriver>& drivers,
                             const TRiskOptions& options);
 // The same on records captured before (no project needed; the benchmark's form).

@@ -295,6 +295,18 @@ TEST_F(RiskTest, BadRangesAreRefusedInTheUsersTerms) {
     }
 }
 
+TEST_F(RiskTest, ARangeEditedOutsideTheProjectsValueIsRefusedByTheAnalysis) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    std::vector<TRiskDriver> drivers = riskDrivers(*p, {});
+    drivers.front().low = 1.2; // a factor range that leaves out the project's values
+    drivers.front().high = 1.5;
+    const TRiskResult r = runRiskAnalysis(*p, drivers, TRiskOptions{10, 1});
+    EXPECT_FALSE(r.ok);
+    EXPECT_TRUE(r.error.contains(QStringLiteral("does not hold the project's value 1")))
+        << r.error.toStdString();
+}
+
 TEST_F(RiskTest, UserRangesReplaceOrJoinTheDefaultDrivers) {
     std::unique_ptr<TProject> p = newProject(kDefault);
     ASSERT_TRUE(p);
