@@ -64,6 +64,7 @@ void startApplication(const TAppStartOptions& options) {
     o.fLibraryModules = {{QStringLiteral("Datamodel"), datamodelModuleInfo()}};
     o.fDevelopmentTree = options.fDevelopmentTree;
     o.fStartLogWriter = options.fStartLogWriter;
+    o.fRaiseInstance = options.fRaiseInstance;
     o.fInitXmlParser = [] { registerXMLExceptions(); };
     o.fSetUpTranslation = [programDir] { setUpTranslation(programDir); };
     initAppl(o);
