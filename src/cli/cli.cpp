@@ -365,7 +365,7 @@ std::optional<TRiskResult> riskAnalysis(TProject& project, const TOptions& o, in
 int cmdRisk(const TOptions& o) {
     std::unique_ptr<TProject> project = openProject(o);
     if (!project) return kExitBadInput;
-    if (!applyEdits(*project, o)) return kExitBadInput;
+    if (!applyOptionEdits(*project, o)) return kExitBadInput;
     QString why;
     if (!calcWithReason(*project, &why)) {
         QString out = QStringLiteral("{\"ok\": false, \"error\": ");

@@ -57,23 +57,6 @@ bool defaultShowHints() {
     return gDefaultShowHints;
 }
 
-void assignValueAsStringWithDecimalsCheck(TAbstractDataValue* value, const QString& text) {
-    QString t = text.trimmed();
-    const TDataValueDef* def = value->Definition();
-    if (def->ValueType() == dvtFloat) {
-        const int decimals = def->Decimalen();
-        if (decimals >= 0) {
-            const qsizetype pos = t.indexOf(gUserFormatSettings.decimalSeparator);
-            if (pos >= 0 && t.size() - pos - gUserFormatSettings.decimalSeparator.size() > decimals)
-                throw ERangeError(
-                    dmFormat(tl(QStringLiteral("Error: too many decimal digits used, max %d allowed.")),
-                             {QString::number(decimals)}));
-        }
-        if (!gUserFormatSettings.thousandSeparator.isEmpty()) t.remove(gUserFormatSettings.thousandSeparator);
-    }
-    value->setAsString(t);
-}
-
 bool focusIfPossible(QWidget* control) {
     if (!control || !control->isEnabled() || !control->isVisible() || control->focusPolicy() == Qt::NoFocus)
         return false;

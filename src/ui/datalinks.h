@@ -16,6 +16,7 @@
 #pragma once
 
 #include "uilink.h"
+#include "usertext.h"
 
 #include <QLabel>
 #include <QObject>
@@ -54,12 +55,6 @@ inline constexpr int32_t kAnyEnumVal = -9999889;
 // Start-up switches it on; it is on by default.
 void setDefaultShowHints(bool on);
 bool defaultShowHints();
-
-// Writes a typed text into a value: trimmed; for a Float value with a fixed number of decimals a
-// text with more digits after the user's decimal separator raises ERangeError "Error: too many
-// decimal digits used, max %d allowed."; every thousands separator of the user's format is then
-// removed from a Float text. Throws what setAsString throws; the value is unchanged then.
-void assignValueAsStringWithDecimalsCheck(TAbstractDataValue* value, const QString& text);
 
 // Sets the focus when the control can take it (enabled and visible).
 bool focusIfPossible(QWidget* control);
