@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (edit->first.isEmpty() || edit->first != edit->first.trimmed())
                 finding(QStringLiteral("\"%1\" splits into the path \"%2\"").arg(line, edit->first));
             edits.push_back(*edit);
-        } else if (line.indexOf(QLatin1Char('=')) > 0) {
+        } else if (const qsizetype eq = line.indexOf(QLatin1Char('='));
+                   eq > 0 && !line.left(eq).trimmed().isEmpty()) {
             finding(QStringLiteral("\"%1\" is refused as an edit").arg(line));
         }
     }
