@@ -6,11 +6,11 @@
 
 #include "app_start.h"
 #include "project.h"
+#include "report.h"
+#include "report_texts.h"
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
-#include "report.h"
-#include "report_texts.h"
 #include "value_paths.h"
 
 #include "catalogue.h"
@@ -30,10 +30,10 @@
 #include <QSaveFile>
 
 #include <charconv>
+#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <memory>
-#include <unistd.h>
 
 namespace fmx::cli {
 
@@ -56,8 +56,7 @@ const char* const kUsage =
     "Project options:\n"
     "  --template NAME           start from a project template (default: the template of the language)\n"
     "  --file PATH               start from a project file (NAME.base.xml)\n"
-    "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default "
-    "Subsidy\")\n"
+    "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default Subsidy\")\n"
     "  --set Object.Value=TEXT   change an input as typed by the user; repeatable, applied in order;\n"
     "                            list rows by number from 1: BiomassIn.SubstrateCosubList[1].Msub_i=900\n"
     "  --lang ID                 language identifier of the texts (1043 Dutch, 1031 German, 2057 English)\n"
@@ -110,14 +109,12 @@ TOptions parseOptions(const QStringList& args) {
         } else if (a == QLatin1String("--set")) {
             const QString s = next();
             const int eq = s.indexOf(QLatin1Char('='));
-            if (eq <= 0)
-                throw TUsageError{QStringLiteral("--set needs Object.Value=text, not \"%1\"").arg(s)};
+            if (eq <= 0) throw TUsageError{QStringLiteral("--set needs Object.Value=text, not \"%1\"").arg(s)};
             o.fSets.emplace_back(s.left(eq).trimmed(), s.mid(eq + 1));
         } else if (a == QLatin1String("--lang")) {
             bool ok = false;
             o.fLanguage = next().toInt(&ok);
-            if (!ok || o.fLanguage <= 0)
-                throw TUsageError{QStringLiteral("--lang needs a language number such as 1043")};
+            if (!ok || o.fLanguage <= 0) throw TUsageError{QStringLiteral("--lang needs a language number such as 1043")};
         } else if (a == QLatin1String("--format")) {
             o.fFormat = next();
             if (o.fFormat != QLatin1String("json") && o.fFormat != QLatin1String("csv"))
@@ -146,8 +143,7 @@ void startUp(const TOptions& o) {
 }
 
 QString joinedNames(const QStringList& names) {
-    return names.isEmpty() ? QStringLiteral("none")
-                           : QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    return names.isEmpty() ? QStringLiteral("none") : QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
 }
 
 // The project the options name, calculated; nullptr after the message.
@@ -191,8 +187,7 @@ std::unique_ptr<TProject> openProject(const TOptions& o) {
 bool applyEdits(TProject& project, const TOptions& o) {
     try {
         withRecalcSuspended(&project, [&] {
-            for (const auto& [path, text] : o.fSets)
-                setValueText(findValueByPath(&project, path), text, path);
+            for (const auto& [path, text] : o.fSets) setValueText(findValueByPath(&project, path), text, path);
         });
     } catch (const TBaseDataError& e) {
         printErr(e.text());
@@ -205,21 +200,11 @@ void appendJsonString(QString& out, const QString& s) {
     out += QLatin1Char('"');
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
+        case '"': out += QStringLiteral("\\\""); break;
+        case '\\': out += QStringLiteral("\\\\"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -286,25 +271,20 @@ void objectCsv(QString& out, TDataObj* obj, const QString& path) {
     for (int i = 0; i < obj->ValueCount(); ++i) {
         TAbstractDataValue* v = obj->value(i);
         QString text = isNumeric(v) ? numberText(v->getAsFloat()) : v->getAsString();
-        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-            text.contains(QLatin1Char('\n')))
-            text =
-                QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        out += path + QLatin1Char('.') + v->Definition()->XMLName() + QLatin1Char(',') + text +
-               QLatin1Char('\n');
+        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
+            text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        out += path + QLatin1Char('.') + v->Definition()->XMLName() + QLatin1Char(',') + text + QLatin1Char('\n');
     }
     for (int i = 0; i < obj->objCount(); ++i)
         objectCsv(out, obj->obj(i), path + QLatin1Char('.') + obj->obj(i)->Definition()->XMLName());
     for (int l = 0; l < obj->ListCount(); ++l) {
         TDataObjList* list = obj->list(l);
         for (int i = 0; i < list->objCount(); ++i)
-            objectCsv(out, list->obj(i),
-                      QStringLiteral("%1.%2[%3]").arg(path, list->Definition()->XMLName()).arg(i + 1));
+            objectCsv(out, list->obj(i), QStringLiteral("%1.%2[%3]").arg(path, list->Definition()->XMLName()).arg(i + 1));
     }
 }
 
-const int32_t* const kOutputObjects[] = {&defBiomassOut, &defInstallationOut, &defExploitationOut,
-                                         &defFinanceOut};
+const int32_t* const kOutputObjects[] = {&defBiomassOut, &defInstallationOut, &defExploitationOut, &defFinanceOut};
 
 int cmdCalc(const TOptions& o) {
     std::unique_ptr<TProject> project = openProject(o);
@@ -317,15 +297,13 @@ int cmdCalc(const TOptions& o) {
         printOut(out + QStringLiteral("}\n"));
         return kExitCalcFailed;
     }
-    printOut(o.fFormat == QLatin1String("csv") ? outputsAsCsv(*project)
-                                               : outputsAsJson(*project) + QLatin1Char('\n'));
+    printOut(o.fFormat == QLatin1String("csv") ? outputsAsCsv(*project) : outputsAsJson(*project) + QLatin1Char('\n'));
     return kExitOk;
 }
 
 // The report of the project the options name: a complete folder, a PDF file, or both.
 int cmdReport(const TOptions& o) {
-    if (o.fOut.isEmpty() && o.fPdf.isEmpty())
-        throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
+    if (o.fOut.isEmpty() && o.fPdf.isEmpty()) throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
     std::unique_ptr<TProject> project = openProject(o);
     if (!project) return kExitBadInput;
     if (!applyEdits(*project, o)) return kExitBadInput;
@@ -340,13 +318,10 @@ int cmdReport(const TOptions& o) {
 }
 
 int cmdTemplates() {
-    QString out =
-        QStringLiteral("Project templates (%1):\n").arg(QDir::toNativeSeparators(projectTemplateDir()));
-    for (const QString& n : baseXmlNames(projectTemplateDir()))
-        out += QStringLiteral("  ") + n + QLatin1Char('\n');
+    QString out = QStringLiteral("Project templates (%1):\n").arg(QDir::toNativeSeparators(projectTemplateDir()));
+    for (const QString& n : baseXmlNames(projectTemplateDir())) out += QStringLiteral("  ") + n + QLatin1Char('\n');
     out += QStringLiteral("Subsidy rules (%1):\n").arg(QDir::toNativeSeparators(subsidyDir()));
-    for (const QString& n : baseXmlNames(subsidyDir()))
-        out += QStringLiteral("  ") + n + QLatin1Char('\n');
+    for (const QString& n : baseXmlNames(subsidyDir())) out += QStringLiteral("  ") + n + QLatin1Char('\n');
     printOut(out);
     return kExitOk;
 }
@@ -363,8 +338,7 @@ int cmdCatalogue(const TOptions& o) {
 }
 
 int cmdBuildData(const TOptions& o) {
-    if (o.fSources.isEmpty() || o.fOut.isEmpty())
-        throw TUsageError{QStringLiteral("build-data needs --sources and --out")};
+    if (o.fSources.isEmpty() || o.fOut.isEmpty()) throw TUsageError{QStringLiteral("build-data needs --sources and --out")};
     std::unique_ptr<TdmData> registry = TdmData::create();
     initFormatSettings(QLocale::c());
     dmProjectCreateDefs();
@@ -418,8 +392,8 @@ int run(int argc, char** argv) {
         // Without a session (cron, ssh, CI) the platform plug-in wants a private runtime folder.
         const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
         if (QDir().mkpath(QString::fromLocal8Bit(dir))) {
-            QFile::setPermissions(QString::fromLocal8Bit(dir),
-                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+            QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                                    QFileDevice::ExeOwner);
             qputenv("XDG_RUNTIME_DIR", dir);
         }
     }
@@ -438,8 +412,7 @@ int run(int argc, char** argv) {
         if (o.fCommand == QLatin1String("build-data")) return cmdBuildData(o);
         static const QStringList known = {QStringLiteral("templates"), QStringLiteral("calc"),
                                           QStringLiteral("report"), QStringLiteral("catalogue")};
-        if (!known.contains(o.fCommand))
-            throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
+        if (!known.contains(o.fCommand)) throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
         printErr(e.fText);
         std::fputs(kUsage, stderr);
