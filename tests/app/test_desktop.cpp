@@ -216,6 +216,9 @@ TEST_F(DesktopTest, NewProjectRefusalsAndReplacement) {
               kDefaultSubsidyName);
     EXPECT_TRUE(project()->useFileName().isEmpty());
     EXPECT_FALSE(proj()->hasUnsavedChanges());
+    // The page shows the new project's values.
+    EXPECT_EQ(page->contentPanel()->findChild<QLineEdit*>(QStringLiteral("edTemplate"))->text(),
+              QStringLiteral("Default project template"));
 
     // No changes: the plain warning; answering No changes nothing.
     before = project();

@@ -12,8 +12,10 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QImage>
+#include <QLocalSocket>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,37 @@ TEST(DesktopProcess, MissingSubsidyFolderStopsWithItsMessage) {
     EXPECT_TRUE(r.fErr.contains(QStringLiteral("The subsidy files directory does not exist.")))
         << r.fErr.toStdString();
     EXPECT_FALSE(QDir(home.filePath(QStringLiteral("shots"))).exists());
+}
+
+TEST(DesktopProcess, ASecondInstanceOfATitleHandsOverAndExits) {
+    QTemporaryDir home;
+    QProcess first;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("HOME"), home.path());
+    first.setProcessEnvironment(env);
+    first.start(kProgramDir + QStringLiteral("fermalux"), {QStringLiteral("APPLTITLE:Farm test")});
+    ASSERT_TRUE(first.waitForStarted());
+    // The first instance listens under its title once start-up has passed the instance check.
+    bool up = false;
+    for (int i = 0; i < 600 && !up && first.state() == QProcess::Running; ++i) {
+        QLocalSocket probe;
+        probe.connectToServer(QStringLiteral("fermalux-KORA_Farm_test"));
+        up = probe.waitForConnected(100);
+        if (!up) QThread::msleep(100);
+    }
+    ASSERT_TRUE(up) << "the first instance did not start";
+    const QString shots = home.filePath(QStringLiteral("shots"));
+    const TRun second =
+        run(kProgramDir + QStringLiteral("fermalux"),
+            {QStringLiteral("APPLTITLE:Farm test"), QStringLiteral("SCREENSHOTS:") + shots}, home.path());
+    EXPECT_EQ(second.fExitCode, 0) << second.fErr.toStdString();
+    EXPECT_FALSE(QDir(shots).exists()); // it handed over instead of running
+    EXPECT_EQ(first.state(), QProcess::Running);
+    first.kill();
+    first.waitForFinished();
 }
 
 TEST(DesktopProcess, SavedProjectCalculatesTheSameInTheCommandLineTool) {
