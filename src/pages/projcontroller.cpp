@@ -507,7 +507,18 @@ void TfrmOfflineProjectActionBar::generateReport() {
 
 void TfrmOfflineProjectActionBar::saveProject() {
     auto* c = static_cast<TpsProjC*>(setController());
-    if (c) c->saveProject();
+    if (!c || !c->currProject()) return;
+    if (!c->currProject()->useFileName().isEmpty()) {
+        c->saveProject();
+        return;
+    }
+    // A project without a file: its "Save as" on the page that shows where projects are kept.
+    c->navigateTo(11);
+    auto* page = dynamic_cast<TfrmLoadSave*>(c->getPageWithID(11)->page());
+    if (page)
+        page->saveProjectAs();
+    else
+        c->saveProjectAs();
 }
 
 void TfrmOfflineProjectActionBar::openHelp(const QString& extension) {

@@ -269,6 +269,34 @@ TEST_F(DesktopTest, SaveLoadAndSaveAsRoundTripsKeepEveryOutput) {
     EXPECT_EQ(edited(), 99);
 }
 
+TEST_F(DesktopTest, SaveProjectOfTheActionBarAsksForANameOnPage11) {
+    proj()->navigateTo(31);
+    edit(QStringLiteral("12"));
+    auto* save =
+        fDesk->controller()->actionBarPanel()->findChild<QPushButton*>(QStringLiteral("btSaveProject"));
+    ASSERT_NE(save, nullptr);
+    fChosen = {file(QStringLiteral("bar.base.xml"))};
+    save->click();
+    EXPECT_EQ(proj()->currPage()->pageID(), 11);
+    EXPECT_TRUE(QFile::exists(file(QStringLiteral("bar.base.xml"))));
+    EXPECT_FALSE(proj()->hasUnsavedChanges());
+    EXPECT_EQ(proj()
+                  ->getPageWithID(11)
+                  ->page()
+                  ->contentPanel()
+                  ->findChild<QLineEdit*>(QStringLiteral("edFileName"))
+                  ->text(),
+              QStringLiteral("bar"));
+
+    // With a file, it saves there without asking.
+    edit(QStringLiteral("13"));
+    fChosen = {file(QStringLiteral("never.base.xml"))};
+    save->click();
+    EXPECT_EQ(fChosen.size(), 1u); // no dialog
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("never.base.xml"))));
+    EXPECT_FALSE(proj()->hasUnsavedChanges());
+}
+
 TEST_F(DesktopTest, UnsavedChangesAreAskedForOnCloseAndLoad) {
     fChosen = {file(QStringLiteral("kept.base.xml"))};
     ASSERT_TRUE(proj()->saveProjectAs());
