@@ -292,7 +292,8 @@ void TpsProjC::setCurrProject(std::unique_ptr<TProject> project) {
         fCurrProject->clearWrittenMarks();
         fWatch->setLinkedObj(fCurrProject.get());
     }
-    if (fOnProjectStateChanged) fOnProjectStateChanged();
+    fReported = false;
+    projectStateChanged();
 }
 
 bool TpsProjC::createProject(const QString& dir, const QString& fileName, const QString& subsidyName) {
@@ -322,6 +323,14 @@ QString TpsProjC::projectDisplayName() const {
 }
 
 void TpsProjC::projectStateChanged() {
+    // Every trigger of the project passes here (a calculation writes hundreds of values): only a
+    // change of the name or of the saved state is reported.
+    const bool dirty = hasUnsavedChanges();
+    const QString name = projectDisplayName();
+    if (fReported && dirty == fReportedDirty && name == fReportedName) return;
+    fReported = true;
+    fReportedDirty = dirty;
+    fReportedName = name;
     if (fOnProjectStateChanged) fOnProjectStateChanged();
 }
 

@@ -103,6 +103,10 @@ public:
 private:
     std::unique_ptr<TProject> fCurrProject;
     std::unique_ptr<TProjectWatch> fWatch;
+    // The state last reported to fOnProjectStateChanged.
+    bool fReported = false;
+    bool fReportedDirty = false;
+    QString fReportedName;
 };
 
 class TpsProjSubC : public TPageSetController {
