@@ -15,6 +15,7 @@
 #include "project_files.h"
 #include "value_paths.h"
 
+#include "globals.h"
 #include "language.h"
 #include "registry.h"
 #include "translate.h"
@@ -295,6 +296,18 @@ TEST_F(DesktopTest, SaveProjectOfTheActionBarAsksForANameOnPage11) {
     EXPECT_EQ(fChosen.size(), 1u); // no dialog
     EXPECT_FALSE(QFile::exists(file(QStringLiteral("never.base.xml"))));
     EXPECT_FALSE(proj()->hasUnsavedChanges());
+}
+
+TEST_F(DesktopTest, HelpFilesOfTheActionBar) {
+    auto* bar = static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page());
+    ASSERT_NE(bar, nullptr);
+    // The build puts the guide beside the program; a missing file gets a message.
+    EXPECT_TRUE(QFile::exists(gDirs().fProgramDir + QStringLiteral("FMXC_help_v2.html")));
+    EXPECT_TRUE(QFile::exists(gDirs().fProgramDir + QStringLiteral("FMXC_help_v2.pdf")));
+    bar->openHelp(QStringLiteral(".chm"));
+    ASSERT_EQ(gSink.fShown.size(), 1u);
+    EXPECT_TRUE(gSink.fShown[0].fText.startsWith(QStringLiteral("The help file \"")));
+    EXPECT_TRUE(gSink.fShown[0].fText.endsWith(QStringLiteral("FMXC_help_v2.chm\" was not found.")));
 }
 
 TEST_F(DesktopTest, UnsavedChangesAreAskedForOnCloseAndLoad) {
