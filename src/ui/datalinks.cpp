@@ -216,9 +216,9 @@ void TExtUILink::updateFont() {
     if (fControl) applyNoteMark(fControl);
 }
 
-void TExtUILink::applyNoteMark(QWidget* w) {
+void TExtUILink::applyNoteMark(QWidget* w, bool allowed) {
     TAbstractDataValue* v = value();
-    const bool notes = v && v->getHasNotes() == 1;
+    const bool notes = allowed && v && v->getHasNotes() == 1;
     const bool marked = w->property("fmxNoteMark").toBool();
     if (notes == marked) return;
     QFont f = w->font();
@@ -520,16 +520,7 @@ void TRadioButtonValueLink::afterLinkChange() {
 
 void TRadioButtonValueLink::updateFont() {
     // The note mark belongs to the button of the current value only.
-    if (QRadioButton* b = radioButton()) {
-        if (isCurrent() || b->property("fmxNoteMark").toBool()) applyNoteMark(b);
-        if (!isCurrent() && b->property("fmxNoteMark").toBool()) {
-            QFont f = b->font();
-            f.setUnderline(false);
-            b->setFont(f);
-            b->setPalette(QPalette());
-            b->setProperty("fmxNoteMark", false);
-        }
-    }
+    if (QRadioButton* b = radioButton()) applyNoteMark(b, isCurrent());
 }
 
 bool TRadioButtonValueLink::focusControlLinkedTo(TAbstractRootObj* item) {
@@ -715,7 +706,7 @@ void TDataObjLink::applyHint(TExtUILink* link) {
 void TDataObjLink::setDataObj(TDataObj* obj) {
     if (obj == fDataObj) return;
     fDataObj = obj;
-    fOwnLink.setLinkedObj(obj);
+    if (!fRefreshing) fOwnLink.setLinkedObj(obj);
     emit dataObjPtrChanged(this);
     const std::vector<TExtUILink*> links = fLinks;
     for (TExtUILink* l : links) {
@@ -830,10 +821,15 @@ void TDataObjLink::refresh(QListWidget* list) {
 }
 
 void TDataObjLink::refreshAfterUpdate() {
+    // The own link stays registered: the data object may be walking its links right now (a
+    // refresh after a save), and a link that left and came back would be visited twice and
+    // push the next one out of the walk.
     TDataObj* obj = fDataObj;
+    fRefreshing = true;
     setDataObj(nullptr);
     emit dataObjRefresh(this);
     setDataObj(obj);
+    fRefreshing = false;
     emit dataObjRefresh(this);
 }
 

@@ -134,7 +134,7 @@ protected:
     // The control lost the focus.
     virtual void onExit() {}
     // Underline and colour the control for a value with notes.
-    void applyNoteMark(QWidget* w);
+    void applyNoteMark(QWidget* w, bool allowed = true);
 
     std::vector<int32_t> fIDPath;
     QString fPath;
@@ -432,6 +432,7 @@ private:
     QPointer<QLabel> fInfoLabel;
     bool fShowHints;
     bool fDestroying = false;
+    bool fRefreshing = false;
 };
 
 } // namespace fmx

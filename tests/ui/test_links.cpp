@@ -258,6 +258,58 @@ TEST_F(LinksTest, DeletingTheDataObjectEmptiesTheLinks) {
     EXPECT_GT(stateChanges, 0);
 }
 
+TEST_F(LinksTest, ValueWithNotesIsUnderlinedInRed) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink dol;
+    QLineEdit* name = newEdit();
+    dol.linkEdit(name, QStringLiteral("Name"));
+    dol.setDataObj(item(0));
+    EXPECT_FALSE(name->font().underline());
+    val(item(0), U.valName)->setHasNotes(1);
+    EXPECT_TRUE(name->font().underline());
+    EXPECT_EQ(name->palette().color(QPalette::Text), QColor(Qt::red));
+    val(item(0), U.valName)->setHasNotes(2);
+    EXPECT_FALSE(name->font().underline());
+}
+
+TEST_F(LinksTest, RefusedClickPutsTheBoxBack) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    dmData->FindValueDefWithID(U.valActive)->setRightToChange(5);
+    dmObjectManagerHooks().hasRight = [](int32_t) { return false; };
+    TDataObjLink dol;
+    auto* box = put(new QCheckBox(window.get()));
+    auto* link = dol.linkCheckBoxBool(box, QStringLiteral("Active"));
+    bool pageRan = false;
+    QObject::connect(link, &TCheckBoxValueLink::clicked, [&]() { pageRan = true; });
+    dol.setDataObj(item(0));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(val(item(0), U.valActive)->getAsInteger(), 2);
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_FALSE(pageRan);
+    EXPECT_FALSE(root->isChanged());
+}
+
+TEST_F(LinksTest, EveryPageOfAnObjectRefreshesAfterASave) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink first;
+    TDataObjLink second;
+    int firstRefreshes = 0, secondRefreshes = 0;
+    QObject::connect(&first, &TDataObjLink::dataObjRefresh, [&]() { ++firstRefreshes; });
+    QObject::connect(&second, &TDataObjLink::dataObjRefresh, [&]() { ++secondRefreshes; });
+    QLineEdit* name = newEdit();
+    first.linkEdit(name, QStringLiteral("Name"));
+    first.setDataObj(item(0));
+    second.setDataObj(item(0));
+    item(0)->setName(QStringLiteral("Pig"));
+    root->deepSetUnchanged();
+    EXPECT_EQ(firstRefreshes, 2);
+    EXPECT_EQ(secondRefreshes, 2);
+    EXPECT_EQ(first.dataObj(), item(0));
+    EXPECT_EQ(name->text(), QStringLiteral("Pig"));
+}
+
 TEST_F(LinksTest, EventLinkSeesBindingAndMaskedTriggers) {
     makeRoot({QStringLiteral("Cow")});
     TDataObjLink dol;
