@@ -128,6 +128,15 @@ TLinkWriteResult runLinkWrite(const std::function<void()>& write) {
     return err.kind;
 }
 
+void guardEvent(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const TAbort&) {
+    } catch (const std::exception& e) {
+        MsgException(tl(QStringLiteral("The value could not be stored")), &e, false);
+    }
+}
+
 bool commitFocusedEdit() {
     QWidget* w = QApplication::focusWidget();
     for (; w; w = w->parentWidget()) {
@@ -258,11 +267,7 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
                 fBusyExit = true;
-                try {
-                    onExit();
-                } catch (...) {
-                    // onExit reports its own errors; nothing may leave the event loop.
-                }
+                guardEvent([this]() { onExit(); });
                 fBusyExit = false;
             }
         }
@@ -274,7 +279,8 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
 
 TEditValueLink::TEditValueLink(TDataObjLink* dol, QLineEdit* edit, bool handleChange)
     : TExtUILink(dol, edit), fHandleChange(handleChange) {
-    if (handleChange) connect(edit, &QLineEdit::textEdited, this, &TEditValueLink::onTextEdited);
+    if (handleChange)
+        connect(edit, &QLineEdit::textEdited, this, [this]() { guardEvent([this]() { onTextEdited(); }); });
 }
 
 QLineEdit* TEditValueLink::edit() const {
@@ -422,7 +428,8 @@ void TMemoValueLink::onExit() {
 TCheckBoxValueLink::TCheckBoxValueLink(TDataObjLink* dol, QCheckBox* box, int32_t checkedValue,
                                        int32_t uncheckedValue)
     : TExtUILink(dol, box), fCheckedValue(checkedValue), fUncheckedValue(uncheckedValue) {
-    connect(box, &QCheckBox::clicked, this, &TCheckBoxValueLink::onClick);
+    connect(box, &QCheckBox::clicked, this,
+            [this](bool checked) { guardEvent([&]() { onClick(checked); }); });
 }
 
 QCheckBox* TCheckBoxValueLink::checkBox() const {
@@ -456,7 +463,7 @@ void TCheckBoxValueLink::afterLinkChange() {
 TRadioButtonValueLink::TRadioButtonValueLink(TDataObjLink* dol, QRadioButton* button, int32_t checkedValue,
                                              int32_t uncheckedValue)
     : TExtUILink(dol, button), fCheckedValue(checkedValue), fUncheckedValue(uncheckedValue) {
-    connect(button, &QRadioButton::clicked, this, &TRadioButtonValueLink::onClick);
+    connect(button, &QRadioButton::clicked, this, [this]() { guardEvent([this]() { onClick(); }); });
 }
 
 QRadioButton* TRadioButtonValueLink::radioButton() const {
@@ -585,7 +592,9 @@ TDateTimeValueLink::TDateTimeValueLink(TDataObjLink* dol, QDateTimeEdit* picker,
     connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this]() {
         if (fDisplaying) return;
         fPending = true;
-        if (fHandleChange && write()) emit changed();
+        guardEvent([this]() {
+            if (fHandleChange && write()) emit changed();
+        });
     });
 }
 

@@ -72,6 +72,9 @@ bool commitFocusedEdit();
 // functions and says which kind it was.
 enum class TLinkWriteResult { Ok, InputError, DataError, OtherError };
 TLinkWriteResult runLinkWrite(const std::function<void()>& write);
+// Runs the body of an event handler: whatever it throws is shown and logged, never passed to the
+// event loop.
+void guardEvent(const std::function<void()>& body);
 
 // The result of findControlLinkedToValue (owned by the caller).
 struct TFindValControlRes {

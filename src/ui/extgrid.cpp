@@ -1,5 +1,6 @@
 #include "extgrid.h"
 
+#include "datalinks.h"
 #include "dmformat.h"
 #include "links_grid.h"
 #include "links_list.h"
@@ -181,7 +182,7 @@ bool TExtStringGrid::checkBoxState(int col, int row) const {
 }
 
 void TExtStringGrid::checkBoxToggled(int col, int row, bool state) {
-    if (onCheckboxClick) onCheckboxClick(col, row, state);
+    if (onCheckboxClick) guardEvent([&]() { onCheckboxClick(col, row, state); });
 }
 
 bool TExtStringGrid::canEditCell(int col, int row) {
@@ -205,17 +206,21 @@ QString TExtStringGrid::editMaskFor(int col, int row) {
 }
 
 void TExtStringGrid::finishEdit(int col, int row, const QString& text) {
-    QString value = text;
-    bool valid = true;
-    if (onCellValidate) onCellValidate(col, row, value, valid);
-    setCells(col, row, value);
+    guardEvent([&]() {
+        QString value = text;
+        bool valid = true;
+        if (onCellValidate) onCellValidate(col, row, value, valid);
+        setCells(col, row, value);
+    });
 }
 
 void TExtStringGrid::comboChanged(int col, int row, int index, const QString& text) {
-    if (onComboChange)
-        onComboChange(col, row, index, text);
-    else
-        setCells(col, row, text);
+    guardEvent([&]() {
+        if (onComboChange)
+            onComboChange(col, row, index, text);
+        else
+            setCells(col, row, text);
+    });
 }
 
 bool TExtStringGrid::allowMove(int newCol, int newRow) {

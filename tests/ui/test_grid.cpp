@@ -218,6 +218,33 @@ TEST_F(GridTest, ReferenceOutsideTheListIsAnExtraEntryThatKeepsIt) {
     partner->setAsReference(nullptr); // before the other root goes
 }
 
+TEST_F(GridTest, BooleansAsCheckBoxesAndChangeColours) {
+    makeRoot({QStringLiteral("Cow")});
+    grid->setUseCheckboxForBoolVals(true);
+    linkAndFill();
+    link->setUseColorsForChanges(true);
+    const int active = colOf(QStringLiteral("Active"));
+    EXPECT_TRUE(grid->hasCheckBox(active, 2));
+    EXPECT_FALSE(grid->checkBoxState(active, 2));
+    EXPECT_EQ(grid->cells(active, 2), QString());
+    grid->item(2, active)->setCheckState(Qt::Checked); // what a click does
+    EXPECT_EQ(val(item(0), U.valActive)->getAsInteger(), 1);
+    val(item(0), U.valActive)->setAsBoolean(false);
+    EXPECT_FALSE(grid->checkBoxState(active, 2));
+
+    const auto colourOf = [&](int col) {
+        QBrush background(Qt::white);
+        QFont font;
+        QColor text(Qt::black);
+        grid->onGetCellColor(col, 2, false, background, font, text);
+        return text;
+    };
+    const int count = colOf(QStringLiteral("Count"));
+    EXPECT_EQ(colourOf(count), QColor(Qt::black));
+    val(item(0), U.valCount)->setAsInteger(3);
+    EXPECT_EQ(colourOf(count), QColor(Qt::red)); // changed
+}
+
 TEST_F(GridTest, ClipboardValuesGetMovingDottedBorders) {
     makeRoot({QStringLiteral("Cow")});
     TDataClipBoard clipboard;
