@@ -22,7 +22,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -38,14 +37,6 @@ const char* const kLinkProperty = "fmxDataLink";
 bool isNumeric(const TAbstractDataValue* v) {
     const TDataValueType t = v->Definition()->ValueType();
     return t == dvtInteger || t == dvtFloat;
-}
-
-// Puts the focus back into a control after the current focus change has ended.
-void refocusLater(QWidget* control) {
-    QPointer<QWidget> c = control;
-    QTimer::singleShot(0, control, [c]() {
-        if (c) focusIfPossible(c);
-    });
 }
 
 } // namespace
@@ -258,6 +249,13 @@ bool TExtUILink::findControlLinkedToValue(TAbstractRootObj* item, int32_t, TFind
     return true;
 }
 
+void TExtUILink::requestRefocus() {
+    if (fBusyExit)
+        fRefocus = true; // done when the exit handling ends
+    else
+        focusIfPossible(fControl);
+}
+
 bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fControl && !fDetached) {
         if (event->type() == QEvent::FocusIn) {
@@ -267,8 +265,16 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
                 fBusyExit = true;
+                fRefocus = false;
                 guardEvent([this]() { onExit(); });
                 fBusyExit = false;
+                if (fRefocus) {
+                    // The text was refused: the control keeps the focus, and never sees it leave
+                    // (whoever took it finds the focus back here when the call returns).
+                    fRefocus = false;
+                    focusIfPossible(fControl);
+                    return true;
+                }
             }
         }
     }
@@ -332,7 +338,7 @@ bool TEditValueLink::writePending() {
         const TLinkError err = tryWrite([&]() { assignValueAsStringWithDecimalsCheck(v, text); });
         if (err.kind == TLinkWriteResult::InputError) {
             // The user's text stays, and so does the modified mark: leaving again retries.
-            refocusLater(e);
+            requestRefocus();
             report(err);
             return false;
         }
@@ -401,7 +407,7 @@ bool TMemoValueLink::writePending() {
         const QString text = m->toPlainText();
         const TLinkError err = tryWrite([&]() { assignValueAsStringWithDecimalsCheck(v, text); });
         if (err.kind == TLinkWriteResult::InputError) {
-            refocusLater(m);
+            requestRefocus();
             report(err);
             return false;
         }
@@ -609,7 +615,7 @@ bool TDateTimeValueLink::write() {
     const double days = dateTimeToDays(p->dateTime());
     const TLinkError err = tryWrite([&]() { v->setAsDateTime(days); });
     if (err.kind == TLinkWriteResult::InputError) {
-        refocusLater(p);
+        requestRefocus();
         report(err);
         return false;
     }

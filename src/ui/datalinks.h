@@ -136,6 +136,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The control lost the focus.
     virtual void onExit() {}
+    // The control keeps the focus after a refused text.
+    void requestRefocus();
     // Underline and colour the control for a value with notes.
     void applyNoteMark(QWidget* w, bool allowed = true);
 
@@ -146,6 +148,7 @@ protected:
     bool fUpdateData = true;
     bool fIgnoreInvalidPath = false;
     bool fBusyExit = false;
+    bool fRefocus = false;
     bool fDetached = false; // the TDataObjLink is going
 
 private:

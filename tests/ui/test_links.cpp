@@ -108,6 +108,26 @@ TEST_F(LinksTest, BadInputGetsTheModelsMessageAndKeepsTextAndFocus) {
     }
 }
 
+TEST_F(LinksTest, RefusedTextHoldsTheFocusBeforeAnyoneElseGetsIt) {
+    // Whoever takes the focus away (a click elsewhere, a page change clearing it) finds it back in
+    // the edit as soon as the call returns.
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    QLineEdit* count = newEdit();
+    dol.linkEdit(count, QStringLiteral("Count"));
+    dol.setDataObj(item(0));
+    count->setFocus();
+    QTest::keyClicks(count, QStringLiteral("99"));
+    count->clearFocus();
+    EXPECT_TRUE(count->hasFocus());
+    other->setFocus();
+    EXPECT_TRUE(count->hasFocus());
+    EXPECT_FALSE(other->hasFocus());
+    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_EQ(count->text(), QStringLiteral("099"));
+}
+
 TEST_F(LinksTest, RefusedValueShowsTheStoredValueAgain) {
     makeRoot({QStringLiteral("Cow")});
     showWindow();
@@ -178,6 +198,8 @@ TEST_F(LinksTest, ThousandsAndDecimalsFollowTheUsersLocale) {
     typeAndLeave(amount, QStringLiteral("2,125"));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], QStringLiteral("Error: too many decimal digits used, max 2 allowed."));
+    typeAndLeave(amount, QStringLiteral("2,12")); // the field cannot be left before it is mended
+    EXPECT_DOUBLE_EQ(val(item(0), U.valAmount)->getAsFloat(), 2.12);
     // A plain float has no decimals check; its thousands separators go too.
     TDataObjLink rootLink;
     QLineEdit* level = newEdit();
