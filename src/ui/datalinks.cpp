@@ -41,6 +41,14 @@ bool isNumeric(const TAbstractDataValue* v) {
 
 } // namespace
 
+void registerLinkTexts() {
+    registerFreeTexts({QStringLiteral("Error: too many decimal digits used, max %d allowed."),
+                       QStringLiteral("The value could not be stored"),
+                       QStringLiteral("The file %s could not be written: %s"),
+                       QStringLiteral("Export to CSV"), QStringLiteral("CSV files"),
+                       QStringLiteral("Copy to clipboard"), QStringLiteral("Export to CSV file")});
+}
+
 void setDefaultShowHints(bool on) {
     gDefaultShowHints = on;
 }

@@ -50,6 +50,9 @@ class TListLink;
 // The wildcard of findControlLinkedToValue: any checked value of a radio button matches.
 inline constexpr int32_t kAnyEnumVal = -9999889;
 
+// Remembers the texts of the links, the grid and its menu for the translators' base catalogue.
+void registerLinkTexts();
+
 // Whether links show the value descriptions as hints; new TDataObjLinks take this value.
 // Start-up switches it on; it is on by default.
 void setDefaultShowHints(bool on);
