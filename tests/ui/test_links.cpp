@@ -161,12 +161,14 @@ TEST_F(LinksTest, TypingWritesAtOnceButANumericFieldMayBeEmptied) {
     // A half-typed number is not reported while typing.
     QTest::keyClicks(count, QStringLiteral("x"));
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(changes, 2);
-    // Leaving reports it.
+    EXPECT_EQ(changes, 2); // "7" and the emptying; the refused "x" runs no page handler
+    // Leaving the emptied field lets the data model decide.
+    QTest::keyClick(count, Qt::Key_Backspace);
     other->setFocus();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(messages().size(), 1u);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], QStringLiteral("\"\" is not a valid number"));
     EXPECT_TRUE(count->hasFocus());
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 7);
 }
 
 TEST_F(LinksTest, PendingEditIsWrittenOnRequest) {
