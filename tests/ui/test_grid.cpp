@@ -48,7 +48,7 @@ TEST_F(GridTest, ListAsTableWithOrWithoutUnitRow) {
         EXPECT_EQ(grid->fixedRows(), dataStart);
         EXPECT_EQ(grid->fixedCols(), 1);
         EXPECT_EQ(grid->rowCount(), 2 + dataStart);
-        EXPECT_EQ(grid->colCount(), hideAmount ? 6 : 7);
+        EXPECT_EQ(grid->colCount(), hideAmount ? 7 : 8);
         EXPECT_EQ(grid->cells(0, 0), QStringLiteral("Items"));
         EXPECT_EQ(grid->cells(1, 0), QStringLiteral("Name"));
         EXPECT_EQ(grid->cells(0, dataStart + 1), QStringLiteral("Item 2"));

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -265,6 +266,19 @@ TEST_F(LinksTest, LabelsMemosAndTheInfoLabel) {
     other->setFocus();
     QCoreApplication::processEvents();
     EXPECT_EQ(item(0)->getName(), QStringLiteral("Pig"));
+}
+
+TEST_F(LinksTest, DatePickerShowsAndWritesTheDate) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink dol;
+    auto* picker = put(new QDateTimeEdit(window.get()));
+    dol.linkDateAndTimePicker(picker, QStringLiteral("Start"), true);
+    TAbstractDataValue* start = val(item(0), U.valStart);
+    start->setAsDate(dateTimeToDays(QDateTime(QDate(2024, 3, 15), QTime(0, 0))));
+    dol.setDataObj(item(0));
+    EXPECT_EQ(picker->date(), QDate(2024, 3, 15));
+    picker->setDate(QDate(2025, 1, 31)); // as the user picks a day
+    EXPECT_EQ(daysToDateTime(start->getAsDate()).date(), QDate(2025, 1, 31));
 }
 
 TEST_F(LinksTest, DeletingTheDataObjectEmptiesTheLinks) {
