@@ -80,6 +80,24 @@ void TExtStringGrid::setDefaultColWidth(int w) {
         setColumnWidth(c, w);
 }
 
+void TExtStringGrid::autoSizeColumns() {
+    const QFontMetrics fm(font());
+    const int margin =
+        2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8 + fm.averageCharWidth();
+    const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
+    for (int c = 0; c < columnCount(); ++c) {
+        int w = 0;
+        for (int r = 0; r < rowCount(); ++r) {
+            const QTableWidgetItem* it = item(r, c);
+            if (!it) continue;
+            int cw = fm.horizontalAdvance(it->text());
+            if (it->data(Qt::CheckStateRole).isValid()) cw += checkWidth;
+            w = std::max(w, cw);
+        }
+        setColumnWidth(c, std::max(w + margin, 2 * margin));
+    }
+}
+
 TExtGridItem* TExtStringGrid::itemAt(int col, int row, bool create) const {
     if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return nullptr;
     auto* it = static_cast<TExtGridItem*>(item(row, col));
