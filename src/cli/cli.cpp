@@ -2,6 +2,7 @@
 
 #include "datagen.h"
 
+#include "datalinks.h"
 #include "projcontroller.h"
 
 #include "app_start.h"
@@ -454,6 +455,7 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    registerLinkTexts();
     registerFreeTexts(desktopTexts());
 }
 
