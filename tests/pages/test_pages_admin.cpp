@@ -325,14 +325,15 @@ TEST_F(SubstratePageTest, LeavingANameCellNeedsANameOfItsOwnComparedTrimmedAndCa
         EXPECT_EQ(grid->currentColumn(), moved ? 2 : 1);
     }
     // Moves that do not leave a name cell are not checked.
-    grid->setCells(1, 4, QString());
-    ASSERT_TRUE(grid->moveTo(3, 4));
-    EXPECT_TRUE(grid->moveTo(3, 5));
+    grid->setCells(1, 3, QString());
+    ASSERT_TRUE(grid->moveTo(3, 3));
+    EXPECT_TRUE(grid->moveTo(3, 4));
 }
 
 TEST_F(SubstratePageTest, EveryVisitListsTheSubstratesByTypeThenByNameIgnoringCase) {
     TDataObjList* manure = manureList();
-    ASSERT_GE(manure->objCount(), 4);
+    while (manure->objCount() < 5)
+        setName(manure->cAddObj(-1), QStringLiteral("Extra %1").arg(manure->objCount()));
     // Scrambled: solid before liquid, names in mixed case.
     const struct {
         int type;
@@ -401,11 +402,13 @@ TEST_F(PagesAdminTest, AComponentEditRecalculatesTheInvestment) {
     TAbstractDataValue* total = val(defInstallationOut, "Total_CHP");
     const double before = total->getAsFloat();
     int row = -1;
-    TDataObj* components = sub(defAdminVars)->getSubObjWithDefID(defAdmComponentsDatabase);
-    TAbstractDataValue* c1 = components->getValueWithXML(QStringLiteral("DigesterVertical_C1"));
+    // The base price of the stirred digester that the farm has.
+    ASSERT_EQ(val(defBiomassIn, "Digester_type")->getAsInteger(), 1);
     for (int r = 1; r < grid->rowCount(); ++r)
-        if (grid->GetObjectEx(2, r) == c1) row = r;
+        if (grid->cells(0, r) == QStringLiteral("DigesterVertical_C1")) row = r;
     ASSERT_GT(row, 0);
+    auto* c1 = dynamic_cast<TAbstractDataValue*>(grid->GetObjectEx(2, row));
+    ASSERT_NE(c1, nullptr);
     EXPECT_TRUE(grid->item(row, 2)->textAlignment() & Qt::AlignRight);
     ASSERT_TRUE(typeInCell(grid, 2, row, QString::number(c1->getAsFloat() * 3), 2, row + 1));
     EXPECT_TRUE(sink.fShown.empty());
