@@ -15,6 +15,7 @@
 #include "risk_output.h"
 #include "risk_report.h"
 #include "value_paths.h"
+#include "page_subsidy.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -447,6 +448,7 @@ int cmdBuildData(const TOptions& o) {
 } // namespace
 
 void registerAllTexts() {
+    registerFreeTexts(subsidyAdminPageTexts());
     registerTranslationExceptions();
     registerProjectTexts();
     registerReportTexts();

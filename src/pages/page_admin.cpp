@@ -31,7 +31,8 @@ bool isNumeric(const TDataValueDef* def) {
     return t == dvtInteger || t == dvtFloat || t == dvtFloat0 || t == dvtFloat1 || t == dvtFloat2;
 }
 
-// Numbers stand right-aligned in their cells, so that their digits line up.
+} // namespace
+
 void alignNumbers(TExtStringGrid* grid) {
     for (int r = grid->fixedRows(); r < grid->rowCount(); ++r)
         for (int c = grid->fixedCols(); c < grid->columnCount(); ++c)
@@ -40,6 +41,8 @@ void alignNumbers(TExtStringGrid* grid) {
                     if (QTableWidgetItem* it = grid->item(r, c))
                         it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
+
+namespace {
 
 // The value column of a property grid (column 2 of "Property", "Unit", "Value"), right-aligned from
 // row 1 on.

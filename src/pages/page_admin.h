@@ -91,6 +91,9 @@ private:
     TSide fSides[2];
 };
 
+// Numbers stand right-aligned in the data cells of a grid, so that their digits line up.
+void alignNumbers(TExtStringGrid* grid);
+
 // Compare functions of the two substrate databases: by type, then by name, case-insensitively.
 int SortAdminSubstrateManureList(TDataObj* a, TDataObj* b);
 int SortAdminSubstrateCosubList(TDataObj* a, TDataObj* b);

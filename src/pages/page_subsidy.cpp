@@ -1,5 +1,6 @@
 #include "page_subsidy.h"
 
+#include "page_admin.h"
 #include "pagebuilder.h"
 #include "projcontroller.h"
 
@@ -41,11 +42,11 @@ const TGerColumn kGerColumns[] = {{"LL", "CHP LowerLimit"},  {"UL", "CHP UpperLi
                                   {"Nawaro", "Nawaro"},      {"Manure", "Manure"},
                                   {"Residues", "Residues"},  {"Technology", "Technology"}};
 
-TPageSpec countrySpec(int32_t countryDef, int32_t applyDef, TSchemaGroup group, const char* caption,
+TPageSpec countrySpec(int32_t countryDef, int32_t applyDef, TSchemaGroup group,
                       const std::vector<const char*>& fields) {
     TPageSpec s;
     s.objects = {{countryDef, {group}}, {applyDef, {grpApply}}};
-    TFieldGroupDecl country{QStringLiteral("gbCountry"), QString::fromLatin1(caption), {}};
+    TFieldGroupDecl country{QStringLiteral("gbCountry"), QString(), {}};
     for (const char* f : fields)
         country.fields.push_back({QString::fromLatin1(f), 0});
     if (!country.fields.empty()) s.groups.push_back(std::move(country));
@@ -62,12 +63,8 @@ QStringList subsidyAdminPageTexts() {
     QStringList texts;
     for (const TGerColumn& c : kGerColumns)
         texts << QString::fromLatin1(c.title);
-    texts << QStringLiteral("Subsidy Germany") << QStringLiteral("Subsidy Netherlands")
-          << QStringLiteral("Subsidy Flanders") << QStringLiteral("Subsidy Wallons")
-          << QStringLiteral("Subsidy Poland") << QStringLiteral("Subsidy Italy")
-          << QStringLiteral("Subsidy Estonia") << QStringLiteral("Tariffs per band")
-          << QStringLiteral("Delete") << QStringLiteral("Add") << QStringLiteral("Sort")
-          << QStringLiteral("Please give a name to a new substrate first!")
+    texts << QStringLiteral("Tariffs per band") << QStringLiteral("Delete") << QStringLiteral("Add")
+          << QStringLiteral("Sort") << QStringLiteral("Please give a name to a new substrate first!")
           << QStringLiteral("No duplicate substrate names allowed!")
           << QStringLiteral("No more substrates allowed!")
           << QStringLiteral(
@@ -80,14 +77,25 @@ QStringList subsidyAdminPageTexts() {
 
 // ---------------------------------------------------------------- a country page
 
-TfrmSubsidyCountry::TfrmSubsidyCountry(const char* name, const char* caption, int32_t countryDef,
-                                       int32_t applyDef, TSchemaGroup group,
-                                       const std::vector<const char*>& fields)
+TfrmSubsidyCountry::TfrmSubsidyCountry(const char* name, int32_t countryDef, int32_t applyDef,
+                                       TSchemaGroup group, const std::vector<const char*>& fields)
     : fCountryDef(countryDef), fApplyDef(applyDef) {
     setObjectName(QString::fromLatin1(name));
-    fBuilt = new TBuiltPage(fCntPanel, countrySpec(countryDef, applyDef, group, caption, fields));
+    fBuilt = new TBuiltPage(fCntPanel, countrySpec(countryDef, applyDef, group, fields));
     fBuilt->link(0)->setObjectName(QStringLiteral("dolCountry"));
     fBuilt->link(1)->setObjectName(QStringLiteral("dolApply"));
+    setTitles();
+}
+
+// The groups carry the captions of the objects they show.
+void TfrmSubsidyCountry::setTitles() {
+    const auto caption = [](int32_t def) {
+        TDataObjDef* d = dmData->FindDataObjDefWithID(def);
+        return d ? d->DisplayName() : QString();
+    };
+    if (QGroupBox* box = fBuilt->group(QStringLiteral("gbCountry"))) box->setTitle(caption(fCountryDef));
+    fBuilt->group(QStringLiteral("gbApply"))->setTitle(caption(fApplyDef));
+    setWindowTitle(caption(fCountryDef));
 }
 
 TProjectSubsidy* TfrmSubsidyCountry::rules() const {
@@ -109,24 +117,25 @@ void TfrmSubsidyCountry::formShow(TPageDescr*) {
 
 void TfrmSubsidyCountry::initAfterLanguageSwitch() {
     fBuilt->retranslate();
+    setTitles();
     retranslateOwn();
     formShow(descr());
 }
 
 // ---------------------------------------------------------------- pages with a list grid
 
-TfrmSubsidyListCountry::TfrmSubsidyListCountry(const char* name, const char* caption, int32_t countryDef,
-                                               int32_t applyDef, TSchemaGroup group,
-                                               const std::vector<const char*>& fields, const char* gridName,
-                                               const char* listXml, bool horizontal)
-    : TfrmSubsidyCountry(name, caption, countryDef, applyDef, group, fields),
-      fListXml(QString::fromLatin1(listXml)), fHorizontal(horizontal) {
+TfrmSubsidyListCountry::TfrmSubsidyListCountry(const char* name, int32_t countryDef, int32_t applyDef,
+                                               TSchemaGroup group, const std::vector<const char*>& fields,
+                                               const char* gridName, const char* listXml, bool horizontal)
+    : TfrmSubsidyCountry(name, countryDef, applyDef, group, fields), fListXml(QString::fromLatin1(listXml)),
+      fHorizontal(horizontal) {
     auto* box = new QGroupBox(fBuilt->body());
     box->setObjectName(QStringLiteral("gbList"));
     auto* column = new QVBoxLayout(box);
     fGrid = new TExtStringGrid(box);
     fGrid->setObjectName(QString::fromLatin1(gridName));
-    fGrid->setMinimumSize(720, horizontal ? 130 : 240);
+    fGrid->setMinimumSize(720, horizontal ? 100 : 240);
+    if (horizontal) fGrid->setMaximumHeight(120);
     column->addWidget(fGrid);
     QVBoxLayout* pageColumn = fBuilt->columnLayout(0);
     pageColumn->insertWidget(pageColumn->count() - 1, box);
@@ -157,6 +166,7 @@ void TfrmSubsidyListCountry::fillGrid() {
     else
         GridFillWithListAsTable(fGrid, list, 200);
     fGrid->autoSizeColumns();
+    alignNumbers(fGrid);
     if (row >= fGrid->fixedRows() && row < fGrid->rowCount() && col >= fGrid->fixedCols() &&
         col < fGrid->columnCount())
         fGrid->setCurrentCell(row, col);
@@ -173,7 +183,7 @@ void TfrmSubsidyListCountry::retranslateOwn() {
 // ---------------------------------------------------------------- the country pages
 
 TfrmSubsidyGermany::TfrmSubsidyGermany()
-    : TfrmSubsidyCountry("frmSubsidyGermany", "Subsidy Germany", defSubsidyGermany, defSubGerApply, grpSubGer,
+    : TfrmSubsidyCountry("frmSubsidyGermany", defSubsidyGermany, defSubGerApply, grpSubGer,
                          {"SubGerGas350", "SubGerGas700", "SubGerCHPBonus", "SubGerInvHeatNetwork"}) {
     // The tariff table: one edit per band and column, each bound to its own value.
     auto* box = new QGroupBox(fBuilt->body());
@@ -232,32 +242,30 @@ void TfrmSubsidyGermany::retranslateOwn() {
 }
 
 TfrmSubsidyNetherlands::TfrmSubsidyNetherlands()
-    : TfrmSubsidyListCountry("frmSubsidyNetherlands", "Subsidy Netherlands", defSubsidyNetherlands,
-                             defSubNetApply, grpSubNet, {"SubNetYears"}, "sgSubNetList", "SubNetList",
-                             false) {}
+    : TfrmSubsidyListCountry("frmSubsidyNetherlands", defSubsidyNetherlands, defSubNetApply, grpSubNet,
+                             {"SubNetYears"}, "sgSubNetList", "SubNetList", false) {}
 
 TfrmSubsidyFlanders::TfrmSubsidyFlanders()
-    : TfrmSubsidyListCountry("frmSubsidyFlanders", "Subsidy Flanders", defSubsidyFlanders, defSubFlaApply,
-                             grpSubFla, {"SubFlaEffrefTherm", "SubFlaEffrefElec"}, "sgSubFlaList",
-                             "SubFlaList", true) {}
+    : TfrmSubsidyListCountry("frmSubsidyFlanders", defSubsidyFlanders, defSubFlaApply, grpSubFla,
+                             {"SubFlaEffrefTherm", "SubFlaEffrefElec"}, "sgSubFlaList", "SubFlaList", true) {}
 
 TfrmSubsidyWallons::TfrmSubsidyWallons()
     : TfrmSubsidyCountry(
-          "frmSubsidyWallons", "Subsidy Wallons", defSubsidyWallons, defSubWalApply, grpSubWal,
+          "frmSubsidyWallons", defSubsidyWallons, defSubWalApply, grpSubWal,
           {"SubWalCEref", "SubWalCThref", "SubWalCCO2ref", "SubWalTTotal", "SubWalT100", "SubWalCCorrGC"}) {}
 
 TfrmSubsidyPoland::TfrmSubsidyPoland()
-    : TfrmSubsidyCountry("frmSubsidyPoland", "Subsidy Poland", defSubsidyPoland, defSubPolApply, grpSubPol,
+    : TfrmSubsidyCountry("frmSubsidyPoland", defSubsidyPoland, defSubPolApply, grpSubPol,
                          {"SubPolEffrefTherm", "SubPolEffrefEle", "SubPolCritPower", "SubPolCritViolet",
                           "SubPolCritYellow"}) {}
 
 TfrmSubsidyItaly::TfrmSubsidyItaly()
-    : TfrmSubsidyCountry("frmSubsidyItaly", "Subsidy Italy", defSubsidyItaly, defSubItaApply, grpSubIta,
+    : TfrmSubsidyCountry("frmSubsidyItaly", defSubsidyItaly, defSubItaApply, grpSubIta,
                          {"SubItaSizeCrit", "SubItaFundSmall", "SubItaFundLarge", "SubItaPeriodSmall",
                           "SubItaPeriodLarge"}) {}
 
 TfrmSubsidyEstonia::TfrmSubsidyEstonia()
-    : TfrmSubsidyCountry("frmSubsidyEstonia", "Subsidy Estonia", defSubsidyEstonia, defSubEstApply, grpSubEst,
+    : TfrmSubsidyCountry("frmSubsidyEstonia", defSubsidyEstonia, defSubEstApply, grpSubEst,
                          {"SubEstCInvBasic", "SubEstCInvYoung", "SubEstCInvLessFavArea", "SubEstCInvMax",
                           "SubEstCElec", "SubEstTElec"}) {}
 

@@ -38,11 +38,12 @@ public:
 
 protected:
     // name: the form's object name; fields: the country object's own values (XML names).
-    TfrmSubsidyCountry(const char* name, const char* caption, int32_t countryDef, int32_t applyDef,
-                       TSchemaGroup group, const std::vector<const char*>& fields);
+    TfrmSubsidyCountry(const char* name, int32_t countryDef, int32_t applyDef, TSchemaGroup group,
+                       const std::vector<const char*>& fields);
     // Called after the country object is bound and before the apply object is.
     virtual void afterBind() {}
     virtual void retranslateOwn() {}
+    void setTitles();
 
     TBuiltPage* fBuilt = nullptr;
 
@@ -62,9 +63,9 @@ public:
     void fillGrid();
 
 protected:
-    TfrmSubsidyListCountry(const char* name, const char* caption, int32_t countryDef, int32_t applyDef,
-                           TSchemaGroup group, const std::vector<const char*>& fields, const char* gridName,
-                           const char* listXml, bool horizontal);
+    TfrmSubsidyListCountry(const char* name, int32_t countryDef, int32_t applyDef, TSchemaGroup group,
+                           const std::vector<const char*>& fields, const char* gridName, const char* listXml,
+                           bool horizontal);
     void afterBind() override;
     void retranslateOwn() override;
 
