@@ -8,6 +8,7 @@
 
 #include "dataobj.h"
 #include "definitions.h"
+#include "dmdata.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -178,6 +179,20 @@ TEST_F(PagesAdminTest, ASubsidyPageShownAgainKeepsItsGridPositionAndFollowsNewRu
     TDataObj* entry = rulesObj(defSubsidyNetherlands)->getListWithID(ldefSubNetList)->obj(0);
     EXPECT_EQ(grid->cells(1, 0),
               entry->getValueWithXML(QStringLiteral("SubNetLL"))->Definition()->DisplayName());
+
+    // Other rules replace the ones shown (the "Load" button): the next visit shows the new ones.
+    auto other = std::unique_ptr<TProjectSubsidy>(static_cast<TProjectSubsidy*>(
+        dmData->FindDataObjDefWithID(defProjectSubsidy)->CreateRootDataObj(false, true).release()));
+    other->getSubObjWithDefID(defSubsidyNetherlands)
+        ->getValueWithXML(QStringLiteral("SubNetYears"))
+        ->setAsFloat(7);
+    TProjectSubsidy* otherRules = other.get();
+    project->setProjectSub(std::move(other));
+    page->setRules(otherRules);
+    page->formShow(nullptr);
+    EXPECT_EQ(page->countryObj(), otherRules->getSubObjWithDefID(defSubsidyNetherlands));
+    EXPECT_EQ(page->built()->edit(QStringLiteral("SubNetYears"))->text(), QStringLiteral("7"));
+    EXPECT_EQ(grid->rowCount(), 2); // the new rules have no entries
 }
 
 // ---------------------------------------------------------------- substrate databases
