@@ -18,6 +18,7 @@
 #include "risk_output.h"
 #include "risk_report.h"
 #include "value_paths.h"
+#include "page_subsidy.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -450,6 +451,7 @@ int cmdBuildData(const TOptions& o) {
 } // namespace
 
 void registerAllTexts() {
+    registerFreeTexts(subsidyAdminPageTexts());
     registerTranslationExceptions();
     registerProjectTexts();
     registerReportTexts();

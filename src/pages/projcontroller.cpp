@@ -1,6 +1,8 @@
 #include "projcontroller.h"
 
+#include "page_admin.h"
 #include "page_loadsave.h"
+#include "page_subsidy.h"
 #include "page_subsidyloadsave.h"
 #include "page_title.h"
 #include "sharedimages.h"
@@ -223,8 +225,30 @@ TPageClass pageClassFor(int pageID, const QString& className) {
     switch (pageID) {
     case 11:
         return [] { return new TfrmLoadSave; };
+    case 121:
+        return [] { return new TfrmAdmSubstrate; };
+    case 122:
+        return [] { return new TfrmAdmVars; };
+    case 123:
+        return [] { return new TfrmAdmElecConn; };
+    case 124:
+        return [] { return new TfrmAdmComp; };
     case 1001:
         return [] { return new TfrmSubsidyLoadSave; };
+    case 1002:
+        return [] { return new TfrmSubsidyGermany; };
+    case 1003:
+        return [] { return new TfrmSubsidyNetherlands; };
+    case 1004:
+        return [] { return new TfrmSubsidyFlanders; };
+    case 1005:
+        return [] { return new TfrmSubsidyWallons; };
+    case 1006:
+        return [] { return new TfrmSubsidyPoland; };
+    case 1007:
+        return [] { return new TfrmSubsidyItaly; };
+    case 1008:
+        return [] { return new TfrmSubsidyEstonia; };
     default:
         return [className] { return new TfrmTitlePage(className); };
     }
