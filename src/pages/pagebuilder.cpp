@@ -125,6 +125,11 @@ TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec spec)
         forms[g.name] = form;
         for (const TFieldDecl& f : g.fields)
             addField(f, box, form);
+        int column = g.column;
+        for (const TFieldGroupDecl& p : fSpec.groups)
+            if (p.name == g.parent) column = p.column;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (fCaptionColumn.count(l) == 0) fCaptionColumn[l] = column;
         if (parentForm)
             parentForm->addRow(box);
         else
@@ -280,6 +285,12 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
     columnLayout(t.column)->addWidget(box);
 }
 
+void TBuiltPage::expandColumn(int column) {
+    auto* row = static_cast<QHBoxLayout*>(fBody->layout());
+    row->setStretch(std::clamp(column, 0, static_cast<int>(fColumns.size()) - 1), 1);
+    row->setStretch(row->count() - 1, 0);
+}
+
 QGroupBox* TBuiltPage::group(const QString& name) const {
     auto it = fGroups.find(name);
     return it == fGroups.end() ? nullptr : it->second;
@@ -309,8 +320,12 @@ QLabel* TBuiltPage::unit(const QString& xml) const {
 }
 
 void TBuiltPage::bind(TProject* project) {
-    for (size_t i = 0; i < fLinks.size(); ++i)
-        fLinks[i]->setDataObj(project ? project->getSubObjWithDefID(fSpec.objects[i].defID) : nullptr);
+    for (size_t i = 0; i < fLinks.size(); ++i) {
+        const TObjDecl& o = fSpec.objects[i];
+        TDataObj* parent = project;
+        if (parent && o.parentDefID != 0) parent = parent->getSubObjWithDefID(o.parentDefID);
+        fLinks[i]->setDataObj(parent ? parent->getSubObjWithDefID(o.defID) : nullptr);
+    }
 }
 
 void TBuiltPage::retranslate() {
@@ -325,18 +340,15 @@ void TBuiltPage::retranslate() {
     alignCaptions();
 }
 
-// The captions of a group and of its panels share one width, so that panel fields line up with
-// the group's own fields.
+// The captions of a page column share one width, so that the fields of its groups and panels line
+// up. Table captions have their own grid.
 void TBuiltPage::alignCaptions() {
-    std::map<QGroupBox*, std::vector<QLabel*>> byGroup;
+    std::map<int, std::vector<QLabel*>> byColumn;
     for (auto& [label, def] : fCaptions) {
-        QWidget* p = label->parentWidget();
-        while (p && !qobject_cast<QGroupBox*>(p))
-            p = p->parentWidget();
-        if (auto* box = qobject_cast<QGroupBox*>(p))
-            if (!qobject_cast<QGridLayout*>(box->layout())) byGroup[box].push_back(label);
+        auto it = fCaptionColumn.find(label);
+        if (it != fCaptionColumn.end()) byColumn[it->second].push_back(label);
     }
-    for (auto& [box, labels] : byGroup) {
+    for (auto& [column, labels] : byColumn) {
         int w = 0;
         for (QLabel* l : labels) {
             l->setMinimumWidth(0);

@@ -78,6 +78,7 @@ struct TObjDecl {
     int32_t defID;
     std::vector<TSchemaGroup> groups;
     bool output = false;
+    int32_t parentDefID = 0; // the object lies below this sub-object of the project (0: none)
 };
 
 struct TPageSpec {
@@ -100,6 +101,8 @@ public:
     QWidget* body() const { return fBody; }
     QVBoxLayout* columnLayout(int column) const;
     QScrollArea* scrollArea() const { return fScroll; }
+    // Lets a column take the page's free width (a wide grid).
+    void expandColumn(int column);
 
     QGroupBox* group(const QString& name) const;
     QWidget* panel(const QString& name) const;
@@ -116,6 +119,8 @@ public:
     void bind(TProject* project);
     // Captions, units, group and column titles again in the current language.
     void retranslate();
+    // Gives the captions of each page column one width again (after a page changed a caption).
+    void alignCaptions();
 
     // The definition a field of object obj shows; nullptr when the object's groups lack it.
     TDataValueDef* findDef(int obj, const QString& xml) const;
@@ -124,7 +129,6 @@ private:
     QWidget* makeControl(const TFieldDecl& f, TDataValueDef* def, QWidget* parent);
     void addField(const TFieldDecl& f, QGroupBox* box, QFormLayout* form);
     void buildTable(const TTableDecl& t);
-    void alignCaptions();
 
     TPageSpec fSpec;
     QScrollArea* fScroll = nullptr;
@@ -136,6 +140,7 @@ private:
     // Caption labels with the definition they show, and unit labels.
     std::vector<std::pair<QLabel*, TDataValueDef*>> fCaptions;
     std::vector<std::pair<QLabel*, TDataValueDef*>> fUnits;
+    std::map<QLabel*, int> fCaptionColumn; // field captions (and unit labels) by page column
     std::vector<std::pair<QGroupBox*, QString>> fTitles;
     std::vector<std::pair<QLabel*, QString>> fColumnTitles;
 };

@@ -1,6 +1,7 @@
 #include "projcontroller.h"
 
 #include "page_loadsave.h"
+#include "page_outputs.h"
 #include "page_subsidyloadsave.h"
 #include "page_title.h"
 #include "sharedimages.h"
@@ -159,6 +160,24 @@ TPageClass pageClassFor(int pageID, const QString& className) {
         return [] { return new TfrmLoadSave; };
     case 1001:
         return [] { return new TfrmSubsidyLoadSave; };
+    case 41:
+        return [] { return new TfrmBiomassOut; };
+    case 42:
+        return [] { return new TfrmStorageOut; };
+    case 43:
+        return [] { return new TfrmEnergyOut; };
+    case 44:
+        return [] { return new TfrmInvestmentOut; };
+    case 511:
+    case 512:
+    case 513:
+    case 514:
+        return [pageID] { return new TfrmQuickOut(pageID - 511); };
+    case 522:
+    case 523:
+    case 524:
+    case 525:
+        return [pageID] { return new TfrmExploitationOut(pageID); };
     default:
         return [className] { return new TfrmTitlePage(className); };
     }
