@@ -27,8 +27,9 @@ namespace fmx {
 namespace {
 
 constexpr int kNumberWidth = 120;
-constexpr int kTextWidth = 260;
-constexpr int kComboWidth = 220;
+constexpr int kTextWidth = 220;
+constexpr int kComboWidth = 200;
+constexpr int kMaxCaptionWidth = 240;
 
 bool isNumeric(const TDataValueDef* def) {
     const TDataValueType t = def->ValueType();
@@ -217,7 +218,7 @@ void TBuiltPage::addField(const TFieldDecl& f, QGroupBox* box, QFormLayout* form
     auto* caption = new QLabel(parent);
     caption->setObjectName(QStringLiteral("lb") + f.xml);
     caption->setBuddy(control);
-    caption->setWordWrap(false);
+    caption->setWordWrap(true);
     fCaptions.emplace_back(caption, def);
     auto* field = new QWidget(parent);
     auto* fieldRow = new QHBoxLayout(field);
@@ -262,6 +263,7 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
                    QStringLiteral("TBuiltPage: no value ") + xmlOf(part, t.columns.front().first));
         auto* caption = new QLabel(box);
         caption->setObjectName(QStringLiteral("lb") + part);
+        caption->setMinimumWidth(t.captionWidth);
         if (first) fCaptions.emplace_back(caption, first);
         grid->addWidget(caption, row, 0);
         if (t.unitColumn) {
@@ -275,14 +277,20 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
             TDataValueDef* def = findDef(t.obj, xml);
             FMX_ASSERT(def != nullptr, QStringLiteral("TBuiltPage: no value ") + xml);
             if (!def) continue;
-            QLineEdit* e = makeEdit(box, def, true);
-            e->setObjectName(QStringLiteral("ed") + xml);
-            link(t.obj)->linkEdit(e, xml);
-            grid->addWidget(e, row, firstValueCol + static_cast<int>(c));
+            QWidget* control = makeControl({xml, t.obj}, def, box);
+            grid->addWidget(control, row, firstValueCol + static_cast<int>(c));
         }
     }
     grid->setColumnStretch(firstValueCol + static_cast<int>(t.columns.size()), 1);
     columnLayout(t.column)->addWidget(box);
+}
+
+void TBuiltPage::applyCurrency(bool pln) {
+    for (auto& [label, def] : fUnits) {
+        const QString& u = def->unitDescr();
+        if (u.contains(QLatin1String("EUR")) || u.contains(QStringLiteral("€")))
+            label->setText(currencyUnit(u, pln));
+    }
 }
 
 void TBuiltPage::expandColumn(int column) {
@@ -349,13 +357,13 @@ void TBuiltPage::alignCaptions() {
         if (it != fCaptionColumn.end()) byColumn[it->second].push_back(label);
     }
     for (auto& [column, labels] : byColumn) {
+        // Long questions wrap rather than push the fields off the page.
         int w = 0;
-        for (QLabel* l : labels) {
-            l->setMinimumWidth(0);
-            w = std::max(w, l->sizeHint().width());
-        }
         for (QLabel* l : labels)
-            l->setMinimumWidth(w);
+            w = std::max(w, l->fontMetrics().horizontalAdvance(l->text()) + 6);
+        w = std::min(w, kMaxCaptionWidth);
+        for (QLabel* l : labels)
+            l->setFixedWidth(w);
     }
 }
 

@@ -59,7 +59,7 @@ struct TFieldGroupDecl {
 
 // A table of values: one row per row part, one column per column part; the value of a cell is
 // xmlName(row, column) (row + column when not given). The row caption is the caption of the first
-// column's value. Every cell is a read-only edit.
+// column's value. The cells are controls as fields are (read-only edits for an output object).
 struct TTableDecl {
     QString name;
     QString title;
@@ -69,6 +69,7 @@ struct TTableDecl {
     std::function<QString(const QString& row, const QString& col)> xmlName = {};
     bool unitColumn = true;
     int column = 0;
+    int captionWidth = 0; // the least width of the row captions (tables that must line up)
 };
 
 // A data object of a page: the project's sub-object with this object definition (found when the
@@ -101,6 +102,8 @@ public:
     QWidget* body() const { return fBody; }
     QVBoxLayout* columnLayout(int column) const;
     QScrollArea* scrollArea() const { return fScroll; }
+    // The unit labels of money values in euro or in zloty ("EUR/ton" -> "€/ton" or "PLN/ton").
+    void applyCurrency(bool pln);
     // Lets a column take the page's free width (a wide grid).
     void expandColumn(int column);
 

@@ -1,5 +1,6 @@
 #include "projcontroller.h"
 
+#include "page_inputs.h"
 #include "page_loadsave.h"
 #include "page_outputs.h"
 #include "page_subsidyloadsave.h"
@@ -160,6 +161,18 @@ TPageClass pageClassFor(int pageID, const QString& className) {
         return [] { return new TfrmLoadSave; };
     case 1001:
         return [] { return new TfrmSubsidyLoadSave; };
+    case 32:
+        return [] { return new TfrmEnergyIn; };
+    case 33:
+        return [] { return new TfrmInstallationIn; };
+    case 34:
+        return [] { return new TfrmStorageIn; };
+    case 35:
+        return [] { return new TfrmCostsIn; };
+    case 37:
+        return [] { return new TfrmSubsidyIn; };
+    case 521:
+        return [] { return new TfrmFinanceIn; };
     case 41:
         return [] { return new TfrmBiomassOut; };
     case 42:
