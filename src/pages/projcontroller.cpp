@@ -1,5 +1,6 @@
 #include "projcontroller.h"
 
+#include "page_biomass.h"
 #include "page_inputs.h"
 #include "page_loadsave.h"
 #include "page_outputs.h"
@@ -161,6 +162,8 @@ TPageClass pageClassFor(int pageID, const QString& className) {
         return [] { return new TfrmLoadSave; };
     case 1001:
         return [] { return new TfrmSubsidyLoadSave; };
+    case 31:
+        return [] { return new TfrmBiomassIn; };
     case 32:
         return [] { return new TfrmEnergyIn; };
     case 33:
