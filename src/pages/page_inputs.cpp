@@ -249,7 +249,7 @@ TfrmEnergyIn::TfrmEnergyIn() : TDeclaredPage(S("TfrmEnergyIn"), energyInSpec()) 
 void TfrmEnergyIn::updateDisplay() {
     TDataObjLink* in = fBuilt->link(0);
     showAndEnable(fBuilt->group(S("gbApplyHeat")), yes(in, valApply_heat));
-    fBuilt->panel(S("pnLconsume_elec"))->setVisible(yes(in, valApply_doubleconnect_elec));
+    fBuilt->setPanelVisible(S("pnLconsume_elec"), yes(in, valApply_doubleconnect_elec));
     showAndEnable(fBuilt->group(S("gbApplyUpgrade")), yes(in, valApply_upgrade));
     updateExploitationOverview(fBuilt, project());
 }
@@ -286,12 +286,12 @@ TfrmCostsIn::TfrmCostsIn() : TDeclaredPage(S("TfrmCostsIn"), costsInSpec()) {
 
 void TfrmCostsIn::updateDisplay() {
     const bool pln = intValue(fBuilt->link(0), valfinancial_aspects_country) == 6;
-    fBuilt->panel(S("pnConvPLN"))->setVisible(pln);
+    fBuilt->setPanelVisible(S("pnConvPLN"), pln);
     fBuilt->applyCurrency(pln);
     TDataObjLink* inst = fBuilt->link(1);
-    fBuilt->panel(S("pnApplySep"))->setVisible(yes(inst, valApply_sep));
-    fBuilt->panel(S("pnApplyDry"))->setVisible(yes(inst, valApply_dry));
-    fBuilt->panel(S("pnApplyUfro"))->setVisible(yes(inst, valApply_UFRO));
+    fBuilt->setPanelVisible(S("pnApplySep"), yes(inst, valApply_sep));
+    fBuilt->setPanelVisible(S("pnApplyDry"), yes(inst, valApply_dry));
+    fBuilt->setPanelVisible(S("pnApplyUfro"), yes(inst, valApply_UFRO));
 }
 
 TfrmSubsidyIn::TfrmSubsidyIn() : TDeclaredPage(S("TfrmSubsidyIn"), subsidyInSpec()) {

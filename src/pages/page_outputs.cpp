@@ -284,9 +284,9 @@ TfrmStorageOut::TfrmStorageOut() : TDeclaredPage(S("TfrmStorageOut"), storageOut
 
 void TfrmStorageOut::updateDisplay() {
     TProject* p = project();
-    fBuilt->panel(S("pnApplySep"))->setVisible(switchOn(p, valApply_sep));
-    fBuilt->panel(S("pnApplyDry"))->setVisible(switchOn(p, valApply_dry));
-    fBuilt->panel(S("pnApplyUfro"))->setVisible(switchOn(p, valApply_UFRO));
+    fBuilt->setPanelVisible(S("pnApplySep"), switchOn(p, valApply_sep));
+    fBuilt->setPanelVisible(S("pnApplyDry"), switchOn(p, valApply_dry));
+    fBuilt->setPanelVisible(S("pnApplyUfro"), switchOn(p, valApply_UFRO));
 }
 
 TfrmEnergyOut::TfrmEnergyOut() : TDeclaredPage(S("TfrmEnergyOut"), energyOutSpec()) {}

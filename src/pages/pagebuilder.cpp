@@ -309,6 +309,17 @@ QWidget* TBuiltPage::panel(const QString& name) const {
     return it == fPanels.end() ? nullptr : it->second;
 }
 
+void TBuiltPage::setPanelVisible(const QString& name, bool visible) {
+    QWidget* p = panel(name);
+    if (!p) return;
+    if (auto* form = qobject_cast<QFormLayout*>(p->parentWidget()->layout()->itemAt(0)->layout()))
+        if (form->indexOf(p) >= 0) {
+            form->setRowVisible(p, visible);
+            return;
+        }
+    p->setVisible(visible);
+}
+
 QWidget* TBuiltPage::control(const QString& xml) const {
     for (const char* prefix : {"ed", "cb", "cmb"})
         if (auto* w = fBody->findChild<QWidget*>(QLatin1String(prefix) + xml)) return w;

@@ -109,6 +109,8 @@ public:
 
     QGroupBox* group(const QString& name) const;
     QWidget* panel(const QString& name) const;
+    // Shows or hides a panel together with its row (no gap is left where it was).
+    void setPanelVisible(const QString& name, bool visible);
     // The control showing xml (the first one when several objects have it).
     QWidget* control(const QString& xml) const;
     QLineEdit* edit(const QString& xml) const;
