@@ -1,7 +1,10 @@
 #include "projcontroller.h"
 
 #include "page_admin.h"
+#include "page_biomass.h"
+#include "page_inputs.h"
 #include "page_loadsave.h"
+#include "page_outputs.h"
 #include "page_subsidy.h"
 #include "page_subsidyloadsave.h"
 #include "page_title.h"
@@ -249,6 +252,38 @@ TPageClass pageClassFor(int pageID, const QString& className) {
         return [] { return new TfrmSubsidyItaly; };
     case 1008:
         return [] { return new TfrmSubsidyEstonia; };
+    case 31:
+        return [] { return new TfrmBiomassIn; };
+    case 32:
+        return [] { return new TfrmEnergyIn; };
+    case 33:
+        return [] { return new TfrmInstallationIn; };
+    case 34:
+        return [] { return new TfrmStorageIn; };
+    case 35:
+        return [] { return new TfrmCostsIn; };
+    case 37:
+        return [] { return new TfrmSubsidyIn; };
+    case 521:
+        return [] { return new TfrmFinanceIn; };
+    case 41:
+        return [] { return new TfrmBiomassOut; };
+    case 42:
+        return [] { return new TfrmStorageOut; };
+    case 43:
+        return [] { return new TfrmEnergyOut; };
+    case 44:
+        return [] { return new TfrmInvestmentOut; };
+    case 511:
+    case 512:
+    case 513:
+    case 514:
+        return [pageID] { return new TfrmQuickOut(pageID - 511); };
+    case 522:
+    case 523:
+    case 524:
+    case 525:
+        return [pageID] { return new TfrmExploitationOut(pageID); };
     default:
         return [className] { return new TfrmTitlePage(className); };
     }
