@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libgif-dev libgtest-dev libgmock-dev
-          libbenchmark-dev ccache)
+          libbenchmark-dev ccache poppler-utils)
 if [[ "${FMX_WITH_FUZZ:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi
