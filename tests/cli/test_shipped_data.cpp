@@ -209,6 +209,30 @@ TEST_F(ShippedDataTest, LanguageFilesCoverEveryTextOfTheBaseCatalogue) {
     }
 }
 
+// The pages show every value of the schema except a few bookkeeping values; each shown value needs
+// a help note of its own in the base catalogue, so the hint never merely repeats the caption.
+TEST_F(ShippedDataTest, EveryShownValueHasAHelpNoteInTheBaseCatalogue) {
+    cli::registerAllTexts();
+    const TCatalogue base = buildBaseCatalogue();
+    const QStringList hidden{QStringLiteral("RecalcNeeded"), QStringLiteral("Template"),
+                             QStringLiteral("SubsidyFileName"), QStringLiteral("DummyCalc"),
+                             QStringLiteral("pro_endrow")};
+    QStringList without;
+    int shown = 0;
+    for (int g = 0; g < grpCount; ++g)
+        for (int32_t id : schemaGroup(static_cast<TSchemaGroup>(g))) {
+            const TDataValueDef* d = dmData->FindValueDefWithID(id);
+            ASSERT_NE(d, nullptr);
+            if (hidden.contains(d->XMLName())) continue;
+            ++shown;
+            const QString note = base.text(keyValueNote(*d)).trimmed();
+            if (note.isEmpty() || note == d->DisplayName().trimmed()) without << d->XMLName();
+        }
+    EXPECT_GT(shown, 700) << "the schema's groups were not walked";
+    EXPECT_TRUE(without.isEmpty()) << without.size()
+                                   << " without a note: " << without.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(ShippedDataTest, EveryTranslatedLiteralOfTheSourcesIsInTheBaseCatalogue) {
     cli::registerAllTexts();
     const TCatalogue base = buildBaseCatalogue();
