@@ -122,8 +122,7 @@ std::vector<TFragment> fragments(QTextDocument& doc, const QTextFrame& frame, bo
     return found;
 }
 
-void applyFormat(QTextDocument& doc, const TFragment& fragment, const QTextCharFormat& format) {
-    QTextCursor cursor(&doc);
+void applyFormat(QTextCursor& cursor, const TFragment& fragment, const QTextCharFormat& format) {
     cursor.setPosition(fragment.from);
     cursor.setPosition(fragment.to, QTextCursor::KeepAnchor);
     cursor.setCharFormat(format);
@@ -132,6 +131,9 @@ void applyFormat(QTextDocument& doc, const TFragment& fragment, const QTextCharF
 // Scales the images of the frame by factor; false when it has none.
 bool shrinkImages(QTextDocument& doc, const QTextFrame& frame, double factor) {
     const std::vector<TFragment> images = fragments(doc, frame, true);
+    // One edit: the document is laid out again once, not after each picture.
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
     for (const TFragment& fragment : images) {
         QTextImageFormat format = fragment.format.toImageFormat();
         QSizeF size(format.width(), format.height());
@@ -143,20 +145,24 @@ bool shrinkImages(QTextDocument& doc, const QTextFrame& frame, double factor) {
         }
         format.setWidth(size.width() * factor);
         format.setHeight(size.height() * factor);
-        applyFormat(doc, fragment, format);
+        applyFormat(cursor, fragment, format);
     }
+    cursor.endEditBlock();
     return !images.empty();
 }
 
 // Makes the text of the frame smaller by factor.
 void shrinkText(QTextDocument& doc, const QTextFrame& frame, double factor) {
     const double defaultSize = doc.defaultFont().pointSizeF();
+    QTextCursor cursor(&doc);
+    cursor.beginEditBlock();
     for (const TFragment& fragment : fragments(doc, frame, false)) {
         QTextCharFormat format = fragment.format;
         const double size = format.fontPointSize() > 0 ? format.fontPointSize() : defaultSize;
         format.setFontPointSize(size * factor);
-        applyFormat(doc, fragment, format);
+        applyFormat(cursor, fragment, format);
     }
+    cursor.endEditBlock();
 }
 
 // Every table takes the full width it is given; a table that holds tables side by side gives
