@@ -84,8 +84,10 @@ void TfrmURLPreview::showEvent(QShowEvent* event) {
     if (!fShown) {
         fShown = true;
         if (fDocumentFunctions.build) {
-            fDocument = fDocumentFunctions.build(fHtmlContent);
-            fBrowser->setDocument(fDocument.get());
+            // The browser owns the document (its parent), so it outlives every use by the browser.
+            QTextDocument* document = fDocumentFunctions.build(fHtmlContent).release();
+            document->setParent(fBrowser);
+            fBrowser->setDocument(document);
         } else {
             fBrowser->setHtml(fHtmlContent);
         }

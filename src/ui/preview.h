@@ -65,7 +65,6 @@ private:
     bool fShown = false;
     TPreviewSaveFunction fSave;
     TPreviewDocumentFunctions fDocumentFunctions;
-    std::unique_ptr<QTextDocument> fDocument; // the shown document, when built by fDocumentFunctions
 };
 
 // Shows html in a modal preview captioned "Report preview - " + captionSuffix and releases it
