@@ -3,6 +3,7 @@
 
 #include "report_errors.h"
 #include "report_print.h"
+#include "risk_report.h"
 
 #include "errors.h"
 #include "project.h"
@@ -76,6 +77,7 @@ QStringList relativeEntries(const QString& dir) {
 void buildFolder(TProject& project, const QString& templateDir, const QString& staging) {
     const QString templateText = readReportTemplate(templateDir);
     genGIFImages(project, staging, QLatin1String(kReportChartPrefix), true);
+    genRiskReportImages(project, staging);
     copyTree(templateDir, staging, QLatin1String(kReportTemplateFile));
     const QString html = fillReportTemplate(project, templateText, QStringLiteral("."), QStringLiteral("."));
     writeWhole(staging + QStringLiteral("/") + kReportHtml, html.toUtf8());
