@@ -172,7 +172,11 @@ void useFullWidth(QTextFrame* parent) {
         if (auto* table = qobject_cast<QTextTable*>(frame)) {
             QTextTableFormat format = table->format();
             format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-            if (!table->childFrames().isEmpty() && table->columns() > 1) {
+            const QList<QTextFrame*> inner = table->childFrames();
+            const bool holdsTables = std::any_of(inner.cbegin(), inner.cend(), [](QTextFrame* f) {
+                return qobject_cast<QTextTable*>(f) != nullptr;
+            });
+            if (holdsTables && table->columns() > 1) {
                 format.setColumnWidthConstraints(QList<QTextLength>(
                     table->columns(), QTextLength(QTextLength::PercentageLength, 100.0 / table->columns())));
             }
