@@ -14,6 +14,7 @@
 
 #include "project_files.h"
 #include "report.h"
+#include "report_print.h"
 
 #include "dmdata.h"
 #include "errors.h"
@@ -31,8 +32,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace fmx {
 
@@ -608,12 +613,18 @@ void showProjectReport(TProject& project) {
         return;
     }
     TProject* p = &project;
-    showHTMLReport(html, QString(), QString(), QString(), [p](const QString& fileName) {
-        if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            printReportPdf(*p, htmlTemplateDir(), fileName);
-        else
-            writeReportFolder(*p, htmlTemplateDir(), fileName);
-    });
+    showHTMLReport(html, QString(), QString(), QString(),
+                   [p](const QString& fileName) {
+                       if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                           printReportPdf(*p, htmlTemplateDir(), fileName);
+                       else
+                           writeReportFolder(*p, htmlTemplateDir(), fileName);
+                   },
+                   {[](const QString& text) { return reportDocument(text, htmlTemplateDir()); },
+                    [p](QTextDocument& document, QPrinter& printer) {
+                        if (printReportDocument(document, printer, reportFooter(*p)) < 1)
+                            throw std::runtime_error("printing could not start");
+                    }});
 }
 
 } // namespace fmx
