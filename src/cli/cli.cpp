@@ -3,6 +3,7 @@
 #include "datagen.h"
 
 #include "datalinks.h"
+#include "page_declared.h"
 #include "projcontroller.h"
 
 #include "app_start.h"
@@ -452,6 +453,7 @@ int cmdBuildData(const TOptions& o) {
 
 void registerAllTexts() {
     registerFreeTexts(subsidyAdminPageTexts());
+    registerFreeTexts(declaredPageTexts());
     registerTranslationExceptions();
     registerProjectTexts();
     registerReportTexts();

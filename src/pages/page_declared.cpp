@@ -13,6 +13,64 @@
 
 namespace fmx {
 
+QStringList declaredPageTexts() {
+    return {
+        QStringLiteral("Add"),
+        QStringLiteral("Biomass"),
+        QStringLiteral("Biomethane"),
+        QStringLiteral("Building and land"),
+        QStringLiteral("CHP"),
+        QStringLiteral("Co-substrates"),
+        QStringLiteral("Costs"),
+        QStringLiteral("Delete"),
+        QStringLiteral("Depreciation and own investment"),
+        QStringLiteral("Digestate treatment"),
+        QStringLiteral("Digester"),
+        QStringLiteral("Electricity grid"),
+        QStringLiteral("Energy production"),
+        QStringLiteral("Energy use"),
+        QStringLiteral("Energy"),
+        QStringLiteral("Escalation of energy prices"),
+        QStringLiteral("Estonia"),
+        QStringLiteral("Financial aspects"),
+        QStringLiteral("Financial figures"),
+        QStringLiteral("Flanders"),
+        QStringLiteral("Flare"),
+        QStringLiteral("Germany"),
+        QStringLiteral("Global output values"),
+        QStringLiteral("Heat"),
+        QStringLiteral("Input"),
+        QStringLiteral("Installation"),
+        QStringLiteral("Interest building period"),
+        QStringLiteral("Investment overview"),
+        QStringLiteral("Investment"),
+        QStringLiteral("Manure"),
+        QStringLiteral("Mass Balance"),
+        QStringLiteral("Navigate to Biomass Input"),
+        QStringLiteral("Netherlands"),
+        QStringLiteral("Note"),
+        QStringLiteral("Operation indicators"),
+        QStringLiteral("Output"),
+        QStringLiteral("Overview of capacity of storage facilities"),
+        QStringLiteral("Pasteurisation"),
+        QStringLiteral("Poland"),
+        QStringLiteral("Product"),
+        QStringLiteral("Result"),
+        QStringLiteral("Revenues"),
+        QStringLiteral("Sort"),
+        QStringLiteral("Storage available (m3)"),
+        QStringLiteral("Storage time (months)"),
+        QStringLiteral("Storage type"),
+        QStringLiteral("The chosen country has no subsidy questions of its own."),
+        QStringLiteral("Used on the farm (ton/year)"),
+        QStringLiteral("View more biomass output"),
+        QStringLiteral("Wallons"),
+        QStringLiteral("Year "),
+        QStringLiteral("Year -0.5"),
+    };
+}
+
+
 TDeclaredPage::TDeclaredPage(const QString& className, TPageSpec spec)
     : fBuilt(new TBuiltPage(fCntPanel, std::move(spec))) {
     setObjectName(className);
