@@ -2,6 +2,8 @@
 
 #include "datagen.h"
 
+#include "page_risk.h"
+
 #include "app_start.h"
 #include "project.h"
 #include "report.h"
@@ -452,6 +454,7 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    registerFreeTexts(riskPageTexts());
 }
 
 QString numberText(double v) {
