@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QGraphicsLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -36,11 +37,22 @@ class TRiskChartView : public QChartView {
 public:
     explicit TRiskChartView(QWidget* parent) : QChartView(new QChart, parent) {
         setRenderHint(QPainter::Antialiasing);
-        setMinimumSize(440, 300);
+        setMinimumHeight(380);
     }
     void refit() {
         QResizeEvent e(size(), size());
         resizeEvent(&e);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QChartView::resizeEvent(event);
+        // The axes lay out their labels again for the new size (long category labels are elided to
+        // the space they had).
+        if (QGraphicsLayout* l = chart()->layout()) {
+            l->invalidate();
+            l->activate();
+        }
     }
 };
 
@@ -128,46 +140,7 @@ TfrmRiskOut::TfrmRiskOut() {
     runRow->addWidget(fLbState, 1);
     column->addWidget(gbRun);
 
-    // The drivers and the figures side by side.
-    auto* tables = new QHBoxLayout;
-    column->addLayout(tables);
-    auto* gbDrivers = named<QGroupBox>(content, "gbRiskDrivers");
-    auto* driversColumn = new QVBoxLayout(gbDrivers);
-    fGridDrivers = named<TExtStringGrid>(gbDrivers, "sgRiskDrivers");
-    fGridDrivers->setColCount(4);
-    fGridDrivers->setFixedRows(1);
-    fGridDrivers->setFixedCols(1);
-    fGridDrivers->onCanEditCell = [this](int col, int row, bool& canEdit) {
-        canEdit = (col == 1 || col == 3) && row >= 1 && row - 1 < static_cast<int>(fDrivers.size());
-    };
-    fGridDrivers->onCellValidate = [this](int col, int row, QString& value, bool& valid) {
-        driverCellValidate(col, row, value, valid);
-    };
-    driversColumn->addWidget(fGridDrivers);
-    auto* lbFactor = named<QLabel>(gbDrivers, "lbFactorNote");
-    lbFactor->setWordWrap(true);
-    driversColumn->addWidget(lbFactor);
-    auto* lbVary = named<QLabel>(gbDrivers, "lbAddRange");
-    lbVary->setWordWrap(true);
-    driversColumn->addWidget(lbVary);
-    auto* varyRow = new QHBoxLayout;
-    fEdVary = named<QLineEdit>(gbDrivers, "edAddRange");
-    fEdVary->setPlaceholderText(QStringLiteral("CostsIn.Price_Elec=0.15:0.25"));
-    lbVary->setBuddy(fEdVary);
-    auto* btAdd = named<QPushButton>(gbDrivers, "btAddRange");
-    connect(btAdd, &QPushButton::clicked, this, [this] {
-        if (addDriver(fEdVary->text())) fEdVary->clear();
-    });
-    connect(fEdVary, &QLineEdit::returnPressed, btAdd, &QPushButton::click);
-    auto* btDefault = named<QPushButton>(gbDrivers, "btDefaultRanges");
-    connect(btDefault, &QPushButton::clicked, this, &TfrmRiskOut::defaultRanges);
-    varyRow->addWidget(fEdVary, 1);
-    varyRow->addWidget(btAdd);
-    varyRow->addWidget(btDefault);
-    driversColumn->addLayout(varyRow);
-    driversColumn->addStretch(1);
-    tables->addWidget(gbDrivers, 1);
-
+    // The figures of the four cases.
     auto* gbFigures = named<QGroupBox>(content, "gbRiskFigures");
     auto* figuresColumn = new QVBoxLayout(gbFigures);
     fGridFigures = named<TExtStringGrid>(gbFigures, "sgRiskFigures");
@@ -176,19 +149,11 @@ TfrmRiskOut::TfrmRiskOut() {
     fGridFigures->setFixedRows(1);
     fGridFigures->setFixedCols(1);
     fGridFigures->onCanEditCell = [](int, int, bool& canEdit) { canEdit = false; };
-    figuresColumn->addWidget(fGridFigures);
+    figuresColumn->addWidget(fGridFigures, 0, Qt::AlignLeft);
     auto* lbExplain = named<QLabel>(gbFigures, "lbRiskExplain");
     lbExplain->setWordWrap(true);
     figuresColumn->addWidget(lbExplain);
-    figuresColumn->addStretch(1);
-    tables->addWidget(gbFigures, 1);
-
-    for (TExtStringGrid* g : {fGridDrivers, fGridFigures}) {
-        g->horizontalHeader()->hide();
-        g->verticalHeader()->hide();
-        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    }
+    column->addWidget(gbFigures);
 
     // The charts of one case.
     auto* gbCharts = named<QGroupBox>(content, "gbRiskCharts");
@@ -201,16 +166,65 @@ TfrmRiskOut::TfrmRiskOut() {
     caseRow->addWidget(fCbCase);
     caseRow->addStretch(1);
     chartsColumn->addLayout(caseRow);
-    auto* chartRow = new QHBoxLayout;
     fTornado = new TRiskChartView(gbCharts);
     fTornado->setObjectName(QStringLiteral("chRiskTornado"));
     fDistribution = new TRiskChartView(gbCharts);
     fDistribution->setObjectName(QStringLiteral("chRiskDistribution"));
-    chartRow->addWidget(fTornado, 1);
-    chartRow->addWidget(fDistribution, 1);
-    chartsColumn->addLayout(chartRow);
+    // One above the other: the tornado's driver names and both titles with the case's caption need
+    // the page's width.
+    chartsColumn->addWidget(fTornado);
+    chartsColumn->addWidget(fDistribution);
     column->addWidget(gbCharts);
+
+    // The drivers: the grid, and beside it the note and the field to add a range.
+    auto* gbDrivers = named<QGroupBox>(content, "gbRiskDrivers");
+    auto* driversRow = new QHBoxLayout(gbDrivers);
+    fGridDrivers = named<TExtStringGrid>(gbDrivers, "sgRiskDrivers");
+    fGridDrivers->setColCount(4);
+    fGridDrivers->setFixedRows(1);
+    fGridDrivers->setFixedCols(1);
+    fGridDrivers->onCanEditCell = [this](int col, int row, bool& canEdit) {
+        canEdit = (col == 1 || col == 3) && row >= 1 && row - 1 < static_cast<int>(fDrivers.size());
+    };
+    fGridDrivers->onCellValidate = [this](int col, int row, QString& value, bool& valid) {
+        driverCellValidate(col, row, value, valid);
+    };
+    driversRow->addWidget(fGridDrivers, 0, Qt::AlignTop);
+    auto* driversSide = new QVBoxLayout;
+    auto* lbFactor = named<QLabel>(gbDrivers, "lbFactorNote");
+    lbFactor->setWordWrap(true);
+    driversSide->addWidget(lbFactor);
+    driversSide->addSpacing(8);
+    auto* lbVary = named<QLabel>(gbDrivers, "lbAddRange");
+    lbVary->setWordWrap(true);
+    driversSide->addWidget(lbVary);
+    fEdVary = named<QLineEdit>(gbDrivers, "edAddRange");
+    fEdVary->setPlaceholderText(QStringLiteral("BiomassIn.trt_user=20:120"));
+    lbVary->setBuddy(fEdVary);
+    driversSide->addWidget(fEdVary);
+    auto* buttonRow = new QHBoxLayout;
+    auto* btAdd = named<QPushButton>(gbDrivers, "btAddRange");
+    connect(btAdd, &QPushButton::clicked, this, [this] {
+        if (addDriver(fEdVary->text())) fEdVary->clear();
+    });
+    connect(fEdVary, &QLineEdit::returnPressed, btAdd, &QPushButton::click);
+    auto* btDefault = named<QPushButton>(gbDrivers, "btDefaultRanges");
+    connect(btDefault, &QPushButton::clicked, this, &TfrmRiskOut::defaultRanges);
+    buttonRow->addWidget(btAdd);
+    buttonRow->addWidget(btDefault);
+    buttonRow->addStretch(1);
+    driversSide->addLayout(buttonRow);
+    driversSide->addStretch(1);
+    driversRow->addLayout(driversSide, 1);
+    column->addWidget(gbDrivers);
     column->addStretch(1);
+
+    for (TExtStringGrid* g : {fGridDrivers, fGridFigures}) {
+        g->horizontalHeader()->hide();
+        g->verticalHeader()->hide();
+        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
     connect(fCbCase, &QComboBox::currentIndexChanged, this, [this] { fillCharts(); });
 
     setTexts();
@@ -308,6 +322,9 @@ TProject* TfrmRiskOut::project() const {
 
 void TfrmRiskOut::formShow(TPageDescr*) {
     refresh();
+    // The first visit of a project runs the analysis (well under a second); figures that went out of
+    // date wait for "Run again", so the user sees that they changed.
+    if (!fResult && project()) runAgain();
 }
 
 void TfrmRiskOut::initAfterLanguageSwitch() {
@@ -375,8 +392,12 @@ void TfrmRiskOut::fillDrivers() {
     }
     fCntPanel->findChild<QLabel*>(QStringLiteral("lbFactorNote"))->setVisible(factors);
     g->resizeColumnsToContents();
-    for (int col = 1; col <= 3; ++col)
-        g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 80));
+    int width = 2 * g->frameWidth();
+    for (int col = 0; col <= 3; ++col) {
+        if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 90));
+        width += g->columnWidth(col);
+    }
+    g->setFixedWidth(width);
     fitHeight(g);
 }
 
@@ -400,9 +421,14 @@ void TfrmRiskOut::fillFigures() {
             alignRight(g, col, row);
         }
     }
+    // Every column as wide as its texts (the cases' captions are long), the grid as wide as its columns.
     g->resizeColumnsToContents();
-    for (int col = 1; col <= kRiskCaseCount; ++col)
-        g->setColumnWidth(col, std::max(g->columnWidth(col) + 8, 90));
+    int width = 2 * g->frameWidth();
+    for (int col = 0; col <= kRiskCaseCount; ++col) {
+        if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 110));
+        width += g->columnWidth(col);
+    }
+    g->setFixedWidth(width);
     fitHeight(g);
 }
 

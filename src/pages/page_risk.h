@@ -1,6 +1,6 @@
 // Page 53, "Risk": the risk analysis of the current project. The uncertain quantities (drivers) with
 // their editable ranges and a field to add a range on any numeric input, the runs and the seed, a
-// "Run again" button, the figures of the four cases, and for a chosen case the tornado and the spread
+// "Run again" button (the first visit runs it), the figures of the four cases, and for a chosen case the tornado and the spread
 // of the net present value. A run takes well under a second, so it runs under a busy cursor.
 //
 // The result is stored for the project's report. A project edit makes the stored result stale (the
