@@ -95,6 +95,14 @@ void fitHeight(TExtStringGrid* grid) {
     grid->setFixedHeight(h);
 }
 
+// What identifies a driver whatever the language of its name: the inputs it moves.
+QString rangeKey(const TRiskDriver& d) {
+    QStringList paths;
+    for (const TRiskTarget& t : d.targets)
+        paths << t.path;
+    return paths.isEmpty() ? d.name : paths.join(QLatin1Char(' '));
+}
+
 } // namespace
 
 TfrmRiskOut::TfrmRiskOut() {
@@ -329,8 +337,7 @@ void TfrmRiskOut::formShow(TPageDescr*) {
 
 void TfrmRiskOut::initAfterLanguageSwitch() {
     setTexts();
-    // The default drivers carry translated names: made again, with the user's ranges.
-    fDriversProject = nullptr;
+    // The default drivers carry translated names: refresh makes them again, with the user's ranges.
     refresh();
 }
 
@@ -355,7 +362,7 @@ void TfrmRiskOut::rebuildDrivers() {
         fDrivers = riskDrivers(*p, {});
     }
     for (TRiskDriver& d : fDrivers) {
-        const auto it = fRanges.find(d.name);
+        const auto it = fRanges.find(rangeKey(d));
         if (it == fRanges.end()) continue;
         try {
             setRiskDriverRange(d, it->second.first, it->second.second);
@@ -549,7 +556,7 @@ bool TfrmRiskOut::addDriver(const QString& spec) {
         fVaries = std::move(varies);
         // The added range is the driver's range now.
         for (const TRiskDriver& d : drivers)
-            if (d.targets.size() == 1 && d.targets.front().path == vary.path) fRanges.erase(d.name);
+            if (d.targets.size() == 1 && d.targets.front().path == vary.path) fRanges.erase(rangeKey(d));
     } catch (const TBaseDataError& e) {
         MsgError(e.message());
         return false;
@@ -568,7 +575,7 @@ bool TfrmRiskOut::setDriverRange(int driver, double low, double high) {
         MsgError(e.message());
         return false;
     }
-    fRanges[d.name] = {low, high};
+    fRanges[rangeKey(d)] = {low, high};
     fRangesChanged = true;
     updateState();
     return true;

@@ -1,7 +1,8 @@
 // Page 53, "Risk": the risk analysis of the current project. The uncertain quantities (drivers) with
 // their editable ranges and a field to add a range on any numeric input, the runs and the seed, a
-// "Run again" button (the first visit runs it), the figures of the four cases, and for a chosen case the tornado and the spread
-// of the net present value. A run takes well under a second, so it runs under a busy cursor.
+// "Run again" button (the first visit runs it), the figures of the four cases, and for a chosen case the
+// tornado and the spread of the net present value. A run takes well under a second, so it runs under a busy
+// cursor.
 //
 // The result is stored for the project's report. A project edit makes the stored result stale (the
 // store no longer hands it out); the page then marks its figures as out of date, and so it does after
@@ -83,7 +84,7 @@ private:
     TProject* fProject = nullptr;
     TProject* fDriversProject = nullptr;                  // the project the drivers were made for
     std::vector<TRiskVary> fVaries;                       // ranges added on inputs
-    std::map<QString, std::pair<double, double>> fRanges; // edited ranges by driver name
+    std::map<QString, std::pair<double, double>> fRanges; // edited ranges by the driver's inputs
     std::vector<TRiskDriver> fDrivers;
     std::shared_ptr<const TRiskResult> fResult; // the figures shown
     bool fRangesChanged = false;                // ranges edited after fResult was computed

@@ -157,6 +157,12 @@ TEST_F(RiskPageTest, RefusedRangeInTheGridKeepsTheOldRange) {
     EXPECT_DOUBLE_EQ(page->drivers().at(0).high, high);
     runWith("20", "1");
     EXPECT_DOUBLE_EQ(page->result()->drivers.at(0).low, 0.7);
+    // The drivers are made again after a language switch (their names are translated); the edited
+    // range and the figures stay.
+    const auto result = page->result();
+    page->initAfterLanguageSwitch();
+    EXPECT_DOUBLE_EQ(page->drivers().at(0).low, 0.7);
+    EXPECT_EQ(page->result(), result);
 }
 
 // Added ranges on inputs: a bad one is refused with the library's message, a good one becomes a driver;
