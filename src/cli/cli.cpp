@@ -2,7 +2,9 @@
 
 #include "datagen.h"
 
+#include "datalinks.h"
 #include "page_risk.h"
+#include "projcontroller.h"
 
 #include "app_start.h"
 #include "project.h"
@@ -17,6 +19,7 @@
 #include "risk_output.h"
 #include "risk_report.h"
 #include "value_paths.h"
+#include "page_subsidy.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -449,12 +452,15 @@ int cmdBuildData(const TOptions& o) {
 } // namespace
 
 void registerAllTexts() {
+    registerFreeTexts(subsidyAdminPageTexts());
     registerTranslationExceptions();
     registerProjectTexts();
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
     registerFreeTexts(riskPageTexts());
+    registerLinkTexts();
+    registerFreeTexts(desktopTexts());
 }
 
 QString numberText(double v) {
