@@ -4,6 +4,7 @@
 
 #include "datalinks.h"
 #include "page_declared.h"
+#include "page_risk.h"
 #include "projcontroller.h"
 
 #include "app_start.h"
@@ -459,6 +460,7 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    registerFreeTexts(riskPageTexts());
     registerLinkTexts();
     registerFreeTexts(desktopTexts());
 }

@@ -4,6 +4,7 @@
 #include "page_biomass.h"
 #include "page_inputs.h"
 #include "page_loadsave.h"
+#include "page_risk.h"
 #include "page_outputs.h"
 #include "page_subsidy.h"
 #include "page_subsidyloadsave.h"
@@ -81,6 +82,7 @@ TSetDecl makeProjectSet() {
         {523, "TfrmExploitationOut", "Electricity with heat del.", sowShowOnWeb, true, 7},
         {524, "TfrmExploitationOut", "Biomethane", sowShowOnWeb, true, 7},
         {525, "TfrmExploitationOut", "Biomethane with heat suppl.", sowShowOnWeb, true, 7},
+        {53, "TfrmRiskOut", "Risk", sowShowOnWeb, false, 5},
     };
     // Group 1, page 11, group 2 and its pages, then each further group followed by its pages.
     d.fOrder = {{true, 1},    {false, 11}, {true, 2},    {false, 121}, {false, 122}, {false, 123},
@@ -88,7 +90,7 @@ TSetDecl makeProjectSet() {
                 {false, 35},  {false, 37}, {true, 4},    {false, 41},  {false, 42},  {false, 43},
                 {false, 44},  {true, 5},   {true, 6},    {false, 511}, {false, 512}, {false, 513},
                 {false, 514}, {true, 7},   {false, 521}, {false, 522}, {false, 523}, {false, 524},
-                {false, 525}};
+                {false, 525}, {false, 53}};
     return d;
 }
 
@@ -243,6 +245,8 @@ TPageClass pageClassFor(int pageID, const QString& className) {
         return [] { return new TfrmAdmComp; };
     case 1001:
         return [] { return new TfrmSubsidyLoadSave; };
+    case 53:
+        return [] { return new TfrmRiskOut; };
     case 1002:
         return [] { return new TfrmSubsidyGermany; };
     case 1003:
@@ -335,6 +339,7 @@ TpsProjC::TpsProjC() : fWatch(std::make_unique<TProjectWatch>(this)) {}
 
 TpsProjC::~TpsProjC() {
     fWatch.reset();
+    if (fCurrProject) forgetRiskResult(*fCurrProject);
     fCurrProject.reset(); // before the pages that show it
 }
 
@@ -350,6 +355,7 @@ void TpsProjC::setPageLabels() {
 
 void TpsProjC::setCurrProject(std::unique_ptr<TProject> project) {
     fWatch->setLinkedObj(nullptr);
+    if (fCurrProject) forgetRiskResult(*fCurrProject);
     fCurrProject = std::move(project);
     if (fCurrProject) {
         // What was loaded (and calculated from it) is what the file holds.
