@@ -453,16 +453,17 @@ int cmdBuildData(const TOptions& o) {
 } // namespace
 
 void registerAllTexts() {
-    registerFreeTexts(subsidyAdminPageTexts());
-    registerFreeTexts(declaredPageTexts());
     registerTranslationExceptions();
     registerProjectTexts();
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
-    registerFreeTexts(riskPageTexts());
+    // The desktop program's texts, so that the catalogue for translators is complete.
     registerLinkTexts();
     registerFreeTexts(desktopTexts());
+    registerFreeTexts(declaredPageTexts());
+    registerFreeTexts(subsidyAdminPageTexts());
+    registerFreeTexts(riskPageTexts());
 }
 
 QString numberText(double v) {
