@@ -8,6 +8,8 @@ packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev qt6-svg-dev libgif-d
 # Desktop integration: the icon renderer (Qt SVG), the validators and the man-page check of the
 # test run, and the tools of the Debian package (cpack -G DEB with dpkg-shlibdeps).
 packages+=(qt6-svg-dev desktop-file-utils appstream groff-base dpkg-dev)
+# The tests read the printed report as a reader sees it (pdftotext, pdftoppm).
+packages+=(poppler-utils)
 if [[ "${FMX_WITH_FUZZ:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-14-dev)
 fi

@@ -2,6 +2,11 @@
 
 #include "datagen.h"
 
+#include "datalinks.h"
+#include "page_declared.h"
+#include "page_risk.h"
+#include "projcontroller.h"
+
 #include "app_start.h"
 #include "project.h"
 #include "report.h"
@@ -15,6 +20,7 @@
 #include "risk_output.h"
 #include "risk_report.h"
 #include "value_paths.h"
+#include "page_subsidy.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -466,6 +472,12 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    // The desktop program's texts, so that the catalogue for translators is complete.
+    registerLinkTexts();
+    registerFreeTexts(desktopTexts());
+    registerFreeTexts(declaredPageTexts());
+    registerFreeTexts(subsidyAdminPageTexts());
+    registerFreeTexts(riskPageTexts());
 }
 
 QString numberText(double v) {
