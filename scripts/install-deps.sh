@@ -1,12 +1,43 @@
 #!/usr/bin/env bash
 # Installs the Debian packages Fermalux builds with, when they are missing.
 # Idempotent and quiet when everything is already there. Needs root (or sudo) only to install.
+#
+#   scripts/install-deps.sh          install what is missing
+#   scripts/install-deps.sh --list   print the package names, one a line (used by check-deps.sh)
+#
+# FMX_WITH_FUZZ=1 adds the fuzzing compiler, FMX_WITH_PACKAGING=1 the tools that make the Debian
+# package. Every package whose files the build reads is named here, also when another one on the
+# list would pull it in only as a recommendation: packages are installed without recommends, and
+# scripts/check-deps.sh fails when configuring or compiling reads a file from a package outside
+# what this list installs.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev libgif-dev libgtest-dev libgmock-dev
-          libbenchmark-dev ccache)
+packages=(
+    # Toolchain: compiler, build system, compiler cache, pkg-config (Qt's CMake package looks
+    # for xkbcommon through it).
+    cmake ninja-build g++ ccache pkgconf
+    # Qt: base, charts and SVG. Qt Charts' CMake package needs Qt OpenGL's (libqt6opengl6-dev, only
+    # recommended by qt6-base-dev); Qt Gui's looks for OpenGL, EGL, GLU and xkbcommon.
+    qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libegl-dev libglu1-mesa-dev
+    libxkbcommon-dev
+    # Qt's translation tools (lupdate, lrelease).
+    qt6-l10n-tools
+    # The report's GIF charts.
+    libgif-dev
+    # Tests and benchmarks; the desktop program's screenshots run under a virtual X server and the
+    # report's PDF output is read back with poppler's tools.
+    libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth poppler-utils
+)
 if [[ "${FMX_WITH_FUZZ:-0}" == 1 ]]; then
     packages+=(clang libclang-rt-14-dev)
+fi
+if [[ "${FMX_WITH_PACKAGING:-0}" == 1 ]]; then
+    packages+=(dpkg-dev fakeroot desktop-file-utils appstream)
+fi
+
+if [[ "${1:-}" == --list ]]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
 fi
 
 missing=()

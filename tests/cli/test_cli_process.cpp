@@ -8,6 +8,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 struct TRun {
@@ -161,6 +164,42 @@ TEST(CliProcess, AFailedCalculationPrintsItsErrorAndExitsTwo) {
     EXPECT_TRUE(o.value(QStringLiteral("error")).toString().contains(QStringLiteral("division by zero")))
         << r.fOut.toStdString();
     EXPECT_EQ(o.size(), 2) << "no results with a failed calculation";
+}
+
+} // namespace
+
+namespace {
+
+// Instances started together on a fresh account: every one succeeds, each writes its own log, and
+// all of them keep their files in the XDG folders, never loose in the home folder.
+TEST(CliProcess, InstancesStartedTogetherOnAFreshHomeAllSucceedInsideTheXdgFolders) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.remove(QString::fromLatin1(name));
+
+    constexpr int kInstances = 8;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < kInstances; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(env);
+        runs.back()->start(QStringLiteral(FMX_CLI_PATH),
+                           {QStringLiteral("calc"), QStringLiteral("--template"), kDefault});
+    }
+    for (auto& p : runs) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+
+    const QDir logs(home.filePath(QStringLiteral(".local/share/Morvane Software/Fermalux/logs")));
+    EXPECT_EQ(logs.entryList({QStringLiteral("*.log")}, QDir::Files).size(), kInstances);
+    QStringList top = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    top.removeAll(QStringLiteral(".config"));
+    top.removeAll(QStringLiteral(".cache"));
+    EXPECT_EQ(top, QStringList{QStringLiteral(".local")});
 }
 
 } // namespace
