@@ -5,6 +5,7 @@
 #include "dmhooks.h"
 
 #include "errors.h"
+#include "exception_log.h"
 #include "fmx_assert.h"
 #include "globals.h"
 #include "log.h"
@@ -102,7 +103,8 @@ void initDefs() {
     if (!dmData) {
         try {
             gOwnedDmData = TdmData::create();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logException(e); // the cause; the error below only says that it failed
             gOwnedDmData.reset();
         }
         if (!dmData) throw TDataError(tdek_DataDirFailure, QStringLiteral("maken dmData is mislukt"));

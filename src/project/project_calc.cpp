@@ -6,6 +6,7 @@
 #include "bgx_case_fields.h"
 #include "datavalue.h"
 #include "dmhooks.h"
+#include "exception_log.h"
 #include "hash.h"
 #include "log.h"
 
@@ -1066,14 +1067,17 @@ bool calcProject(TProject& project, TAbstractRootObj* secObject) {
         fill_BGXUserData_from_dm(project, secObject, f);
         dmCalcBGX(gUserData);
     } catch (const TBaseDataError& e) {
+        logException(e);
         gLastCalcError = e.text();
         logInfo(lmk_logError, gLastCalcError);
         return false;
     } catch (const std::exception& e) {
+        logException(e);
         gLastCalcError = calcErrorOf(e).text();
         logInfo(lmk_logError, gLastCalcError);
         return false;
     } catch (...) {
+        logCurrentException();
         gLastCalcError = QStringLiteral("Calculation failed");
         logInfo(lmk_logError, gLastCalcError);
         return false;

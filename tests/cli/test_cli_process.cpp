@@ -203,3 +203,54 @@ TEST(CliProcess, InstancesStartedTogetherOnAFreshHomeAllSucceedInsideTheXdgFolde
 }
 
 } // namespace
+
+namespace {
+
+// NAME:value parameters go to the start-up wherever they stand; bad ones stop it with their message.
+TEST(CliProcess, NamedParametersReachTheStartUpFromAnywhereOnTheLine) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString data = tmp.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const TRun r = runCli({QStringLiteral("USEDIR:") + data, QStringLiteral("calc"),
+                           QStringLiteral("--template"), kDefault, QStringLiteral("MAXLOGSIZE:100000000")});
+    ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
+    const QStringList logs =
+        QDir(data + QStringLiteral("/logs")).entryList({QStringLiteral("*.log")}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(data + QStringLiteral("/logs/") + logs[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const QString& line : {QStringLiteral("Program param \"USEDIR:") + data + QLatin1Char('"'),
+                                QStringLiteral("Program param \"MAXLOGSIZE:100000000\""),
+                                QStringLiteral("_dmData init - prog Fermalux versie 1.4\r\n")})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString();
+
+    // A bad value stops the start-up in order: its message, exit code 1, no output, and a log that
+    // holds the exception and ends with the final line.
+    const QString halted = tmp.filePath(QStringLiteral("halted"));
+    ASSERT_TRUE(QDir().mkpath(halted));
+    const struct {
+        QStringList params;
+        const char* message;
+    } bad[] = {{{QStringLiteral("USEDIR:") + halted, QStringLiteral("LANG:abc")},
+                "Omgevingsvariabele of parameter \"LANG\" heeft ongeldige waarde \"abc\""},
+               {{QStringLiteral("USEDIR:") + tmp.filePath(QStringLiteral("missing/data"))},
+                "Standaard data log directory "}};
+    for (const auto& c : bad) {
+        const TRun b = runCli(QStringList{QStringLiteral("calc")} + c.params);
+        EXPECT_EQ(b.fExit, 1) << c.message;
+        EXPECT_TRUE(b.fErr.contains(QString::fromUtf8(c.message))) << b.fErr.toStdString();
+        EXPECT_TRUE(b.fOut.isEmpty()) << c.message;
+    }
+    const QStringList haltLogs =
+        QDir(halted + QStringLiteral("/logs")).entryList({QStringLiteral("*.log")}, QDir::Files);
+    ASSERT_EQ(haltLogs.size(), 1);
+    QFile haltLog(halted + QStringLiteral("/logs/") + haltLogs[0]);
+    ASSERT_TRUE(haltLog.open(QIODevice::ReadOnly));
+    const QString haltText = QString::fromUtf8(haltLog.readAll());
+    EXPECT_TRUE(haltText.contains(QStringLiteral("--[ EXCEPTION ]"))) << haltText.toStdString();
+    EXPECT_TRUE(haltText.endsWith(QStringLiteral(" I Final log line\r\n"))) << haltText.toStdString();
+}
+
+} // namespace

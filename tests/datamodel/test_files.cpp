@@ -160,6 +160,24 @@ TEST_F(FilesTest, UnknownElementsAreSkippedWithTheirContent) {
     EXPECT_EQ(items->obj(0)->loadOrder(), 100);
 }
 
+TEST_F(FilesTest, ListsComeBackInLoadOrderWhateverTheFileOrder) {
+    writeFile(path(QStringLiteral("o.base.xml")),
+              "<ROOT><All rid=\"#3\"><Items>"
+              "<Item rid=\"#2147418115\" loadorder=\"#300\"><Name>third</Name></Item>"
+              "<Item rid=\"#2147418116\" loadorder=\"#100\"><Name>first</Name></Item>"
+              "<Item rid=\"#2147418117\" loadorder=\"#200\"><Name>second</Name></Item>"
+              "</Items></All></ROOT>");
+    auto r = loadRoot(F.defAll, path(QStringLiteral("o")));
+    TDataObjList* items = r->getListWithID(S.ldefItems);
+    ASSERT_EQ(items->objCount(), 3);
+    QStringList names;
+    for (int i = 0; i < items->objCount(); ++i)
+        names << items->obj(i)->name();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    EXPECT_FALSE(r->isChanged());
+}
+
 TEST_F(FilesTest, DefaultsLeftOutAndReadBack) {
     auto r = newRoot<TAllRoot>(F.defAll);
     r->saveToFile(path(QStringLiteral("q")), true, sxt_ForFileStorage);
