@@ -124,12 +124,21 @@ TEST_F(FilesTest, InlineBinaryText) {
     EXPECT_EQ(b->getAsXML(), QStringLiteral("INCL000000031A2B01ABFF"));
     for (const char* bad :
          {"INCL0000000300", "INCL00000003000001ABF", "INCL00000003000001abff", "INCL00000003000001ABFFFF",
-          "EXCL0000000300001", "XYZL00000003000001ABFF", "INCL000G0003000001ABFF"}) {
+          "EXCL0000000300001", "XYZL00000003000001ABFF", "INCL000G0003000001ABFF",
+          // The header form of an external file: never for a value kept inline.
+          "EXCL00000001ABFF", "IOCL00000001ABFF"}) {
         EXPECT_THROW(b->setAsXML(QLatin1String(bad)), EConvertError) << bad;
         EXPECT_EQ(b->data(), QByteArray("\x01\xAB\xFF", 3)) << bad;
     }
     b->setAsXML(QString());
     EXPECT_EQ(b->dataSize(), 0);
+
+    // A value stored externally takes the header only with its own prefix.
+    auto* x = static_cast<TBinDataValue*>(r->getValueWithID(F.valBinX));
+    EXPECT_THROW(x->setAsXML(QStringLiteral("IOCL00000001ABFF")), EConvertError);
+    x->setAsXML(QStringLiteral("EXCL00000001ABFF"));
+    EXPECT_EQ(x->dataSize(), 1);
+    EXPECT_EQ(x->dataKind(), 0xABFF);
 }
 
 TEST_F(FilesTest, DatesWithTheYearLastReadAsMonthDayYear) {
@@ -247,6 +256,10 @@ TEST_F(FilesTest, BrokenFilesEndTheLoadWithTheirError) {
         {"bad date", "<ROOT><All rid=\"#1\"><Day>2020/01/01</Day></All></ROOT>"},
         {"impossible date", "<ROOT><All rid=\"#1\"><Day>2020-13-01</Day></All></ROOT>"},
         {"bad binary", "<ROOT><All rid=\"#1\"><Blob>INCL0000FFFF0000AB</Blob></All></ROOT>"},
+        {"external header for an inline value",
+         "<ROOT>\r\n<All rid=\"#7\"><ProgVersion>0</ProgVersion>\r\n<LastUsedID>1073709057</LastUsedID>\r\n"
+         "<Int>5</Int>\r\n<Flt>0.25</Flt>\r\n<Str/>\r\n<Choice>2</Choice>\r\n<Day>2024-02-29</Day>\r\n"
+         "<Stamp>1999-12-31 23:59:58</Stamp>\r\n<Blob>IOCL00000001ABFF</Blob>\r\n</All>\r\n</ROOT>"},
         {"string too long", "<ROOT><All rid=\"#1\"><Str>" + QByteArray(1001, 'x') + "</Str></All></ROOT>"},
         {"unbalanced", "<ROOT><All rid=\"#1\"><Int>5</Str></All></ROOT>"},
         {"nested 100,000 deep", deep},
