@@ -226,6 +226,13 @@ TEST(CliProcess, NamedParametersReachTheStartUpFromAnywhereOnTheLine) {
                                 QStringLiteral("_dmData init - prog Fermalux versie 1.4\r\n")})
         EXPECT_TRUE(text.contains(line)) << line.toStdString();
 
+    // Before the command too, also for the report, which needs the widget library.
+    const QString pdf = tmp.filePath(QStringLiteral("farm.pdf"));
+    const TRun report = runCli({QStringLiteral("USEDIR:") + data, QStringLiteral("report"),
+                                QStringLiteral("--template"), kDefault, QStringLiteral("--pdf"), pdf});
+    EXPECT_EQ(report.fExit, 0) << report.fErr.toStdString();
+    EXPECT_TRUE(QFile::exists(pdf));
+
     // A bad value stops the start-up in order: its message, exit code 1, no output, and a log that
     // holds the exception and ends with the final line.
     const QString halted = tmp.filePath(QStringLiteral("halted"));

@@ -134,7 +134,12 @@ TEST_F(FilesTest, InlineBinaryText) {
     EXPECT_EQ(b->dataSize(), 0);
 
     // A value stored externally takes the header only with its own prefix.
-    auto* x = static_cast<TBinDataValue*>(r->getValueWithID(F.valBinX));
+    int32_t defPagesRoot = 0;
+    TDataObjDef::Create(defPagesRoot, QStringLiteral("Album"), QString(),
+                        dataObjClassOf<TPagesRoot>(QStringLiteral("TPagesRoot")));
+    auto album = newRoot<TPagesRoot>(defPagesRoot);
+    auto* x = static_cast<TBinDataValue*>(album->getValueWithID(F.valBinX));
+    ASSERT_NE(x, nullptr);
     EXPECT_THROW(x->setAsXML(QStringLiteral("IOCL00000001ABFF")), EConvertError);
     x->setAsXML(QStringLiteral("EXCL00000001ABFF"));
     EXPECT_EQ(x->dataSize(), 1);
