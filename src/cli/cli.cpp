@@ -9,6 +9,11 @@
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
+#include "report.h"
+#include "report_texts.h"
+#include "risk_analysis.h"
+#include "risk_output.h"
+#include "risk_report.h"
 #include "value_paths.h"
 
 #include "catalogue.h"
@@ -32,6 +37,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unistd.h>
 
 namespace fmx::cli {
 
@@ -47,6 +53,9 @@ const char* const kUsage =
     "                            write the HTML report with its charts, CSS and images into DIR\n"
     "  report [PROJECT OPTIONS] --pdf FILE\n"
     "                            print the report to an A4 PDF file\n"
+    "  report ... --risk         add the risk analysis to the report (takes the risk options below)\n"
+    "  risk [PROJECT OPTIONS] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]\n"
+    "                            tornado and Monte Carlo of the net present value of the four cases\n"
     "  catalogue [--out FILE]    write the base-language catalogue for translators\n"
     "  build-data --sources DIR --out DIR\n"
     "                            generate the installation data from its sources\n"
@@ -54,12 +63,19 @@ const char* const kUsage =
     "Project options:\n"
     "  --template NAME           start from a project template (default: the template of the language)\n"
     "  --file PATH               start from a project file (NAME.base.xml)\n"
-    "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default "
-    "Subsidy\")\n"
+    "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default Subsidy\")\n"
     "  --set Object.Value=TEXT   change an input as typed by the user; repeatable, applied in order;\n"
     "                            list rows by number from 1: BiomassIn.SubstrateCosubList[1].Msub_i=900\n"
-    "  --lang ID                 language identifier of the texts (1043 Dutch, 1031 German, 2057 English)\n"
-    "  --format json|csv         output format of calc (default json)\n"
+    "  --lang ID                 language identifier of the texts: 2057 English, 1043 Dutch, 1031 German,\n"
+    "                            1036 French, 1040 Italian, 1045 Polish, 1061 Estonian\n"
+    "  --format json|csv         output format of calc and risk (default json)\n"
+    "\n"
+    "Risk options:\n"
+    "  --runs N                  Monte Carlo runs (default 10000)\n"
+    "  --seed S                  seed of the random numbers (default 1); the same seed gives the same figures\n"
+    "  --vary Object.Value=LOW:HIGH\n"
+    "                            a range on a numeric input; repeatable; replaces the range of a default\n"
+    "                            driver on that input, otherwise adds a driver\n"
     "\n"
     "Start-up parameters, anywhere on the line (as the desktop program takes them):\n"
     "  USEDIR:DIR                data folder (the log goes to DIR/logs)\n"
@@ -83,6 +99,10 @@ struct TOptions {
     QString fPdf;
     QString fSources;
     QStringList fStartUpParams; // NAME:value parameters for the start-up, in their order
+    bool fRisk = false;
+    std::optional<int> fRuns;
+    std::optional<uint64_t> fSeed;
+    QStringList fVaries;
 };
 
 struct TUsageError {
@@ -140,12 +160,33 @@ TOptions parseOptions(const QStringList& args) {
             o.fPdf = next();
         } else if (a == QLatin1String("--sources")) {
             o.fSources = next();
+        } else if (a == QLatin1String("--risk")) {
+            o.fRisk = true;
+        } else if (a == QLatin1String("--runs")) {
+            bool ok = false;
+            const int runs = next().toInt(&ok);
+            if (!ok || runs < 1 || runs > 10000000)
+                throw TUsageError{QStringLiteral("--runs needs a whole number from 1 to 10000000")};
+            o.fRuns = runs;
+        } else if (a == QLatin1String("--seed")) {
+            bool ok = false;
+            const qulonglong seed = next().toULongLong(&ok);
+            if (!ok)
+                throw TUsageError{
+                    QStringLiteral("--seed needs a whole number from 0 to 18446744073709551615")};
+            o.fSeed = seed;
+        } else if (a == QLatin1String("--vary")) {
+            o.fVaries.append(next());
         } else {
             throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(a)};
         }
     }
     if (!o.fTemplate.isEmpty() && !o.fFile.isEmpty())
         throw TUsageError{QStringLiteral("give --template or --file, not both")};
+    const bool risk =
+        o.fCommand == QLatin1String("risk") || (o.fCommand == QLatin1String("report") && o.fRisk);
+    if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty()))
+        throw TUsageError{QStringLiteral("--runs, --seed and --vary belong to risk and report --risk")};
     return o;
 }
 
@@ -317,6 +358,52 @@ int cmdCalc(const TOptions& o) {
     return kExitOk;
 }
 
+// The risk analysis of a calculated project with the options' drivers; nullopt after the message
+// (exitCode then says why).
+std::optional<TRiskResult> riskAnalysis(TProject& project, const TOptions& o, int& exitCode) {
+    std::vector<TRiskDriver> drivers;
+    try {
+        std::vector<TRiskVary> varies;
+        for (const QString& spec : o.fVaries)
+            varies.push_back(parseRiskVary(spec));
+        drivers = riskDrivers(project, varies);
+    } catch (const TBaseDataError& e) {
+        printErr(e.text());
+        exitCode = kExitBadInput;
+        return std::nullopt;
+    }
+    TRiskOptions options;
+    if (o.fRuns) options.runs = *o.fRuns;
+    if (o.fSeed) options.seed = *o.fSeed;
+    TRiskResult result = runRiskAnalysis(project, drivers, options);
+    if (result.ok && result.failedRuns > 0)
+        printErr(QStringLiteral("%1 of %2 runs failed and are left out of the figures; the first: %3")
+                     .arg(result.failedRuns)
+                     .arg(result.runs)
+                     .arg(result.firstFailure));
+    exitCode = result.ok ? kExitOk : kExitCalcFailed;
+    return result;
+}
+
+int cmdRisk(const TOptions& o) {
+    std::unique_ptr<TProject> project = openProject(o);
+    if (!project) return kExitBadInput;
+    if (!applyEdits(*project, o)) return kExitBadInput;
+    QString why;
+    if (!calcWithReason(*project, &why)) {
+        QString out = QStringLiteral("{\"ok\": false, \"error\": ");
+        appendJsonString(out, why);
+        printOut(out + QStringLiteral("}\n"));
+        return kExitCalcFailed;
+    }
+    int code = kExitOk;
+    const std::optional<TRiskResult> result = riskAnalysis(*project, o, code);
+    if (!result) return code;
+    printOut(o.fFormat == QLatin1String("csv") ? riskResultAsCsv(*result)
+                                               : riskResultAsJson(*result) + QLatin1Char('\n'));
+    return code;
+}
+
 // The report of the project the options name: a complete folder, a PDF file, or both.
 int cmdReport(const TOptions& o) {
     if (o.fOut.isEmpty() && o.fPdf.isEmpty()) throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
@@ -328,8 +415,20 @@ int cmdReport(const TOptions& o) {
         printErr(QStringLiteral("The calculation failed, so no report is written: %1").arg(why));
         return kExitCalcFailed;
     }
+    if (o.fRisk) {
+        int code = kExitOk;
+        std::optional<TRiskResult> result = riskAnalysis(*project, o, code);
+        if (!result) return code;
+        if (!result->ok) {
+            printErr(
+                QStringLiteral("The risk analysis failed, so no report is written: %1").arg(result->error));
+            return kExitCalcFailed;
+        }
+        storeRiskResult(*project, std::make_shared<const TRiskResult>(std::move(*result)));
+    }
     if (!o.fOut.isEmpty()) writeReportFolder(*project, htmlTemplateDir(), o.fOut);
     if (!o.fPdf.isEmpty()) printReportPdf(*project, htmlTemplateDir(), o.fPdf);
+    forgetRiskResult(*project);
     return kExitOk;
 }
 
@@ -369,6 +468,8 @@ void registerAllTexts() {
     registerTranslationExceptions();
     registerProjectTexts();
     registerReportTexts();
+    registerRiskTexts();
+    registerRiskReportTexts();
 }
 
 QString numberText(double v) {
@@ -430,7 +531,8 @@ int run(int argc, char** argv) {
         o = parseOptions(args);
         if (o.fCommand == QLatin1String("build-data")) return cmdBuildData(o);
         static const QStringList known = {QStringLiteral("templates"), QStringLiteral("calc"),
-                                          QStringLiteral("report"), QStringLiteral("catalogue")};
+                                          QStringLiteral("report"), QStringLiteral("catalogue"),
+                                          QStringLiteral("risk")};
         if (!known.contains(o.fCommand)) throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
         printErr(e.fText);
@@ -452,6 +554,8 @@ int run(int argc, char** argv) {
             code = cmdCalc(o);
         else if (o.fCommand == QLatin1String("report"))
             code = cmdReport(o);
+        else if (o.fCommand == QLatin1String("risk"))
+            code = cmdRisk(o);
         else
             code = cmdCatalogue(o);
     } catch (const TUsageError& e) {

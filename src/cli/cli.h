@@ -1,7 +1,9 @@
 // The headless commands of the program:
 //   templates                      the project templates and subsidy rule files
 //   calc [project options]         calculates a project and prints every output value
-//   report [project options] --out DIR | --pdf FILE
+//   report [project options] --out DIR | --pdf FILE [--risk [risk options]]
+//   risk [project options] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]...
+//                                  tornado and Monte Carlo of the net present value of the four cases
 //   catalogue [--out FILE]         the base-language catalogue for translators
 //   build-data --sources DIR --out DIR   generates the installation data
 // Project options: --template NAME | --file PATH, --subsidy NAME, --set Object.Value=text

@@ -107,9 +107,13 @@ int32_t RoundUpper(double x) {
 }
 
 bool dmCalcBGX(TBGXUserData& userData) {
+    return dmCalcBGX(userData, gAdminVars, gSubsidy);
+}
+
+bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy) {
     std::feclearexcept(kFaultFlags);
     fill_BGXConstants();
-    BGXRun run(userData, gAdminVars, gSubsidy, gConstants);
+    BGXRun run(userData, adminVars, subsidy, gConstants);
 
     run.thermophilicFactor();
     checkSection("thermophilic factor");

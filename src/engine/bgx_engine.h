@@ -64,6 +64,9 @@ int32_t RoundUpper(double x);
 // Returns true when the run completes (and raises userData.dummycalc by 1). Throws TBGXCalcError
 // (TBGXSubstrateError, TBGXArithmeticError) or std::range_error when the run fails.
 bool dmCalcBGX(TBGXUserData& userData);
+// The same run on the given administration data and subsidy rules instead of gAdminVars and gSubsidy
+// (runs on private copies of the records, as the risk analysis makes them).
+bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy);
 
 // Everything the projection of one case needs, in the order the engine passes it.
 struct TBGXFinanceArgs {

@@ -17,6 +17,7 @@
 #include "log.h"
 #include "messages.h"
 #include "objmanager.h"
+#include "programdir.h"
 #include "translate.h"
 #include "utils.h"
 #include "xmlerrors.h"
@@ -78,14 +79,17 @@ void setUpDataModelIdentity() {
 void startApplication(const TAppStartOptions& options) {
     TStartUpOptions o;
     o.fArguments = options.fArguments;
-    o.fProgramDir = options.fProgramDir;
+    // The installation data: share/fermalux/ of an installed tree, else beside the executable.
+    const QString programDir = findProgramDir(options.fProgramDir);
+    o.fProgramDir = programDir;
     o.fDirBases = options.fDirBases;
     o.fLibraryModules = {{QStringLiteral("Datamodel"), datamodelModuleInfo()}};
     o.fDevelopmentTree = options.fDevelopmentTree;
     o.fStartLogWriter = options.fStartLogWriter;
     o.fSetUpDataModel = [] { setUpDataModelIdentity(); };
+    o.fRaiseInstance = options.fRaiseInstance;
     o.fInitXmlParser = [] { registerXMLExceptions(); };
-    o.fSetUpTranslation = [dir = options.fProgramDir] { setUpTranslation(dir); };
+    o.fSetUpTranslation = [programDir] { setUpTranslation(programDir); };
     initAppl(o);
 
     // One set of user formats for the shell and the data model.

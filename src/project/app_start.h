@@ -22,6 +22,8 @@ struct TAppStartOptions {
     QLocale fUserLocale = QLocale::system();
     // A language to use instead of the one start-up chooses (0: the chosen one).
     int fLanguageOverride = 0;
+    // APPLTITLE: true when another running instance took over (the process then exits with 0).
+    std::function<bool(const QString& title)> fRaiseInstance;
 };
 
 void startApplication(const TAppStartOptions& options);

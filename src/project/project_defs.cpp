@@ -182,32 +182,55 @@ struct TStorageGroup {
     double timeDefault;
     const char* types;
     int typeDefault;
+    const char* noun; // the stream in the notes: "... for <noun> ..."
 };
 const char* const kTanks = "1:Concrete|2:Stainless steel|3:Bag";
 const TStorageGroup kStorageGroups[] = {
-    {"Cosub_liq", "Liquid cosubstrates", 1, "1:Concrete|2:Stainless steel|4:Plastic", 2},
-    {"Cosub_sol", "Solid cosubstrates", 6, "5:Trench", 5},
-    {"Man_liq", "Liquid manure", 1, kTanks, 1},
-    {"Man_sol", "Solid manure", 1, "5:Trench", 5},
-    {"Dig", "Digestate", 3, kTanks, 1},
-    {"ThickFrac", "Thick fraction of digestate", 3, "5:Trench", 5},
-    {"LiqFrac", "Liquid fraction of digestate", 3, kTanks, 1},
-    {"ThickDriedFrac", "Thick dried fraction", 3, "5:Trench", 5},
-    {"retUF", "Retentate of ultrafiltration", 3, kTanks, 1},
-    {"retRO", "Retentate of reversed osmosis", 3, kTanks, 1},
-    {"Water", "Permeate of reversed osmosis (water)", 3, kTanks, 1},
+    {"Cosub_liq", "Liquid cosubstrates", 1, "1:Concrete|2:Stainless steel|4:Plastic", 2,
+     "liquid co-substrates"},
+    {"Cosub_sol", "Solid cosubstrates", 6, "5:Trench", 5, "solid co-substrates"},
+    {"Man_liq", "Liquid manure", 1, kTanks, 1, "liquid manure"},
+    {"Man_sol", "Solid manure", 1, "5:Trench", 5, "solid manure"},
+    {"Dig", "Digestate", 3, kTanks, 1, "digestate"},
+    {"ThickFrac", "Thick fraction of digestate", 3, "5:Trench", 5, "the thick fraction of the digestate"},
+    {"LiqFrac", "Liquid fraction of digestate", 3, kTanks, 1, "the liquid fraction of the digestate"},
+    {"ThickDriedFrac", "Thick dried fraction", 3, "5:Trench", 5, "the dried thick fraction"},
+    {"retUF", "Retentate of ultrafiltration", 3, kTanks, 1, "the retentate of ultrafiltration"},
+    {"retRO", "Retentate of reversed osmosis", 3, kTanks, 1, "the retentate of reverse osmosis"},
+    {"Water", "Permeate of reversed osmosis (water)", 3, kTanks, 1,
+     "the permeate of reverse osmosis (water)"},
 };
+
+// Notes of the storage values; %1 is the stream's noun.
+const char* const kInputStorageTimeNote =
+    "Note: Months of supply to be stored for %1 at the plant, for example 12 for silage harvested once a "
+    "year. With the storage already available it sets the storage volume to build.";
+const char* const kOutputStorageTimeNote =
+    "Note: Months of production to be stored for %1 before it is spread or leaves the farm, for example over "
+    "the months in which spreading is not allowed. It sets the storage volume to build.";
+const char* const kStorageTypeNote =
+    "Note: Kind of storage built for %1; its price per m3 comes from the cost curves of the components "
+    "database.";
+const char* const kStorageAvailableNote =
+    "Note: Storage volume for %1 that already exists on the farm, in m3; "
+    "only the volume needed above it is built and paid for.";
+const char* const kLocalUseNote =
+    "Note: Tons per year used on the farm itself (for %1). Kept with the project; the calculation counts the "
+    "whole amount as exported at its export cost.";
 
 void declareStorageValues() {
     int index = 0;
     for (const TStorageGroup& g : kStorageGroups) {
         const QString base = QLatin1String(g.name);
+        const auto note = [&](const char* text) { return u8(text).arg(u8(g.noun)); };
         declareFamilyValue(grpStorageIn, base + QStringLiteral("_Tstor_user"), dvtFloat,
-                           QStringLiteral("months"), u8(g.timeCaption))
+                           QStringLiteral("months"), u8(g.timeCaption),
+                           note(index < 4 ? kInputStorageTimeNote : kOutputStorageTimeNote))
             ->setMMDAsFloat(2, g.timeDefault);
         const auto storType = [&]() {
             const QString name = base + QStringLiteral("_StorType_user");
-            TDataValueDef* d = declareFamilyValue(grpStorageIn, name, dvtEnum, QString(), name);
+            TDataValueDef* d =
+                declareFamilyValue(grpStorageIn, name, dvtEnum, QString(), name, note(kStorageTypeNote));
             applyExtras(d, QStringLiteral("enum=") + QLatin1String(g.types));
             d->setMMDAsInteger(2, g.typeDefault);
         };
@@ -217,12 +240,13 @@ void declareStorageValues() {
             const QString caption = name == QLatin1String("Man_sol_Vstor_avail_user")
                                         ? QStringLiteral("Man_sol_VStor_avail_user")
                                         : name;
-            TDataValueDef* d =
-                declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("m3"), caption);
+            TDataValueDef* d = declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("m3"), caption,
+                                                  note(kStorageAvailableNote));
             if (name == QLatin1String("Man_liq_Vstor_avail_user")) d->setMMDAsFloat(2, 1000);
         } else {
             const QString name = base + QStringLiteral("_Muselocal");
-            declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("ton/year"), name);
+            declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("ton/year"), name,
+                               note(kLocalUseNote));
             storType();
         }
         ++index;
@@ -272,22 +296,50 @@ struct TComponentExtra {
     const char* xml;
     const char* unit;
     const char* caption;
+    const char* note;
 };
 const TComponentExtra kComponentExtras[] = {
-    {"_Digester_B", "AdmRATeffElecStorage", "", "DigesterEffElecStorage"},
-    {"_Digester_B", "AdmRATeffElecDigester", "", "DigesterEffElecStir"},
-    {"_Digester_B", "AdmCh_heating_digester", "m", "DigesterResistanceHeatingmedium"},
-    {"_Digester_B", "AdmEffpump", "", "DigesterEffElecPump"},
-    {"_Digester_B", "AdmC_dTdigesterHeating", "degrees", "DigesterTempDiffHeating"},
-    {"_Past", "AdmRATeff_past", "", "Efficiency of pasteurisation process"},
-    {"_Past", "AdmTEMPpasteurisation", "Degrees", "Pasteurisation temperature"},
-    {"_CHP", "AdmC_chpFuelmax", "kW", "CHP_max_powerconsumption"},
-    {"_CHP", "AdmRATeffCHP_C1", "", "CHP_Efficiency_C1"},
-    {"_CHP", "AdmRATeffCHP_C2", "", "CHP_Efficiency_C2"},
-    {"_CHP", "AdmRATeffCHP_C3", "", "CHP_Total_efficiency"},
-    {"_Upgrade_b", "AdmRATeffBiogasUpgr", "", "UpgradeEfficiency"},
-    {"_GasConnect", "AdmRATeff_compr", "", "ConnectionToGasGrid_ComprEfficiency"},
-    {"_GasConnect", "AdmPRESSin", "bar", "ConnectionToGasGrid_PressIn"},
+    {"_Digester_B", "AdmRATeffElecStorage", "", "DigesterEffElecStorage",
+     "Note: Share of the time (0-1) the mixers of the storage tanks run; 0.25 with 4 W per m3 "
+     "of tank. Sets their electricity use."},
+    {"_Digester_B", "AdmRATeffElecDigester", "", "DigesterEffElecStir",
+     "Note: Share of the time (0-1) the digester stirrers and the feeding run; 0.5 with 15 W "
+     "per m3 of digester. Sets their electricity use."},
+    {"_Digester_B", "AdmCh_heating_digester", "m", "DigesterResistanceHeatingmedium",
+     "Note: Pressure head of the heating water circuit of the digester, in metres; with the "
+     "pump efficiency it sets the electricity of the heating pump."},
+    {"_Digester_B", "AdmEffpump", "", "DigesterEffElecPump",
+     "Note: Efficiency of the heating water pump (0-1)."},
+    {"_Digester_B", "AdmC_dTdigesterHeating", "degrees", "DigesterTempDiffHeating",
+     "Note: Temperature drop of the heating water in the digester, in degrees; a smaller drop "
+     "means more water to pump."},
+    {"_Past", "AdmRATeff_past", "", "Efficiency of pasteurisation process",
+     "Note: Efficiency of the heat exchange of the pasteurisation (0-1); a higher efficiency "
+     "recovers more heat and lowers the heat demand."},
+    {"_Past", "AdmTEMPpasteurisation", "Degrees", "Pasteurisation temperature",
+     "Note: Pasteurisation temperature in degrees C; 70 C for one hour for category 3 animal "
+     "by-products (EC 1069/2009)."},
+    {"_CHP", "AdmC_chpFuelmax", "kW", "CHP_max_powerconsumption",
+     "Note: Largest fuel power one CHP engine can burn, in kW; about 4,900 kW for a 2.1 MWe "
+     "engine (ASUE2011). Above it more engines are used."},
+    {"_CHP", "AdmRATeffCHP_C1", "", "CHP_Efficiency_C1",
+     "Note: Factor of the curve of the CHP's electrical efficiency: efficiency = (fuel power "
+     "per engine)^C2 x C1, fitted to 33 % at 150 kW and 43 % at 4,900 kW fuel (ASUE2011)."},
+    {"_CHP", "AdmRATeffCHP_C2", "", "CHP_Efficiency_C2",
+     "Note: Exponent of the curve of the CHP's electrical efficiency (see C1); larger engines "
+     "are more efficient."},
+    {"_CHP", "AdmRATeffCHP_C3", "", "CHP_Total_efficiency",
+     "Note: Total efficiency of the CHP (0-1), 0.85 (ASUE2011); the thermal efficiency is this "
+     "less the electrical efficiency."},
+    {"_Upgrade_b", "AdmRATeffBiogasUpgr", "", "UpgradeEfficiency",
+     "Note: Share of the methane that the upgrading recovers as biomethane (0-1); the rest is "
+     "lost in the off-gas (URBAN2009, BAUER2013)."},
+    {"_GasConnect", "AdmRATeff_compr", "", "ConnectionToGasGrid_ComprEfficiency",
+     "Note: Efficiency of the compressor that raises the biomethane to the feed-in pressure "
+     "(0-1); a lower efficiency needs more power."},
+    {"_GasConnect", "AdmPRESSin", "bar", "ConnectionToGasGrid_PressIn",
+     "Note: Pressure of the biomethane leaving the upgrading, in bar; it is compressed from "
+     "here to the feed-in pressure."},
 };
 
 struct TNoteOverride {
@@ -330,7 +382,8 @@ void declareComponentValues() {
         }
         for (const TComponentExtra& e : kComponentExtras)
             if (suffix == QLatin1String(e.afterSuffix))
-                declareFamilyValue(grpComponents, QLatin1String(e.xml), dvtFloat, u8(e.unit), u8(e.caption));
+                declareFamilyValue(grpComponents, QLatin1String(e.xml), dvtFloat, u8(e.unit), u8(e.caption),
+                                   u8(e.note));
     }
 }
 
@@ -339,66 +392,164 @@ struct TNameUnitCaption {
     const char* xml;
     const char* unit;
     const char* caption;
+    const char* note;
 };
 const TNameUnitCaption kSizing[] = {
-    {"Digester", "m3", "Digester"},
-    {"liq_cosubstrates", "m3", "Liquid cosubstrates"},
-    {"sol_cosubstrates", "m3", "Solid cosubstrates"},
-    {"liq_manure", "m3", "Liquid manure"},
-    {"sol_manure", "m3", "Solid manure"},
-    {"Digestate", "m3", "Digestate"},
-    {"Thick_fraction", "m3", "Thick fraction of digestate"},
-    {"Liq_fraction", "m3", "Liquid fraction of digestate"},
-    {"dried_thick_fraction", "m3", "Thick dried fraction"},
-    {"retentate_UF", "m3", "Retentate of UF"},
-    {"retentate_RO", "m3", "Retentate of RO"},
-    {"water", "m3", "Permeate of RO (water)"},
-    {"number_engine", "", "Number of CHP engines"},
-    {"Pchp_el", "kW", "Electrical installed power per CHP"},
-    {"PEReff_chp_elec", "", "Electrical efficiency of the CHP"},
-    {"PEReff_chp_therm", "", "Thermal efficiency of the CHP"},
-    {"Tpersonnel_total", "hours/week", "Personnel hours needed per week"},
-    {"flow_biogas_total", "m3/hour", "Total biogas flow"},
-    {"flow_biomethane", "m3/hour", "Total biomethane flow"},
-    {"Ainstallation", "m2", "Required surface area for the installation"},
-    {"Ahall", "m2", "Required surface area for technical building"},
+    {"Digester", "m3", "Digester",
+     "Note: Digester volume needed, in m3: the average daily volume of input and digestate "
+     "times the retention time."},
+    {"liq_cosubstrates", "m3", "Liquid cosubstrates",
+     "Note: Storage volume to build for liquid co-substrates, in m3: its months of storage "
+     "times the monthly amount, less the storage already available."},
+    {"sol_cosubstrates", "m3", "Solid cosubstrates",
+     "Note: Storage volume to build for solid co-substrates, in m3: its months of storage "
+     "times the monthly amount, less the storage already available."},
+    {"liq_manure", "m3", "Liquid manure",
+     "Note: Storage volume to build for liquid manure, in m3: its months of storage times the "
+     "monthly amount, less the storage already available."},
+    {"sol_manure", "m3", "Solid manure",
+     "Note: Storage volume to build for solid manure, in m3: its months of storage times the "
+     "monthly amount, less the storage already available."},
+    {"Digestate", "m3", "Digestate",
+     "Note: Storage volume needed for digestate, in m3, from its months of storage; with "
+     "separation only a buffer before the separator is kept."},
+    {"Thick_fraction", "m3", "Thick fraction of digestate",
+     "Note: Storage volume needed for the thick fraction of the digestate, in m3, from its "
+     "months of storage and its density."},
+    {"Liq_fraction", "m3", "Liquid fraction of digestate",
+     "Note: Storage volume needed for the liquid fraction of the digestate, in m3, from its "
+     "months of storage and its density."},
+    {"dried_thick_fraction", "m3", "Thick dried fraction",
+     "Note: Storage volume needed for the dried thick fraction, in m3, from its months of "
+     "storage and its density."},
+    {"retentate_UF", "m3", "Retentate of UF",
+     "Note: Storage volume needed for the retentate of ultrafiltration, in m3, from its months "
+     "of storage and its density."},
+    {"retentate_RO", "m3", "Retentate of RO",
+     "Note: Storage volume needed for the retentate of reverse osmosis, in m3, from its months "
+     "of storage and its density."},
+    {"water", "m3", "Permeate of RO (water)",
+     "Note: Storage volume needed for the permeate of reverse osmosis (water), in m3, from its "
+     "months of storage and its density."},
+    {"number_engine", "", "Number of CHP engines",
+     "Note: Number of CHP engines: your number of CHPs, raised automatically when the power "
+     "exceeds what the largest engine can burn."},
+    {"Pchp_el", "kW", "Electrical installed power per CHP",
+     "Note: Electrical power of each CHP engine, in kW, including the overcapacity."},
+    {"PEReff_chp_elec", "", "Electrical efficiency of the CHP",
+     "Note: Electrical efficiency of the CHP as a fraction (0.38 = 38 %); larger engines are "
+     "more efficient, from about 33 % at 50 kWe to 43 % at 2 MWe (ASUE2011)."},
+    {"PEReff_chp_therm", "", "Thermal efficiency of the CHP",
+     "Note: Thermal efficiency of the CHP as a fraction: the share of the fuel energy "
+     "recovered as useful heat, the total efficiency less the electrical efficiency."},
+    {"Tpersonnel_total", "hours/week", "Personnel hours needed per week",
+     "Note: Hours of work a week the plant needs for feeding, checks, maintenance and "
+     "digestate treatment; about one hour a week per 1,000 tons of yearly input (KTBL2009). "
+     "Times the cost of personnel it gives the personnel costs."},
+    {"flow_biogas_total", "m3/hour", "Total biogas flow",
+     "Note: Average biogas flow in m3 per operating hour of the CHP; it sizes the flare, the "
+     "gas pipes and the upgrading unit."},
+    {"flow_biomethane", "m3/hour", "Total biomethane flow",
+     "Note: Average flow of biomethane to the gas grid, in m3 per operating hour; it sizes the "
+     "biomethane pipeline."},
+    {"Ainstallation", "m2", "Required surface area for the installation",
+     "Note: Estimated site area for digester, storages and yard, in m2; it decides the land to "
+     "buy and part of the civil works."},
+    {"Ahall", "m2", "Required surface area for technical building",
+     "Note: Floor area of the technical building used in the calculation, in m2, as entered on "
+     "the installation page."},
 };
 
 struct TStemCaption {
     const char* stem;
     const char* caption;
 };
-const TStemCaption kEnergyItems[] = {
-    {"Thermal_energy_use", "Use of heat"},
-    {"Electric_energy_use", "Use of electricity"},
-    {"Electric_energy_prod", "Production of electricity"},
-    {"Heat_prod", "Production of heat"},
-    {"Biometh_prod", "Production of biomethane"},
+// A value stem shared by the four energy cases, with the note all of them carry.
+struct TStemCaptionNote {
+    const char* stem;
+    const char* caption;
+    const char* note;
+};
+const TStemCaptionNote kEnergyItems[] = {
+    {"Thermal_energy_use", "Use of heat",
+     "Note: Heat the installation uses per year, in MJ: heating the digester and its input, "
+     "plus pasteurisation, drying and heat network losses where they apply."},
+    {"Electric_energy_use", "Use of electricity",
+     "Note: Electricity the installation uses per year, in kWh: stirring, pumping, feeding and "
+     "treatment, and in the biomethane cases upgrading and compression."},
+    {"Electric_energy_prod", "Production of electricity",
+     "Note: Electricity the CHP produces per year, in kWh; 0 in the biomethane cases."},
+    {"Heat_prod", "Production of heat",
+     "Note: Heat the CHP produces per year, in MJ; 0 in the biomethane cases."},
+    {"Biometh_prod", "Production of biomethane",
+     "Note: Biomethane fed into the gas grid per year, in Nm3; 0 in the CHP cases. Where own "
+     "biogas heats the digester, that share is deducted."},
 };
 // Investment items before the subsidy and start-up costs.
-const TStemCaption kInvestItems[] = {
-    {"Digester", "Digester"},
-    {"Storage", "Storage"},
-    {"Digestate_treatment", "Digestate treatment"},
-    {"Torch", "Flare"},
-    {"Pasteurisation", "Pasteurisation"},
-    {"Shovel", "Rolling stock"},
-    {"Land", "Land"},
-    {"Civil_Works", "Civil Works"},
-    {"Boiler", "Boiler"},
-    {"CHP", "CHP"},
-    {"Heatnetwork", "Heat network"},
-    {"Electric_network", "Connection to electric grid"},
-    {"Gas_upgrade", "Gas upgrade installation"},
-    {"Gasnetwork", "Gas pipeline"},
-    {"INVuser_amount", "Extra investment"},
-    {"Subtotal", "Subtotal"},
-    {"Advise_and_permits", "Advise and permits"},
-    {"Engineering", "Engineering"},
-    {"Inspection", "Inspection"},
-    {"Contractorsfee", "Contractorsfee"},
-    {"Contingency", "Contingency"},
+const TStemCaptionNote kInvestItems[] = {
+    {"Digester", "Digester",
+     "Note: Investment in the digester (tank, insulation, heating, stirring, feeding, gas "
+     "roof), from the cost curve of the chosen digester type."},
+    {"Storage", "Storage",
+     "Note: Investment in the storages to build for input, digestate and fractions, by their "
+     "volume and kind."},
+    {"Digestate_treatment", "Digestate treatment",
+     "Note: Investment in separator, ultrafiltration and reverse osmosis and dryer, where "
+     "chosen."},
+    {"Torch", "Flare", "Note: Investment in the fixed flare, where chosen."},
+    {"Pasteurisation", "Pasteurisation", "Note: Investment in the pasteurisation unit, where chosen."},
+    {"Shovel", "Rolling stock",
+     "Note: Investment in rolling stock: the plant's share of a wheel loader for feeding, by "
+     "the yearly input."},
+    {"Land", "Land",
+     "Note: Land for the site: site area times the price per hectare. Not depreciated; sold "
+     "again at the end of the exploitation period."},
+    {"Civil_Works", "Civil Works",
+     "Note: Civil works: the technical building, paving of the site and foundations of the "
+     "tanks."},
+    {"Boiler", "Boiler",
+     "Note: Boiler that heats the digester where the CHP does not: in the biomethane case, and "
+     "with heat delivery when the CHP stands at the customer."},
+    {"CHP", "CHP", "Note: CHP engines with their installation; 0 in the biomethane cases."},
+    {"Heatnetwork", "Heat network",
+     "Note: Hot-water pipe to the heat customer, in the case with heat delivery when the CHP "
+     "stands at the digester."},
+    {"Electric_network", "Connection to electric grid",
+     "Note: Connections to the electricity grid: cable and connection for feeding in (CHP "
+     "cases) and for the plant's own consumption."},
+    {"Gas_upgrade", "Gas upgrade installation",
+     "Note: Upgrading unit that turns biogas into biomethane, in the biomethane cases."},
+    {"Gasnetwork", "Gas pipeline",
+     "Note: Gas pipes: the biogas pipeline to a CHP at the heat customer, or the biomethane "
+     "pipeline with the injection station and compressor."},
+    {"INVuser_amount", "Extra investment",
+     "Note: Your own extra investment, as entered on the installation page."},
+    {"Subtotal", "Subtotal", "Note: Sum of the investment items above, land included."},
+    {"Advise_and_permits", "Advise and permits",
+     "Note: Advice and permits: a fixed amount plus a percentage of the investment (components "
+     "database)."},
+    {"Engineering", "Engineering",
+     "Note: Engineering, inspection and contractor's fee, as percentages of the investment "
+     "(components database)."},
+    {"Inspection", "Inspection",
+     "Note: Inspection costs; they are included in the Engineering line, so this line stays "
+     "empty."},
+    {"Contractorsfee", "Contractorsfee",
+     "Note: Contractor's fee; it is included in the Engineering line, so this line stays "
+     "empty."},
+    {"Contingency", "Contingency",
+     "Note: Unforeseen costs, a percentage of the investment without land and advice "
+     "(components database)."},
 };
+const char* const kInvestSubsidyNote =
+    "Note: Investment subsidy of the chosen scheme (the Polish and Estonian grants, the "
+    "German heat network aid); deducted from the total.";
+const char* const kInvestStartupNote =
+    "Note: Start-up costs (first filling, running in), a percentage of the investment; booked "
+    "as a cost in the first year.";
+const char* const kInvestTotalNote =
+    "Note: Total investment of this case: subtotal, advice, engineering, contingency and "
+    "start-up, less the investment subsidy.";
 const char* const kFloat1Investments[] = {"Inspection_CHP_Heat", "Contractorsfee_CHP_Heat",
                                           "Contractorsfee_Biomethane", "Inspection_Biomethane_ext_heat",
                                           "Contractorsfee_Biomethane_ext_heat"};
@@ -406,15 +557,15 @@ const char* const kFloat1Investments[] = {"Inspection_CHP_Heat", "Contractorsfee
 void declareInstallationOutValues() {
     for (const TNameUnitCaption& s : kSizing)
         declareFamilyValue(grpInstallationOut, QLatin1String(s.xml), dvtFloat0, QLatin1String(s.unit),
-                           QLatin1String(s.caption));
+                           QLatin1String(s.caption), u8(s.note));
 
     const char* const energySuffixes[] = {"_CHP", "_CHP_heat", "_Biomethane", "_Biomethane_ext_heat"};
     for (int c = 0; c < 4; ++c)
-        for (const TStemCaption& item : kEnergyItems) {
+        for (const TStemCaptionNote& item : kEnergyItems) {
             const QString xml = QLatin1String(item.stem) + QLatin1String(energySuffixes[c]);
             QString caption = c == 0 ? QLatin1String(item.caption) : xml;
             if (xml == QLatin1String("Heat_prod_CHP_heat")) caption = QStringLiteral("heat_prod_CHP_heat");
-            declareFamilyValue(grpInstallationOut, xml, dvtFloat0, QString(), caption);
+            declareFamilyValue(grpInstallationOut, xml, dvtFloat0, QString(), caption, u8(item.note));
         }
 
     const char* const investSuffixes[] = {"_CHP", "_CHP_Heat", "_Biomethane", "_Biomethane_ext_heat"};
@@ -429,35 +580,77 @@ void declareInstallationOutValues() {
                 if (xml == QLatin1String(f1)) type = dvtFloat1;
             declareFamilyValue(grpInstallationOut, xml, type, unit, caption, note);
         };
-        for (const TStemCaption& item : kInvestItems) {
+        for (const TStemCaptionNote& item : kInvestItems) {
             const QString xml = QLatin1String(item.stem) + suffix;
+            const QString note = u8(item.note);
             if (chp)
-                declare(xml, eur, QLatin1String(item.caption));
+                declare(xml, eur, QLatin1String(item.caption), note);
             else if (xml.startsWith(QLatin1String("INVuser_amount")))
-                declare(xml, QString(), QString());
+                declare(xml, QString(), QString(), note);
             else
-                declare(xml, QString(), xml);
+                declare(xml, QString(), xml, note);
         }
         const QString startupName =
             c == 1 ? QStringLiteral("Startup_CHP_heat") : QStringLiteral("Startup") + suffix;
         const auto subsidy = [&]() {
             const QString note = chp ? QStringLiteral("Note: investment subsidy (in case of Poland) as % "
                                                       "over total costs - startup costs")
-                                     : QString();
+                                     : u8(kInvestSubsidyNote);
             declare(QStringLiteral("Subsidy") + suffix, chp ? eur : QString(),
                     QStringLiteral("Investment subsidy"), note);
         };
         if (chp) {
             subsidy();
-            declare(startupName, eur, QStringLiteral("Startup"));
+            declare(startupName, eur, QStringLiteral("Startup"), u8(kInvestStartupNote));
         } else {
-            declare(startupName, eur, QStringLiteral("Startup"));
+            declare(startupName, eur, QStringLiteral("Startup"), u8(kInvestStartupNote));
             subsidy();
         }
         declare(QStringLiteral("Total") + suffix, chp ? eur : QString(),
-                chp ? QStringLiteral("Total") : QStringLiteral("Total") + suffix);
+                chp ? QStringLiteral("Total") : QStringLiteral("Total") + suffix, u8(kInvestTotalNote));
     }
 }
+
+// Notes of the exploitation outputs by stem; every case carries the same note.
+const TNoteOverride kExploitationNotes[] = {
+    {"investment", "Note: Total investment of this case after the investment subsidy, as in the investment "
+                   "overview."},
+    {"yearly_average_depreciation", "Note: Depreciation. Land not depreciated"},
+    {"in_electricity",
+     "Note: Yearly revenue from electricity sold at the commercial price, in the first year."},
+    {"in_therm_energy_delivery",
+     "Note: Yearly revenue from heat sold to the customer and the farm, in the first year."},
+    {"in_subsidy_electricity",
+     "Note: Yearly subsidy on electricity of the chosen scheme in the first year; where the "
+     "tariff includes the market price, only the part above it."},
+    {"in_subsidy_heat", "Note: Yearly subsidy on heat sold in the first year."},
+    {"in_biomethane",
+     "Note: Yearly revenue from biomethane sold at the commercial price, in the first year."},
+    {"in_subsidy_biomethane", "Note: Yearly subsidy on biomethane of the chosen scheme, in the first year."},
+    {"in_total", "Note: Total yearly revenues of this case: sales and subsidies of the first year."},
+    {"out_cost_of_financing",
+     "Note: Average yearly interest: all interest of the loan, construction period included, "
+     "divided by the term of the loan."},
+    {"out_biomass_input", "Note: Yearly cost of purchased biomass: supply times price of every substrate."},
+    {"out_maintenance", "Note: Yearly maintenance of the components, with the yearly costs of the grid "
+                        "connections."},
+    {"out_elec_energy_use", "Note: Yearly cost of the electricity the installation buys for its own use."},
+    {"out_therm_energy_use",
+     "Note: Yearly cost of heat bought where own heat does not cover the demand, above all in "
+     "the case with a heat supplier."},
+    {"out_diesel_use", "Note: Yearly cost of diesel for the loader."},
+    {"out_personnel_cost", "Note: Yearly personnel costs: hours per week times 52 times the cost per hour."},
+    {"out_insurance",
+     "Note: Yearly insurance, a percentage of the financed amount (administration variables)."},
+    {"out_digested_biomass_output", "Note: Yearly cost of exporting digestate or its fractions."},
+    {"out_costuser_amount", "Note: Your own extra yearly costs, as entered on the costs page."},
+    {"out_total", "Note: Total yearly costs of this case, depreciation and interest included."},
+    {"yearly_average_cashflow",
+     "Note: the yearly profit is calculated as follows: total revenues - total costs"},
+    {"simply_payback_time",
+     "Note: the simple payback time is calculated as follows: investment / (total revenues - "
+     "total costs + depreciation)"},
+};
 
 // ---- exploitation outputs ----
 void declareExploitationOutValues() {
@@ -469,14 +662,6 @@ void declareExploitationOutValues() {
                            {"_chp_heat", "chp_heat_investment"},
                            {"_biomethane", "biomethane_investment"},
                            {"_b_ext_heat", "biomethane_ext_heat_investment"}};
-    const TNoteOverride notes[] = {
-        {"yearly_average_cashflow_chp",
-         "Note: the yearly profit is calculated as follows: total revenues - total costs"},
-        {"simply_payback_time_chp", "Note: the simple payback time is calculated as follows: investment / "
-                                    "(total revenues - total costs + "
-                                    "depreciation)"},
-        {"yearly_average_depreciation_chp", "Note: Depreciation. Land not depreciated"},
-    };
     for (int c = 0; c < 4; ++c) {
         const QString sfx = QLatin1String(cases[c].suffix);
         std::vector<std::pair<QString, QString>> items;
@@ -521,9 +706,12 @@ void declareExploitationOutValues() {
             items.emplace_back(QLatin1String(r.stem) + sfx, QLatin1String(r.caption));
         for (const auto& [xml, caption] : items) {
             const bool payback = xml.startsWith(QLatin1String("simply_payback_time"));
+            const QString stem = xml == QLatin1String(cases[c].investment) ? QStringLiteral("investment")
+                                                                           : xml.chopped(sfx.size());
             QString note;
-            for (const TNoteOverride& n : notes)
-                if (xml == QLatin1String(n.xml)) note = u8(n.note);
+            for (const TNoteOverride& n : kExploitationNotes)
+                if (stem == QLatin1String(n.xml)) note = u8(n.note);
+            FMX_ASSERT(!note.isEmpty(), QStringLiteral("dmProjectCreateDefs: geen toelichting voor ") + xml);
             declareFamilyValue(grpExploitationOut, xml, payback ? dvtFloat1 : dvtFloat0,
                                payback ? QStringLiteral("year") : QString(), caption, note);
         }

@@ -2,6 +2,7 @@
 
 #include "report_errors.h"
 #include "report_texts.h"
+#include "risk_report.h"
 #include "table_obj_def.h"
 
 #include "dataobj.h"
@@ -118,7 +119,8 @@ public:
         fPln = val(fExploitationIn, "financial_aspects_country")->getAsInteger() == 6;
     }
 
-    QString body();
+    // riskSection (the section "Risk" or nothing) follows the financial results.
+    QString body(const QString& riskSection);
 
 private:
     // ---- value texts ----
@@ -669,7 +671,7 @@ QString TReportBuilder::nextSteps() {
            QStringLiteral("</li><li>") + rt(rtNextOffers) + QStringLiteral("</li></ul><br><br>");
 }
 
-QString TReportBuilder::body() {
+QString TReportBuilder::body(const QString& riskSection) {
     const QString br2 = QStringLiteral("<br><br>");
     const QString br3 = QStringLiteral("<br><br><br>");
     QString conclusions;
@@ -693,6 +695,7 @@ QString TReportBuilder::body() {
           quickResultsTable(1), quickResultsTable(2), quickResultsTable(3)})
         b += table + br3;
     b += br2;
+    b += riskSection;
 
     b += heading(rtHeadConclusions) + conclusions + br3 + br2;
     b += heading(rtHeadNextSteps) + nextSteps() + rt(rtNextPlanning) + br2 + planningTable() + br2 + br2;
@@ -721,7 +724,7 @@ QString readReportTemplate(const QString& templateDir) {
 QString fillReportTemplate(TProject& project, const QString& templateText, const QString& templateDirRef,
                            const QString& imageDirRef) {
     // Built before the placeholders are filled, so a missing value leaves nothing half done.
-    const QString content = TReportBuilder(project).body();
+    const QString content = TReportBuilder(project).body(riskReportSection(project, imageDirRef));
     const QString title = esc(QFileInfo(project.useFileName()).fileName());
     const QString footer =
         dmFormat(rt(rtFooter), {esc(formatDateTime(dateTimeToDays(GetNow()), gUserFormatSettings))});
@@ -784,6 +787,7 @@ TGIFImagesResult genGIFImages(TProject& project, const QString& storeInDir, cons
 QString createReport(TProject& project, const QString& templateDir, const QString& imageDir) {
     const QString templateText = readReportTemplate(templateDir);
     genGIFImages(project, imageDir, q(kReportChartPrefix), true);
+    genRiskReportImages(project, imageDir);
     return fillReportTemplate(project, templateText, dirUrl(templateDir), dirUrl(imageDir));
 }
 

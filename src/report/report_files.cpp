@@ -2,6 +2,7 @@
 #include "report.h"
 
 #include "report_errors.h"
+#include "risk_report.h"
 
 #include "errors.h"
 #include "project.h"
@@ -79,6 +80,7 @@ QStringList relativeEntries(const QString& dir) {
 void buildFolder(TProject& project, const QString& templateDir, const QString& staging) {
     const QString templateText = readReportTemplate(templateDir);
     genGIFImages(project, staging, QLatin1String(kReportChartPrefix), true);
+    genRiskReportImages(project, staging);
     copyTree(templateDir, staging, QLatin1String(kReportTemplateFile));
     const QString html = fillReportTemplate(project, templateText, QStringLiteral("."), QStringLiteral("."));
     writeWhole(staging + QStringLiteral("/") + kReportHtml, html.toUtf8());

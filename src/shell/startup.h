@@ -19,7 +19,7 @@ namespace fmx {
 
 struct TStartUpOptions {
     QStringList fArguments; // the command line without the program name
-    QString fProgramDir;    // the executable's folder
+    QString fProgramDir;    // the folder of the installation data (findProgramDir)
     // The folders the directories derive from; the system's when not given.
     std::optional<TDirBases> fDirBases;
     // Library-side version declarations of the shared code bases above the shell ("Datamodel").

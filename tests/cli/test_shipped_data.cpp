@@ -195,20 +195,72 @@ TEST(ShippedFiles, TheGeneratorWritesTheSameBytesEveryRun) {
     EXPECT_EQ(files, 11) << "global data, nine templates, Default Subsidy";
 }
 
+// The placeholders, line breaks and HTML tags of a text, sorted: a translation must keep them all.
+QStringList textMarkers(const QString& text) {
+    static const QRegularExpression marker(
+        QStringLiteral(R"re(%\d+:[sdg]|%\d+|%[sdg]|\$\$\w+\$\$|<[^>]+>|\n)re"));
+    QStringList found;
+    for (auto m = marker.globalMatch(text); m.hasNext();)
+        found << m.next().captured();
+    found.sort();
+    return found;
+}
+
 TEST_F(ShippedDataTest, LanguageFilesCoverEveryTextOfTheBaseCatalogue) {
     cli::registerAllTexts();
     const TCatalogue base = buildBaseCatalogue();
-    for (const char* file : {"nl.lng", "de.lng"}) {
+    const std::pair<const char*, int> files[] = {{"nl.lng", 1043}, {"de.lng", 1031}, {"fr.lng", 1036},
+                                                 {"it.lng", 1040}, {"pl.lng", 1045}, {"et.lng", 1061}};
+    for (const auto& [file, language] : files) {
         SCOPED_TRACE(file);
         const TCatalogue cat = readCatalogue(kShipped + QStringLiteral("Translate/") + QLatin1String(file));
-        QStringList missing, stale;
-        for (const auto& entry : base.entries())
-            if (cat.text(entry.first).isEmpty()) missing << entry.first;
+        EXPECT_EQ(cat.languageID(), language);
+        QStringList missing, stale, markers;
+        int translated = 0;
+        for (const auto& [key, english] : base.entries()) {
+            const QString text = cat.text(key);
+            if (text.isEmpty())
+                missing << key;
+            else if (textMarkers(text) != textMarkers(english))
+                markers << key;
+            if (!text.isEmpty() && text != english) ++translated;
+        }
         for (const auto& entry : cat.entries())
             if (!base.contains(entry.first)) stale << entry.first;
-        EXPECT_TRUE(missing.isEmpty()) << "without translation: " << missing.join(QStringLiteral(", ")).toStdString();
-        EXPECT_TRUE(stale.isEmpty()) << "not in the program: " << stale.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(missing.isEmpty())
+            << "without translation: " << missing.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(stale.isEmpty()) << "not in the program: "
+                                     << stale.join(QStringLiteral(", ")).toStdString();
+        EXPECT_TRUE(markers.isEmpty()) << "placeholders or tags differ from English: "
+                                       << markers.join(QStringLiteral(", ")).toStdString();
+        // Identifiers and units may stay as they are; the rest is translated.
+        EXPECT_GE(translated * 5, base.count() * 4)
+            << translated << " of " << base.count() << " texts differ from English";
     }
+}
+
+// The pages show every value of the schema except a few bookkeeping values; each shown value needs
+// a help note of its own in the base catalogue, so the hint never merely repeats the caption.
+TEST_F(ShippedDataTest, EveryShownValueHasAHelpNoteInTheBaseCatalogue) {
+    cli::registerAllTexts();
+    const TCatalogue base = buildBaseCatalogue();
+    const QStringList hidden{QStringLiteral("RecalcNeeded"), QStringLiteral("Template"),
+                             QStringLiteral("SubsidyFileName"), QStringLiteral("DummyCalc"),
+                             QStringLiteral("pro_endrow")};
+    QStringList without;
+    int shown = 0;
+    for (int g = 0; g < grpCount; ++g)
+        for (int32_t id : schemaGroup(static_cast<TSchemaGroup>(g))) {
+            const TDataValueDef* d = dmData->FindValueDefWithID(id);
+            ASSERT_NE(d, nullptr);
+            if (hidden.contains(d->XMLName())) continue;
+            ++shown;
+            const QString note = base.text(keyValueNote(*d)).trimmed();
+            if (note.isEmpty() || note == d->DisplayName().trimmed()) without << d->XMLName();
+        }
+    EXPECT_GT(shown, 700) << "the schema's groups were not walked";
+    EXPECT_TRUE(without.isEmpty()) << without.size()
+                                   << " without a note: " << without.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(ShippedDataTest, EveryTranslatedLiteralOfTheSourcesIsInTheBaseCatalogue) {

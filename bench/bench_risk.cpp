@@ -1,0 +1,39 @@
+// The risk analysis of a whole project: the default drivers, the tornado and 10,000 Monte Carlo
+// runs of the engine for the four cases.
+#include "bridge_project.h"
+
+#include "dmdata.h"
+#include "dmhooks.h"
+#include "project.h"
+#include "project_calc.h"
+#include "project_schema.h"
+#include "risk_analysis.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+namespace {
+
+using namespace fmx;
+
+void BM_RiskAnalysis10000(benchmark::State& state) {
+    setDmErrorSink([](const QString&) {});
+    auto reg = TdmData::create();
+    dmProjectCreateDefs();
+    setProjectCalcFunction(nullptr);
+    std::unique_ptr<TProject> project = fmxtest::newReferenceProject();
+    if (!calcProject(*project, nullptr)) state.SkipWithError("calculation failed");
+    const std::vector<TRiskDriver> drivers = riskDrivers(*project, {});
+    for (auto _ : state) {
+        const TRiskResult result = runRiskAnalysis(*project, drivers, TRiskOptions{10000, 1});
+        if (!result.ok || result.failedRuns != 0) state.SkipWithError("analysis failed");
+        benchmark::DoNotOptimize(result.cases[0].npvP50);
+    }
+    project.reset();
+    reg.reset();
+    setDmErrorSink(nullptr);
+}
+BENCHMARK(BM_RiskAnalysis10000)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,268 @@
+#include "desktop.h"
+
+#include "mainwindow.h"
+#include "splash.h"
+
+#include "msgbox.h"
+#include "navcontrol.h"
+#include "preview.h"
+#include "projcontroller.h"
+#include "sharedimages.h"
+
+#include "app_start.h"
+#include "report.h"
+
+#include "errors.h"
+#include "formats.h"
+#include "log.h"
+#include "messages.h"
+#include "translate.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QKeyEvent>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QLocale>
+#include <QPointer>
+#include <QScrollArea>
+#include <QSettings>
+#include <QStyleFactory>
+
+#include <cstdio>
+
+namespace fmx {
+
+bool TKeypadDecimalFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease) return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->modifiers() != Qt::KeypadModifier) return false;
+    if (key->key() != Qt::Key_Period && key->key() != Qt::Key_Comma) return false;
+    if (key->text() == QString(fSeparator)) return false;
+    // The report preview's keys are left alone.
+    for (QObject* o = watched; o; o = o->parent())
+        if (qobject_cast<TfrmURLPreview*>(o)) return false;
+    const Qt::Key replacement = fSeparator == QLatin1Char(',') ? Qt::Key_Comma : Qt::Key_Period;
+    QKeyEvent converted(key->type(), replacement, Qt::KeypadModifier, QString(fSeparator),
+                        key->isAutoRepeat());
+    QCoreApplication::sendEvent(watched, &converted);
+    return true;
+}
+
+// ---------------------------------------------------------------- the window and its state
+
+namespace {
+
+TNavStyler programStyles() {
+    return TNavStyler::sampleStyles(40);
+}
+
+QSettings windowSettings() {
+    return QSettings(QStringLiteral("Morvane Software"), QStringLiteral("Fermalux"));
+}
+
+} // namespace
+
+TDesktop::TDesktop() {
+    fController = std::make_unique<TProjMainController>([] { return new TfrmMain; }, programStyles());
+    fController->createForm();
+    if (TpsProjC* p = projectSet()) p->fOnProjectStateChanged = [this] { updateCaption(); };
+    TfrmMain* w = window();
+    w->fCanClose = [this] {
+        TpsProjC* p = projectSet();
+        return !p || p->askSaveChanges();
+    };
+    w->fOnClosed = [this] {
+        saveState();
+        setApplShutDown(true);
+    };
+    w->resize(1280, 800);
+    updateCaption();
+}
+
+TDesktop::~TDesktop() {
+    fController.reset();
+}
+
+TfrmMain* TDesktop::window() const {
+    return static_cast<TfrmMain*>(fController->mainPage());
+}
+
+TpsProjC* TDesktop::projectSet() const {
+    return fController->projectSet();
+}
+
+void TDesktop::updateCaption() {
+    TfrmMain* w = window();
+    TpsProjC* p = projectSet();
+    if (!w) return;
+    w->setProjectCaption(p ? p->projectDisplayName() : QString(), p && p->hasUnsavedChanges());
+}
+
+void TDesktop::restoreState() {
+    QSettings s = windowSettings();
+    const QByteArray geometry = s.value(QStringLiteral("Window/Geometry")).toByteArray();
+    if (!geometry.isEmpty()) window()->restoreGeometry(geometry);
+    const int set = s.value(QStringLiteral("Window/PageSet"), 0).toInt();
+    const int page = s.value(QStringLiteral("Window/Page"), 0).toInt();
+    TPageSetDescr* descr = set > 0 ? fController->getPageSetDescrID(set) : nullptr;
+    if (!descr) return; // an unknown page set of another version: the first page
+    fController->navigateTo(descr);
+    TPageSetController* c = descr->controller();
+    if (c && c->getPageWithID(page)) c->navigateTo(page);
+}
+
+void TDesktop::saveState() {
+    QSettings s = windowSettings();
+    s.setValue(QStringLiteral("Window/Geometry"), window()->saveGeometry());
+    if (TPageSetDescr* d = fController->activePageSet()) {
+        s.setValue(QStringLiteral("Window/PageSet"), d->pageSetID());
+        if (d->controller() && d->controller()->currPage())
+            s.setValue(QStringLiteral("Window/Page"), d->controller()->currPage()->pageID());
+    }
+}
+
+bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageIDs) {
+    if (!QDir().mkpath(folder)) {
+        std::fprintf(stderr, "fermalux: the folder \"%s\" cannot be created\n", qPrintable(folder));
+        return false;
+    }
+    TfrmMain* w = window();
+    w->resize(1280, 800);
+    w->show();
+    auto save = [&](QWidget* widget, const QString& name) {
+        QCoreApplication::processEvents();
+        const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
+        if (!widget->grab().save(file)) {
+            std::fprintf(stderr, "fermalux: the picture \"%s\" cannot be written\n", qPrintable(file));
+            return false;
+        }
+        return true;
+    };
+    for (int s = 0; s < fController->pageSetDescrCount(); ++s) {
+        TPageSetDescr* d = fController->getPageSetDescr(s);
+        fController->navigateTo(d);
+        TPageSetController* c = d->controller();
+        for (int i = 0; c && i < c->pageCount(); ++i) {
+            TPageDescr* page = c->getPage(i);
+            if (!pageIDs.isEmpty() && !pageIDs.contains(QString::number(page->pageID()))) continue;
+            c->navigateTo(page);
+            if (!save(w, QString::number(page->pageID()))) return false;
+        }
+    }
+    fController->navigateTo(kProjectSetID);
+    TpsProjC* p = projectSet();
+    if (!p || !p->currProject()) return true;
+    QString html;
+    try {
+        html = createReport(*p->currProject());
+    } catch (const TBaseDataError& e) {
+        std::fprintf(stderr, "fermalux: %s\n", qPrintable(e.text()));
+        return false;
+    }
+    TfrmURLPreview preview(w);
+    preview.setWindowTitle(preview.windowTitle() + QStringLiteral(" - "));
+    preview.setContent(html, QString(), QString());
+    preview.show();
+    preview.resize(1280, 800);
+    const bool ok = save(&preview, QStringLiteral("report"));
+    preview.hide();
+    return ok;
+}
+
+QString namedArgument(const QStringList& arguments, const QString& name) {
+    for (const QString& a : arguments) {
+        const int colon = a.indexOf(QLatin1Char(':'));
+        if (colon > 0 && a.left(colon).compare(name, Qt::CaseInsensitive) == 0) return a.mid(colon + 1);
+    }
+    return {};
+}
+
+// ---------------------------------------------------------------- single instance
+
+namespace {
+
+QPointer<QWidget> gRaiseTarget;
+QLocalServer* gInstanceServer = nullptr;
+
+QString instanceServerName(const QString& title) {
+    QString name = QStringLiteral("KORA ") + title;
+    for (QChar& c : name)
+        if (!c.isLetterOrNumber()) c = QLatin1Char('_');
+    return QStringLiteral("fermalux-") + name;
+}
+
+// True when a running instance with this title was asked to come to the front.
+bool raiseRunningInstance(const QString& title) {
+    const QString name = instanceServerName(title);
+    QLocalSocket socket;
+    socket.connectToServer(name);
+    if (socket.waitForConnected(500)) {
+        socket.write("raise\n");
+        socket.waitForBytesWritten(500);
+        socket.disconnectFromServer();
+        logInfo(lmk_logInfo,
+                QStringLiteral("Another instance of \"%1\" runs; it was brought to the front").arg(title));
+        return true;
+    }
+    QLocalServer::removeServer(name); // a server file left by a crashed run
+    gInstanceServer = new QLocalServer(qApp);
+    if (!gInstanceServer->listen(name)) return false;
+    QObject::connect(gInstanceServer, &QLocalServer::newConnection, [] {
+        while (QLocalSocket* s = gInstanceServer->nextPendingConnection())
+            s->deleteLater();
+        if (QWidget* w = gRaiseTarget.data()) {
+            w->showNormal();
+            w->raise();
+            w->activateWindow();
+        }
+    });
+    return false;
+}
+
+} // namespace
+
+int runDesktop(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QStringList arguments = QCoreApplication::arguments();
+    arguments.removeFirst();
+    const QString shots = namedArgument(arguments, QStringLiteral("SCREENSHOTS"));
+    const QStringList pages =
+        namedArgument(arguments, QStringLiteral("PAGES")).split(QLatin1Char(','), Qt::SkipEmptyParts);
+
+    // An unattended run shows no boxes: its messages go to standard error.
+    TQtMessageSink boxes;
+    if (shots.isEmpty()) setMessageSink(&boxes);
+
+    TAppStartOptions options;
+    options.fArguments = arguments;
+    options.fProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    options.fDevelopmentTree = true;
+    options.fRaiseInstance = raiseRunningInstance;
+    startApplication(options);
+
+    TKeypadDecimalFilter keypad(gApplUserFormat.DecimalSeparator, &app);
+    app.installEventFilter(&keypad);
+
+    if (shots.isEmpty()) showStartUpForm();
+
+    int exitCode = 0;
+    {
+        TDesktop desktop;
+        gRaiseTarget = desktop.window();
+        if (!shots.isEmpty()) {
+            exitCode = desktop.writeScreenshots(shots, pages) ? 0 : 1;
+        } else {
+            desktop.restoreState();
+            desktop.window()->show();
+            exitCode = app.exec();
+        }
+    }
+    releaseSharedImages();
+    setMessageSink(nullptr);
+    stopApplication();
+    return exitCode;
+}
+
+} // namespace fmx

@@ -1,0 +1,63 @@
+// The desktop program from start to end: the shared start-up with message boxes as windows, the
+// splash window, the main window with both page sets, the window state of the last run, the
+// unattended picture run (SCREENSHOTS:<folder>, optionally PAGES:<id>,<id>) and the single
+// instance of APPLTITLE.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace fmx {
+
+class TProjMainController;
+class TfrmMain;
+class TpsProjC;
+
+// Turns the numeric keypad's decimal key (without Shift, Ctrl or Alt) into the user's decimal
+// separator, outside the report preview.
+class TKeypadDecimalFilter : public QObject {
+    Q_OBJECT
+public:
+    explicit TKeypadDecimalFilter(QChar decimalSeparator, QObject* parent = nullptr)
+        : QObject(parent), fSeparator(decimalSeparator) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QChar fSeparator;
+};
+
+// The main controller and its window, after start-up.
+class TDesktop {
+public:
+    TDesktop();
+    ~TDesktop();
+    TDesktop(const TDesktop&) = delete;
+    TDesktop& operator=(const TDesktop&) = delete;
+
+    TProjMainController* controller() const { return fController.get(); }
+    TfrmMain* window() const;
+    TpsProjC* projectSet() const;
+
+    // Size, position and the last page from the settings of the last run.
+    void restoreState();
+    void saveState();
+
+    // Visits the pages (all in navigation order, or the listed ones) and writes <folder>/<id>.png
+    // of the main window, then the report preview as report.png. False after a message on stderr.
+    bool writeScreenshots(const QString& folder, const QStringList& pageIDs);
+
+private:
+    void updateCaption();
+    std::unique_ptr<TProjMainController> fController;
+};
+
+// The named parameter NAME:value of the arguments (case-insensitive name), or empty.
+QString namedArgument(const QStringList& arguments, const QString& name);
+
+// The whole program; returns the exit code.
+int runDesktop(int argc, char** argv);
+
+} // namespace fmx

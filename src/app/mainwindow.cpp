@@ -1,0 +1,125 @@
+#include "mainwindow.h"
+
+#include "globals.h"
+#include "translate.h"
+
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace fmx {
+
+namespace {
+
+QString formatPercentS(QString text, const QStringList& args) {
+    for (const QString& a : args) {
+        const int at = text.indexOf(QLatin1String("%s"));
+        if (at < 0) break;
+        text.replace(at, 2, a);
+    }
+    return text;
+}
+
+} // namespace
+
+TfrmMain::TfrmMain() {
+    setObjectName(QStringLiteral("frmMain"));
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    auto* column = new QVBoxLayout(central);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+
+    // Header: slogan, version, flags.
+    auto* header = new QWidget(central);
+    header->setObjectName(QStringLiteral("pnHeader"));
+    header->setFixedHeight(48);
+    header->setAutoFillBackground(true);
+    QPalette pal = header->palette();
+    pal.setColor(QPalette::Window, QColor(0x4A, 0x6B, 0x2F));
+    pal.setColor(QPalette::WindowText, Qt::white);
+    header->setPalette(pal);
+    auto* headerRow = new QHBoxLayout(header);
+    headerRow->setContentsMargins(16, 0, 12, 0);
+    auto* slogan = new QLabel(header);
+    slogan->setObjectName(QStringLiteral("lbSlogan"));
+    QFont big = slogan->font();
+    big.setPixelSize(20);
+    big.setBold(true);
+    slogan->setFont(big);
+    headerRow->addWidget(slogan);
+    headerRow->addStretch(1);
+    auto* version = new QLabel(header);
+    version->setObjectName(QStringLiteral("lbVersion"));
+    headerRow->addWidget(version);
+    headerRow->addSpacing(16);
+    auto* flags = new QWidget(header);
+    flags->setObjectName(QStringLiteral("pnFlags"));
+    flags->setFixedSize(8 * 32 + 4, 36);
+    headerRow->addWidget(flags);
+    column->addWidget(header);
+
+    auto* mainNav = new QWidget(central);
+    mainNav->setObjectName(QStringLiteral("pnMainNavigation"));
+    column->addWidget(mainNav);
+
+    auto* body = new QHBoxLayout;
+    body->setSpacing(0);
+    auto* secBox = new QScrollArea(central);
+    secBox->setObjectName(QStringLiteral("sbSecondaryNavigation"));
+    secBox->setFrameShape(QFrame::NoFrame);
+    secBox->setFixedWidth(250);
+    secBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    secBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    secBox->setAutoFillBackground(true);
+    QPalette secPal = secBox->palette();
+    secPal.setColor(QPalette::Window, QColor(0xE9, 0xE9, 0xE9));
+    secBox->setPalette(secPal);
+    auto* sec = new QWidget;
+    sec->setObjectName(QStringLiteral("pnSecondaryNavigation"));
+    secBox->setWidgetResizable(true); // the column's width follows the box; its height is the tree's
+    secBox->setWidget(sec);
+    body->addWidget(secBox);
+
+    auto* right = new QVBoxLayout;
+    right->setSpacing(0);
+    auto* bar = new QWidget(central);
+    bar->setObjectName(QStringLiteral("pnActionBar"));
+    right->addWidget(bar);
+    auto* content = new QScrollArea(central);
+    content->setObjectName(QStringLiteral("sbContent"));
+    content->setFrameShape(QFrame::NoFrame);
+    right->addWidget(content, 1);
+    body->addLayout(right, 1);
+    column->addLayout(body, 1);
+    setTexts();
+}
+
+void TfrmMain::setTexts() {
+    findChild<QLabel*>(QStringLiteral("lbSlogan"))
+        ->setText(tl(QStringLiteral("Veldra profitable for farmers")));
+    const TBGXApplGlobals* g = gApplGlobals();
+    findChild<QLabel*>(QStringLiteral("lbVersion"))
+        ->setText(formatPercentS(tl(QStringLiteral("Version %s (%s)")),
+                                 {g ? g->gClientVersionStr : QString(), g ? g->gReleaseDate : QString()}));
+}
+
+void TfrmMain::setProjectCaption(const QString& projectName, bool modified) {
+    QString caption = tl(QStringLiteral("FMX Calculator"));
+    if (!projectName.isEmpty()) caption += QStringLiteral(" - ") + projectName;
+    setWindowTitle(caption + QStringLiteral("[*]"));
+    setWindowModified(modified);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    if (fCanClose && !fCanClose()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (fOnClosed) fOnClosed();
+}
+
+} // namespace fmx

@@ -1,0 +1,225 @@
+#include "page_loadsave.h"
+
+#include "projcontroller.h"
+
+#include "project_files.h"
+
+#include "messages.h"
+#include "translate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace fmx {
+
+namespace {
+
+template <class T> T* named(QWidget* parent, const char* name) {
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QString selectedName(QListWidget* list) {
+    QListWidgetItem* item = list->currentItem();
+    return item && item->isSelected() ? item->text() : QString();
+}
+
+// Refills a list with names, keeping the selected name where it is still there.
+void fillList(QListWidget* list, const QStringList& names) {
+    const QString selected = selectedName(list);
+    list->clear();
+    list->addItems(names);
+    const auto found = list->findItems(selected, Qt::MatchExactly);
+    if (!selected.isEmpty() && !found.isEmpty()) list->setCurrentItem(found.front());
+}
+
+QString valueText(TProject* project, const char* xmlName) {
+    TAbstractDataValue* v = project ? project->getValueWithXML(QString::fromLatin1(xmlName)) : nullptr;
+    return v ? v->getAsString() : QString();
+}
+
+} // namespace
+
+TfrmLoadSave::TfrmLoadSave() {
+    setObjectName(QStringLiteral("frmLoadSave"));
+    auto* column = new QVBoxLayout(fCntPanel);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
+
+    auto* gbNew = named<QGroupBox>(fCntPanel, "gbNewProject");
+    auto* newColumn = new QVBoxLayout(gbNew);
+    newColumn->addWidget(named<QLabel>(gbNew, "lbSelectTemplate"));
+    auto* templates = named<QListWidget>(gbNew, "lbTemplates");
+    templates->setMinimumHeight(150);
+    newColumn->addWidget(templates);
+    newColumn->addWidget(named<QLabel>(gbNew, "lbSelectSubsidy"));
+    auto* subsidies = named<QListWidget>(gbNew, "lbSubsidy");
+    subsidies->setMinimumHeight(110);
+    newColumn->addWidget(subsidies);
+    auto* btNew = named<QPushButton>(gbNew, "btNewProject");
+    connect(btNew, &QPushButton::clicked, this, &TfrmLoadSave::newProject);
+    newColumn->addWidget(btNew);
+    row->addWidget(gbNew, 1);
+
+    auto* gbCurrent = named<QGroupBox>(fCntPanel, "gbCurrentProject");
+    auto* currentColumn = new QVBoxLayout(gbCurrent);
+    auto* form = new QFormLayout;
+    for (const char* name : {"edDirectory", "edFileName", "edTemplate", "edSubsidyFile"}) {
+        auto* edit = named<QLineEdit>(gbCurrent, name);
+        edit->setReadOnly(true);
+        auto* label = named<QLabel>(gbCurrent, (QByteArray("lb") + (name + 2)).constData());
+        label->setBuddy(edit);
+        form->addRow(label, edit);
+    }
+    currentColumn->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    auto addButton = [&](const char* name, void (TfrmLoadSave::*handler)()) {
+        auto* b = named<QPushButton>(gbCurrent, name);
+        connect(b, &QPushButton::clicked, this, handler);
+        buttons->addWidget(b);
+    };
+    addButton("btLoad", &TfrmLoadSave::loadProject);
+    addButton("btSave", &TfrmLoadSave::saveProject);
+    addButton("btSaveAs", &TfrmLoadSave::saveProjectAs);
+    buttons->addStretch(1);
+    currentColumn->addLayout(buttons);
+    auto* other = named<QListWidget>(gbCurrent, "lbOtherSubsidy");
+    other->setMinimumHeight(110);
+    currentColumn->addWidget(other);
+    auto* btSub = named<QPushButton>(gbCurrent, "btLoadSubsidy");
+    connect(btSub, &QPushButton::clicked, this, &TfrmLoadSave::loadSubsidyIntoProject);
+    currentColumn->addWidget(btSub);
+    currentColumn->addStretch(1);
+    row->addWidget(gbCurrent, 1);
+    column->addStretch(1);
+    setTexts();
+}
+
+void TfrmLoadSave::setTexts() {
+    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbNewProject"))
+        ->setTitle(tl(QStringLiteral("New project")));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbSelectTemplate"))
+        ->setText(tl(QStringLiteral("Selection of a new project template:")));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbSelectSubsidy"))
+        ->setText(tl(QStringLiteral("Selection of subsidy rules:")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btNewProject"))
+        ->setText(tl(QStringLiteral("Create new project based on this template and subsidy rules")));
+    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbCurrentProject"))
+        ->setTitle(tl(QStringLiteral("Current Project")));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbDirectory"))
+        ->setText(tl(QStringLiteral("Current directory:")));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbFileName"))->setText(tl(QStringLiteral("File name:")));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbTemplate"))
+        ->setText(tl(QStringLiteral("Used template:")));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbSubsidyFile"))
+        ->setText(tl(QStringLiteral("Loaded subsidy rules:")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoad"))->setText(tl(QStringLiteral("Load")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSave"))->setText(tl(QStringLiteral("Save")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSaveAs"))->setText(tl(QStringLiteral("Save as")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoadSubsidy"))
+        ->setText(tl(QStringLiteral("Load this subsidy definition into current  project")));
+}
+
+TpsProjC* TfrmLoadSave::controller() const {
+    return static_cast<TpsProjC*>(setController());
+}
+
+void TfrmLoadSave::formShow(TPageDescr*) {
+    refresh();
+}
+
+void TfrmLoadSave::initAfterLanguageSwitch() {
+    setTexts();
+    refresh();
+}
+
+void TfrmLoadSave::refresh() {
+    fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbTemplates")),
+             baseXmlNames(projectTemplateDir()));
+    const QStringList rules = baseXmlNames(subsidyDir());
+    fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbSubsidy")), rules);
+    fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbOtherSubsidy")), rules);
+    TProject* project = controller() ? controller()->currProject() : nullptr;
+    const QString file = project ? project->useFileName() : QString();
+    fCntPanel->findChild<QLineEdit*>(QStringLiteral("edDirectory"))
+        ->setText(file.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    fCntPanel->findChild<QLineEdit*>(QStringLiteral("edFileName"))
+        ->setText(file.isEmpty() ? QString() : QFileInfo(file).fileName());
+    fCntPanel->findChild<QLineEdit*>(QStringLiteral("edTemplate"))->setText(valueText(project, "Template"));
+    fCntPanel->findChild<QLineEdit*>(QStringLiteral("edSubsidyFile"))
+        ->setText(valueText(project, "SubsidyFileName"));
+}
+
+void TfrmLoadSave::newProject() {
+    const QString templateName =
+        selectedName(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbTemplates")));
+    if (templateName.isEmpty()) {
+        MsgError(tl(QStringLiteral("No project template selected")));
+        return;
+    }
+    const QString subsidyName = selectedName(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbSubsidy")));
+    if (subsidyName.isEmpty()) {
+        MsgError(tl(QStringLiteral("No subsidy rules selected")));
+        return;
+    }
+    TpsProjC* c = controller();
+    // With unsaved changes the question offers to save them; otherwise the plain warning.
+    if (c->hasUnsavedChanges()) {
+        if (!c->askSaveChanges()) return;
+    } else if (!MsgWarning(
+                   tl(QStringLiteral("Current project data (in memory) will be overwritten! Continue?")))) {
+        return;
+    }
+    const QFileInfo path(projectTemplateDir() + QLatin1Char('/') + templateName);
+    c->createProject(path.absolutePath(), path.fileName(), subsidyName);
+    refresh();
+}
+
+void TfrmLoadSave::loadProject() {
+    controller()->loadProjectDialog();
+    refresh();
+}
+
+void TfrmLoadSave::saveProject() {
+    controller()->saveProject();
+    refresh();
+}
+
+void TfrmLoadSave::saveProjectAs() {
+    controller()->saveProjectAs();
+    refresh();
+}
+
+void TfrmLoadSave::loadSubsidyIntoProject() {
+    const QString name = selectedName(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbOtherSubsidy")));
+    TProject* project = controller()->currProject();
+    if (name.isEmpty()) {
+        MsgError(tl(QStringLiteral("No subsidy rules selected")));
+        return;
+    }
+    if (!project) return;
+    try {
+        project->setSubsidyRules(name);
+    } catch (const std::exception& e) {
+        MsgException(tl(QStringLiteral("Failed to load file")), &e, false);
+        refresh();
+        return;
+    }
+    QString why;
+    if (!calcWithReason(*project, &why))
+        MsgError(tl(QStringLiteral("Unsuccessful calculation! Evaluate input values.")));
+    controller()->projectStateChanged();
+    refresh();
+}
+
+} // namespace fmx

@@ -1,0 +1,38 @@
+// Page 11, "Create new project": a new project from any template with any subsidy rules, and the
+// current project's file: "Load", "Save" and "Save as" (so that an afternoon's work survives the
+// program), and loading other subsidy rules into it.
+#pragma once
+
+#include "navcontrol.h"
+
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace fmx {
+
+class TpsProjC;
+
+class TfrmLoadSave : public TNPage {
+    Q_OBJECT
+public:
+    TfrmLoadSave();
+    void formShow(TPageDescr* sender) override;
+    void initAfterLanguageSwitch() override;
+
+    // The button handlers; each refreshes the page afterwards.
+    void newProject();
+    void loadProject();
+    void saveProject();
+    void saveProjectAs();
+    void loadSubsidyIntoProject();
+
+    // Fills the lists and the current project's fields.
+    void refresh();
+
+private:
+    TpsProjC* controller() const;
+    void setTexts();
+};
+
+} // namespace fmx

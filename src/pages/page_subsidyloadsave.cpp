@@ -1,0 +1,135 @@
+#include "page_subsidyloadsave.h"
+
+#include "projcontroller.h"
+
+#include "project_files.h"
+
+#include "errors.h"
+#include "messages.h"
+#include "translate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace fmx {
+
+TfrmSubsidyLoadSave::TfrmSubsidyLoadSave() {
+    setObjectName(QStringLiteral("frmSubsidyLoadSave"));
+    auto* column = new QVBoxLayout(fCntPanel);
+    column->setContentsMargins(16, 12, 16, 12);
+    auto* group = new QGroupBox(fCntPanel);
+    group->setObjectName(QStringLiteral("gbSubsidyFile"));
+    group->setMaximumWidth(720);
+    auto* groupColumn = new QVBoxLayout(group);
+    auto* form = new QFormLayout;
+    for (const char* name : {"Directory", "Filename"}) {
+        auto* edit = new QLineEdit(group);
+        edit->setObjectName(QStringLiteral("ed") + QString::fromLatin1(name));
+        edit->setReadOnly(true);
+        auto* label = new QLabel(group);
+        label->setObjectName(QStringLiteral("lb") + QString::fromLatin1(name));
+        label->setBuddy(edit);
+        form->addRow(label, edit);
+    }
+    groupColumn->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    auto add = [&](const char* name, void (TfrmSubsidyLoadSave::*handler)()) {
+        auto* b = new QPushButton(group);
+        b->setObjectName(QString::fromLatin1(name));
+        connect(b, &QPushButton::clicked, this, handler);
+        buttons->addWidget(b);
+    };
+    add("btLoad", &TfrmSubsidyLoadSave::load);
+    add("btSave", &TfrmSubsidyLoadSave::save);
+    add("btSaveAs", &TfrmSubsidyLoadSave::saveAs);
+    buttons->addStretch(1);
+    groupColumn->addLayout(buttons);
+    column->addWidget(group);
+    column->addStretch(1);
+    setTexts();
+}
+
+void TfrmSubsidyLoadSave::setTexts() {
+    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbSubsidyFile"))
+        ->setTitle(tl(QStringLiteral("Subsidy rules file")));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbDirectory"))->setText(tl(QStringLiteral("Directory:")));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbFilename"))->setText(tl(QStringLiteral("Filename:")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoad"))->setText(tl(QStringLiteral("Load")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSave"))->setText(tl(QStringLiteral("Save")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSaveAs"))->setText(tl(QStringLiteral("Save as")));
+}
+
+TpsProjSubC* TfrmSubsidyLoadSave::controller() const {
+    return static_cast<TpsProjSubC*>(setController());
+}
+
+void TfrmSubsidyLoadSave::formShow(TPageDescr*) {
+    refresh();
+}
+
+void TfrmSubsidyLoadSave::initAfterLanguageSwitch() {
+    setTexts();
+}
+
+void TfrmSubsidyLoadSave::refresh() {
+    TProjectSubsidy* rules = controller() ? controller()->currProjectSub() : nullptr;
+    const QString file = rules ? rules->useFileName() : QString();
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSave"))->setEnabled(!file.isEmpty());
+    fCntPanel->findChild<QLineEdit*>(QStringLiteral("edDirectory"))
+        ->setText(file.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
+    fCntPanel->findChild<QLineEdit*>(QStringLiteral("edFilename"))
+        ->setText(file.isEmpty() ? QString() : QFileInfo(file).fileName());
+}
+
+void TfrmSubsidyLoadSave::load() {
+    const QString path = chooseFile(TFileDialogKind::LoadSubsidy, subsidyDir());
+    if (path.isEmpty()) return;
+    const QFileInfo info(path);
+    QString name = info.fileName();
+    if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+    controller()->loadProjectSub(info.absolutePath(), name);
+    refresh();
+}
+
+void TfrmSubsidyLoadSave::save() {
+    TProjectSubsidy* rules = controller()->currProjectSub();
+    if (!rules || rules->useFileName().isEmpty()) return;
+    try {
+        rules->saveChanges(tsceo_Unhandled, false);
+    } catch (const std::exception& e) {
+        const auto* data = dynamic_cast<const TBaseDataError*>(&e);
+        MsgError(tl(QStringLiteral("The subsidy rules could not be saved: %1"))
+                     .arg(data ? data->text() : QString::fromUtf8(e.what())));
+    }
+    refresh();
+}
+
+void TfrmSubsidyLoadSave::saveAs() {
+    TProjectSubsidy* rules = controller()->currProjectSub();
+    const QString path = rules ? chooseFile(TFileDialogKind::SaveSubsidy, subsidyDir()) : QString();
+    if (path.isEmpty()) {
+        refresh();
+        return;
+    }
+    QString name = QFileInfo(path).absoluteFilePath();
+    if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+    const QString oldName = rules->useFileName();
+    try {
+        rules->saveObjAs(name, tsceo_Unhandled, false);
+    } catch (const std::exception& e) {
+        rules->setUseFileName(oldName); // a failed save keeps the rules where they were
+        const auto* data = dynamic_cast<const TBaseDataError*>(&e);
+        MsgError(tl(QStringLiteral("The subsidy rules could not be saved as \"%1\": %2"))
+                     .arg(name + kBaseXmlExt, data ? data->text() : QString::fromUtf8(e.what())));
+    }
+    refresh();
+}
+
+} // namespace fmx

@@ -1,0 +1,350 @@
+#include "pagebuilder.h"
+
+#include "project.h"
+
+#include "datalinks.h"
+#include "datavalue.h"
+#include "definitions.h"
+#include "dmdata.h"
+#include "fmx_assert.h"
+#include "translate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace fmx {
+
+namespace {
+
+constexpr int kNumberWidth = 120;
+constexpr int kTextWidth = 260;
+constexpr int kComboWidth = 220;
+
+bool isNumeric(const TDataValueDef* def) {
+    const TDataValueType t = def->ValueType();
+    return t == dvtInteger || t == dvtFloat || t == dvtFloat0 || t == dvtFloat1 || t == dvtFloat2;
+}
+
+TFieldKind kindFor(const TFieldDecl& f, const TDataValueDef* def, bool output) {
+    if (f.kind != TFieldKind::Auto) return f.kind;
+    if (output) return TFieldKind::Output;
+    if (def->IsBoolean()) return TFieldKind::Check;
+    if (def->ValueType() == dvtEnum || def->ValueType() == dvtReference) return TFieldKind::Combo;
+    return TFieldKind::Edit;
+}
+
+QLineEdit* makeEdit(QWidget* parent, const TDataValueDef* def, bool readOnly) {
+    auto* e = new QLineEdit(parent);
+    if (isNumeric(def)) {
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setFixedWidth(kNumberWidth);
+    } else {
+        e->setMinimumWidth(kTextWidth);
+    }
+    if (readOnly) {
+        e->setReadOnly(true);
+        // Read-only edits keep the focus chain (copying a figure) but look like display fields.
+        e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
+    }
+    return e;
+}
+
+} // namespace
+
+bool projectUsesPLN(TProject* project) {
+    if (!project) return false;
+    TDataObj* exploitation = project->getSubObjWithDefID(defExploitationIn);
+    TAbstractDataValue* country =
+        exploitation ? exploitation->getValueWithID(valfinancial_aspects_country) : nullptr;
+    return country && country->getAsInteger() == 6;
+}
+
+QString currencyUnit(const QString& unit, bool pln) {
+    QString u = unit;
+    const QString cur = pln ? QStringLiteral("PLN") : QStringLiteral("€");
+    u.replace(QStringLiteral("EUR"), cur);
+    u.replace(QStringLiteral("€"), cur);
+    return u;
+}
+
+TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec spec)
+    : QObject(contentPanel), fSpec(std::move(spec)) {
+    auto* outer = new QVBoxLayout(contentPanel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    fScroll = new QScrollArea(contentPanel);
+    fScroll->setObjectName(QStringLiteral("sbPageScroll"));
+    fScroll->setWidgetResizable(true);
+    fScroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(fScroll);
+    fBody = new QWidget;
+    fBody->setObjectName(QStringLiteral("pnPageBody"));
+    auto* row = new QHBoxLayout(fBody);
+    row->setContentsMargins(12, 10, 12, 10);
+    row->setSpacing(12);
+    for (int c = 0; c < std::max(1, fSpec.columns); ++c) {
+        auto* col = new QVBoxLayout;
+        col->setSpacing(10);
+        row->addLayout(col);
+        fColumns.push_back(col);
+    }
+    row->addStretch(1);
+    fScroll->setWidget(fBody);
+
+    for (size_t i = 0; i < fSpec.objects.size(); ++i)
+        fLinks.push_back(new TDataObjLink(this));
+
+    std::map<QString, QFormLayout*> forms;
+    for (const TFieldGroupDecl& g : fSpec.groups) {
+        QWidget* parent = fBody;
+        QFormLayout* parentForm = nullptr;
+        if (!g.parent.isEmpty()) {
+            FMX_ASSERT(fGroups.count(g.parent) == 1,
+                       QStringLiteral("TBuiltPage: unknown parent group ") + g.parent);
+            parent = fGroups[g.parent];
+            parentForm = forms[g.parent];
+        }
+        auto* box = new QGroupBox(parent);
+        box->setObjectName(g.name);
+        fGroups[g.name] = box;
+        if (!g.title.isEmpty()) fTitles.emplace_back(box, g.title);
+        auto* boxColumn = new QVBoxLayout(box);
+        auto* form = new QFormLayout;
+        form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+        form->setLabelAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        boxColumn->addLayout(form);
+        forms[g.name] = form;
+        for (const TFieldDecl& f : g.fields)
+            addField(f, box, form);
+        if (parentForm)
+            parentForm->addRow(box);
+        else
+            columnLayout(g.column)->addWidget(box);
+    }
+    for (const TTableDecl& t : fSpec.tables)
+        buildTable(t);
+    for (QVBoxLayout* col : fColumns)
+        col->addStretch(1);
+    retranslate();
+}
+
+TBuiltPage::~TBuiltPage() = default;
+
+QVBoxLayout* TBuiltPage::columnLayout(int column) const {
+    return fColumns.at(static_cast<size_t>(std::clamp(column, 0, static_cast<int>(fColumns.size()) - 1)));
+}
+
+TDataValueDef* TBuiltPage::findDef(int obj, const QString& xml) const {
+    const TObjDecl& o = fSpec.objects.at(static_cast<size_t>(obj));
+    for (TSchemaGroup g : o.groups)
+        for (int32_t id : schemaGroup(g))
+            if (TDataValueDef* d = dmData->FindValueDefWithID(id))
+                if (d->XMLName().compare(xml, Qt::CaseInsensitive) == 0) return d;
+    return nullptr;
+}
+
+QWidget* TBuiltPage::makeControl(const TFieldDecl& f, TDataValueDef* def, QWidget* parent) {
+    const bool output = fSpec.objects.at(static_cast<size_t>(f.obj)).output;
+    TDataObjLink* dol = link(f.obj);
+    switch (kindFor(f, def, output)) {
+    case TFieldKind::Check: {
+        auto* box = new QCheckBox(parent);
+        box->setObjectName(QStringLiteral("cb") + f.xml);
+        dol->linkCheckBoxBool(box, f.xml);
+        return box;
+    }
+    case TFieldKind::Combo: {
+        auto* combo = new QComboBox(parent);
+        combo->setObjectName(QStringLiteral("cmb") + f.xml);
+        combo->setMinimumWidth(kComboWidth);
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        dol->linkComboBox(combo, f.xml);
+        return combo;
+    }
+    case TFieldKind::Output:
+    case TFieldKind::Edit:
+    case TFieldKind::Hidden:
+    case TFieldKind::Auto: {
+        const bool readOnly = output || f.kind == TFieldKind::Output;
+        QLineEdit* e = makeEdit(parent, def, readOnly);
+        e->setObjectName(QStringLiteral("ed") + f.xml);
+        dol->linkEdit(e, f.xml);
+        return e;
+    }
+    }
+    return nullptr;
+}
+
+void TBuiltPage::addField(const TFieldDecl& f, QGroupBox* box, QFormLayout* form) {
+    TDataValueDef* def = findDef(f.obj, f.xml);
+    FMX_ASSERT(def != nullptr, QStringLiteral("TBuiltPage: no value ") + f.xml);
+    if (!def) return;
+    QFormLayout* target = form;
+    QWidget* parent = box;
+    if (!f.panel.isEmpty()) {
+        auto it = fPanels.find(f.panel);
+        if (it == fPanels.end()) {
+            auto* panel = new QFrame(box);
+            panel->setObjectName(f.panel);
+            auto* panelForm = new QFormLayout(panel);
+            panelForm->setContentsMargins(0, 0, 0, 0);
+            panelForm->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
+            form->addRow(panel);
+            it = fPanels.emplace(f.panel, panel).first;
+        }
+        parent = it->second;
+        target = static_cast<QFormLayout*>(parent->layout());
+    }
+    QWidget* control = makeControl(f, def, parent);
+    if (f.kind == TFieldKind::Hidden) {
+        control->hide();
+        return;
+    }
+    auto* caption = new QLabel(parent);
+    caption->setObjectName(QStringLiteral("lb") + f.xml);
+    caption->setBuddy(control);
+    caption->setWordWrap(false);
+    fCaptions.emplace_back(caption, def);
+    auto* field = new QWidget(parent);
+    auto* fieldRow = new QHBoxLayout(field);
+    fieldRow->setContentsMargins(0, 0, 0, 0);
+    fieldRow->addWidget(control);
+    auto* unit = new QLabel(field);
+    unit->setObjectName(QStringLiteral("lbUnit") + f.xml);
+    unit->setMinimumWidth(50);
+    fUnits.emplace_back(unit, def);
+    fieldRow->addWidget(unit);
+    fieldRow->addStretch(1);
+    target->addRow(caption, field);
+}
+
+void TBuiltPage::buildTable(const TTableDecl& t) {
+    auto* box = new QGroupBox(fBody);
+    box->setObjectName(t.name);
+    fGroups[t.name] = box;
+    if (!t.title.isEmpty()) fTitles.emplace_back(box, t.title);
+    auto* grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(10);
+    const auto xmlOf = [&t](const QString& r, const QString& c) {
+        return t.xmlName ? t.xmlName(r, c) : r + c;
+    };
+    const int firstValueCol = t.unitColumn ? 2 : 1;
+    for (size_t c = 0; c < t.columns.size(); ++c) {
+        auto* title = new QLabel(box);
+        title->setObjectName(QStringLiteral("lbCol") + t.columns[c].first);
+        title->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        title->setWordWrap(true);
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        fColumnTitles.emplace_back(title, t.columns[c].second);
+        grid->addWidget(title, 0, firstValueCol + static_cast<int>(c));
+    }
+    for (size_t r = 0; r < t.rows.size(); ++r) {
+        const int row = static_cast<int>(r) + 1;
+        const QString& part = t.rows[r];
+        TDataValueDef* first = findDef(t.obj, xmlOf(part, t.columns.front().first));
+        FMX_ASSERT(first != nullptr,
+                   QStringLiteral("TBuiltPage: no value ") + xmlOf(part, t.columns.front().first));
+        auto* caption = new QLabel(box);
+        caption->setObjectName(QStringLiteral("lb") + part);
+        if (first) fCaptions.emplace_back(caption, first);
+        grid->addWidget(caption, row, 0);
+        if (t.unitColumn) {
+            auto* unit = new QLabel(box);
+            unit->setObjectName(QStringLiteral("lbUnit") + part);
+            if (first) fUnits.emplace_back(unit, first);
+            grid->addWidget(unit, row, 1);
+        }
+        for (size_t c = 0; c < t.columns.size(); ++c) {
+            const QString xml = xmlOf(part, t.columns[c].first);
+            TDataValueDef* def = findDef(t.obj, xml);
+            FMX_ASSERT(def != nullptr, QStringLiteral("TBuiltPage: no value ") + xml);
+            if (!def) continue;
+            QLineEdit* e = makeEdit(box, def, true);
+            e->setObjectName(QStringLiteral("ed") + xml);
+            link(t.obj)->linkEdit(e, xml);
+            grid->addWidget(e, row, firstValueCol + static_cast<int>(c));
+        }
+    }
+    grid->setColumnStretch(firstValueCol + static_cast<int>(t.columns.size()), 1);
+    columnLayout(t.column)->addWidget(box);
+}
+
+QGroupBox* TBuiltPage::group(const QString& name) const {
+    auto it = fGroups.find(name);
+    return it == fGroups.end() ? nullptr : it->second;
+}
+
+QWidget* TBuiltPage::panel(const QString& name) const {
+    auto it = fPanels.find(name);
+    return it == fPanels.end() ? nullptr : it->second;
+}
+
+QWidget* TBuiltPage::control(const QString& xml) const {
+    for (const char* prefix : {"ed", "cb", "cmb"})
+        if (auto* w = fBody->findChild<QWidget*>(QLatin1String(prefix) + xml)) return w;
+    return nullptr;
+}
+
+QLineEdit* TBuiltPage::edit(const QString& xml) const {
+    return fBody->findChild<QLineEdit*>(QStringLiteral("ed") + xml);
+}
+
+QLabel* TBuiltPage::caption(const QString& xml) const {
+    return fBody->findChild<QLabel*>(QStringLiteral("lb") + xml);
+}
+
+QLabel* TBuiltPage::unit(const QString& xml) const {
+    return fBody->findChild<QLabel*>(QStringLiteral("lbUnit") + xml);
+}
+
+void TBuiltPage::bind(TProject* project) {
+    for (size_t i = 0; i < fLinks.size(); ++i)
+        fLinks[i]->setDataObj(project ? project->getSubObjWithDefID(fSpec.objects[i].defID) : nullptr);
+}
+
+void TBuiltPage::retranslate() {
+    for (auto& [label, def] : fCaptions)
+        label->setText(def->DisplayName());
+    for (auto& [label, def] : fUnits)
+        label->setText(def->unitDescr());
+    for (auto& [box, title] : fTitles)
+        box->setTitle(tl(title));
+    for (auto& [label, title] : fColumnTitles)
+        label->setText(tl(title));
+    alignCaptions();
+}
+
+// The captions of a group and of its panels share one width, so that panel fields line up with
+// the group's own fields.
+void TBuiltPage::alignCaptions() {
+    std::map<QGroupBox*, std::vector<QLabel*>> byGroup;
+    for (auto& [label, def] : fCaptions) {
+        QWidget* p = label->parentWidget();
+        while (p && !qobject_cast<QGroupBox*>(p))
+            p = p->parentWidget();
+        if (auto* box = qobject_cast<QGroupBox*>(p))
+            if (!qobject_cast<QGridLayout*>(box->layout())) byGroup[box].push_back(label);
+    }
+    for (auto& [box, labels] : byGroup) {
+        int w = 0;
+        for (QLabel* l : labels) {
+            l->setMinimumWidth(0);
+            w = std::max(w, l->sizeHint().width());
+        }
+        for (QLabel* l : labels)
+            l->setMinimumWidth(w);
+    }
+}
+
+} // namespace fmx

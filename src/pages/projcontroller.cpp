@@ -1,0 +1,474 @@
+#include "projcontroller.h"
+
+#include "page_loadsave.h"
+#include "page_subsidyloadsave.h"
+#include "page_title.h"
+#include "sharedimages.h"
+
+#include "preview.h"
+
+#include "project_files.h"
+#include "report.h"
+
+#include "dmdata.h"
+#include "errors.h"
+#include "globals.h"
+#include "language.h"
+#include "log.h"
+#include "messages.h"
+#include "registry.h"
+#include "translate.h"
+#include "uilink.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QUrl>
+
+namespace fmx {
+
+// ---------------------------------------------------------------- declarations
+
+namespace {
+
+TSetDecl makeProjectSet() {
+    TSetDecl d;
+    d.fGroups = {
+        {1, 0, "File", sowShowOnWeb},
+        {2, 1, "Parameters", sowHideOnWeb},
+        {3, 0, "User Input", sowShowOnWeb},
+        {4, 0, "Output", sowShowOnWeb},
+        {5, 0, "Financial results", sowShowOnWeb},
+        {6, 5, "Quick results", sowShowOnWeb},
+        {7, 5, "Exploitation overview", sowShowOnWeb},
+    };
+    d.fPages = {
+        {11, "TfrmLoadSave", "Create new project", sowHideOnWeb, false, 1},
+        {121, "TfrmAdmSubstrate", "Substrates database", sowHideOnWeb, true, 2},
+        {122, "TfrmAdmVars", "Administration variables", sowHideOnWeb, true, 2},
+        {123, "TfrmAdmElecConn", "Electric connection database", sowHideOnWeb, true, 2},
+        {124, "TfrmAdmComp", "Components database", sowHideOnWeb, true, 2},
+        {31, "TfrmBiomassIn", "Biomass", sowShowOnWeb, true, 3},
+        {32, "TfrmEnergyIn", "Energy", sowShowOnWeb, true, 3},
+        {33, "TfrmInstallationIn", "Installation", sowShowOnWeb, true, 3},
+        {34, "TfrmStorageIn", "Storage", sowShowOnWeb, true, 3},
+        {35, "TfrmCostsIn", "Costs", sowShowOnWeb, true, 3},
+        {37, "TfrmSubsidyIn", "Subsidy", sowShowOnWeb, true, 3},
+        {41, "TfrmBiomassOut", "Biomass", sowShowOnWeb, true, 4},
+        {42, "TfrmStorageOut", "Installation", sowShowOnWeb, true, 4},
+        {43, "TfrmEnergyOut", "Energy", sowShowOnWeb, true, 4},
+        {44, "TfrmInvestmentOut", "Investment overview", sowShowOnWeb, true, 4},
+        {511, "TfrmQuick1Out", "Electricity", sowShowOnWeb, true, 6},
+        {512, "TfrmQuick2Out", "Electricity with heat del.", sowShowOnWeb, true, 6},
+        {513, "TfrmQuick3Out", "Biomethane", sowShowOnWeb, true, 6},
+        {514, "TfrmQuick4Out", "Biomethane with heat suppl.", sowShowOnWeb, true, 6},
+        {521, "TfrmFinanceIn", "Parameters of escalation", sowShowOnWeb, true, 7},
+        {522, "TfrmExploitationOut", "Electricity", sowShowOnWeb, true, 7},
+        {523, "TfrmExploitationOut", "Electricity with heat del.", sowShowOnWeb, true, 7},
+        {524, "TfrmExploitationOut", "Biomethane", sowShowOnWeb, true, 7},
+        {525, "TfrmExploitationOut", "Biomethane with heat suppl.", sowShowOnWeb, true, 7},
+    };
+    // Group 1, page 11, group 2 and its pages, then each further group followed by its pages.
+    d.fOrder = {{true, 1},    {false, 11}, {true, 2},    {false, 121}, {false, 122}, {false, 123},
+                {false, 124}, {true, 3},   {false, 31},  {false, 32},  {false, 33},  {false, 34},
+                {false, 35},  {false, 37}, {true, 4},    {false, 41},  {false, 42},  {false, 43},
+                {false, 44},  {true, 5},   {true, 6},    {false, 511}, {false, 512}, {false, 513},
+                {false, 514}, {true, 7},   {false, 521}, {false, 522}, {false, 523}, {false, 524},
+                {false, 525}};
+    return d;
+}
+
+TSetDecl makeSubsidySet() {
+    TSetDecl d;
+    d.fGroups = {{1, 0, "Subsidy database", sowHideOnWeb}};
+    d.fPages = {
+        {1001, "TfrmSubsidyLoadSave", "Load and Save", sowHideOnWeb, false, 1},
+        {1002, "TfrmSubsidyGermany", "Germany", sowHideOnWeb, false, 1},
+        {1003, "TfrmSubsidyNetherlands", "Netherlands", sowHideOnWeb, false, 1},
+        {1004, "TfrmSubsidyFlanders", "Flanders", sowHideOnWeb, false, 1},
+        {1005, "TfrmSubsidyWallons", "Wallons", sowHideOnWeb, false, 1},
+        {1006, "TfrmSubsidyPoland", "Poland", sowHideOnWeb, false, 1},
+        {1007, "TfrmSubsidyItaly", "Italy", sowHideOnWeb, false, 1},
+        {1008, "TfrmSubsidyEstonia", "Estonia", sowHideOnWeb, false, 1},
+    };
+    d.fOrder = {{true, 1}};
+    for (const TPageDecl& p : d.fPages)
+        d.fOrder.emplace_back(false, p.fPageID);
+    return d;
+}
+
+const TPageDecl* findPage(const TSetDecl& d, int id) {
+    for (const TPageDecl& p : d.fPages)
+        if (p.fPageID == id) return &p;
+    return nullptr;
+}
+const TGroupDecl* findGroup(const TSetDecl& d, int id) {
+    for (const TGroupDecl& g : d.fGroups)
+        if (g.fGroupID == id) return &g;
+    return nullptr;
+}
+
+// Builds a set's groups and pages in their declared order.
+void declareSet(TPageSetController& c, const TSetDecl& d) {
+    for (const auto& [isGroup, id] : d.fOrder) {
+        if (isGroup) {
+            const TGroupDecl* g = findGroup(d, id);
+            TPageGroupDescr* parent = g->fParentID == 0 ? c.rootGroup() : c.getGroupWithID(g->fParentID);
+            parent->addPageGroupDescr(g->fGroupID, g->fShowOnWeb);
+        } else {
+            const TPageDecl* p = findPage(d, id);
+            c.addPageDescr(p->fPageID, pageClassFor(p->fPageID, QString::fromLatin1(p->fClassName)),
+                           c.getGroupWithID(p->fGroupID), p->fCloseOnDeactivate, p->fShowOnWeb);
+        }
+    }
+}
+
+void labelSet(TPageSetController& c, const TSetDecl& d) {
+    for (const TGroupDecl& g : d.fGroups)
+        if (TPageGroupDescr* group = c.getGroupWithID(g.fGroupID))
+            group->setNavLabel(tl(QString::fromLatin1(g.fLabel)));
+    for (const TPageDecl& p : d.fPages)
+        if (TPageDescr* page = c.getPageWithID(p.fPageID))
+            page->setNavLabel(tl(QString::fromLatin1(p.fLabel)));
+}
+
+TFileChooser& fileChooser() {
+    static TFileChooser chooser;
+    return chooser;
+}
+
+} // namespace
+
+const TSetDecl& projectSetDecl() {
+    static const TSetDecl d = makeProjectSet();
+    return d;
+}
+
+const TSetDecl& subsidySetDecl() {
+    static const TSetDecl d = makeSubsidySet();
+    return d;
+}
+
+TPageClass pageClassFor(int pageID, const QString& className) {
+    switch (pageID) {
+    case 11:
+        return [] { return new TfrmLoadSave; };
+    case 1001:
+        return [] { return new TfrmSubsidyLoadSave; };
+    default:
+        return [className] { return new TfrmTitlePage(className); };
+    }
+}
+
+void setFileChooser(TFileChooser chooser) {
+    fileChooser() = std::move(chooser);
+}
+
+QString chooseFile(TFileDialogKind kind, const QString& startDir) {
+    if (fileChooser()) return fileChooser()(kind, startDir);
+    const QString filter = tl(QStringLiteral("Project files")) + QStringLiteral(" (*.base.xml)");
+    QWidget* owner = QApplication::activeWindow();
+    switch (kind) {
+    case TFileDialogKind::LoadProject:
+    case TFileDialogKind::LoadSubsidy:
+        return QFileDialog::getOpenFileName(owner, tl(QStringLiteral("Load Digester Project File")), startDir,
+                                            filter);
+    case TFileDialogKind::SaveProject:
+    case TFileDialogKind::SaveSubsidy:
+        break;
+    }
+    return QFileDialog::getSaveFileName(owner, tl(QStringLiteral("Save as Digester Project File")), startDir,
+                                        filter);
+}
+
+// ---------------------------------------------------------------- the project set
+
+// Watches the current project's tree and reports changes of its saved state.
+class TProjectWatch : public TBaseUILink {
+public:
+    explicit TProjectWatch(TpsProjC* owner) : fOwner(owner) {}
+    bool objIsChanged(TAbstractRootObj*, int32_t, TAbstractRootObj*) override {
+        fOwner->projectStateChanged();
+        return true;
+    }
+    void afterLinkChange() override { fOwner->projectStateChanged(); }
+
+private:
+    TpsProjC* fOwner;
+};
+
+TpsProjC::TpsProjC() : fWatch(std::make_unique<TProjectWatch>(this)) {}
+
+TpsProjC::~TpsProjC() {
+    fWatch.reset();
+    fCurrProject.reset(); // before the pages that show it
+}
+
+void TpsProjC::setup() {
+    setCurrProject(loadAndCalcStartProject(currentLanguage()));
+    declareSet(*this, projectSetDecl());
+    setActionBar([] { return new TfrmOfflineProjectActionBar; }, true);
+}
+
+void TpsProjC::setPageLabels() {
+    labelSet(*this, projectSetDecl());
+}
+
+void TpsProjC::setCurrProject(std::unique_ptr<TProject> project) {
+    fWatch->setLinkedObj(nullptr);
+    fCurrProject = std::move(project);
+    if (fCurrProject) {
+        // What was loaded (and calculated from it) is what the file holds.
+        fCurrProject->clearWrittenMarks();
+        fWatch->setLinkedObj(fCurrProject.get());
+    }
+    if (fOnProjectStateChanged) fOnProjectStateChanged();
+}
+
+bool TpsProjC::createProject(const QString& dir, const QString& fileName, const QString& subsidyName) {
+    std::unique_ptr<TProject> project = fmx::createProject(dir, fileName, subsidyName);
+    if (!project) return false;
+    setCurrProject(std::move(project));
+    return true;
+}
+
+bool TpsProjC::loadProject(const QString& dir, const QString& fileName) {
+    std::unique_ptr<TProject> project = fmx::loadProject(dir, fileName);
+    if (!project) return false;
+    setCurrProject(std::move(project));
+    return true;
+}
+
+bool TpsProjC::hasUnsavedChanges() const {
+    return fCurrProject && fCurrProject->anyChangesPresent();
+}
+
+QString TpsProjC::projectDisplayName() const {
+    if (!fCurrProject) return {};
+    if (!fCurrProject->useFileName().isEmpty()) return QFileInfo(fCurrProject->useFileName()).fileName();
+    if (TAbstractDataValue* t = fCurrProject->getValueWithXML(QStringLiteral("Template")))
+        return t->getAsString();
+    return {};
+}
+
+void TpsProjC::projectStateChanged() {
+    if (fOnProjectStateChanged) fOnProjectStateChanged();
+}
+
+bool TpsProjC::askSaveChanges() {
+    if (!hasUnsavedChanges()) return true;
+    const int answer = ShowYesNoMessageBoxEx(
+        tl(QStringLiteral("The project \"%1\" has changes that are not saved. Save them first?\n\n"
+                          "Yes saves them, No discards them, Cancel goes back to the project."))
+            .arg(projectDisplayName()),
+        QString(), MB_ICONWARNING, true);
+    if (answer == idYes) return saveProject();
+    return answer == idNo;
+}
+
+bool TpsProjC::saveProject() {
+    if (!fCurrProject) return false;
+    if (fCurrProject->useFileName().isEmpty()) return saveProjectAs();
+    try {
+        fCurrProject->saveChanges(tsceo_Unhandled, false);
+    } catch (const TBaseDataError& e) {
+        MsgError(tl(QStringLiteral("The project could not be saved: %1")).arg(e.text()));
+        return false;
+    } catch (const std::exception& e) {
+        MsgException(tl(QStringLiteral("The project could not be saved")), &e, false);
+        return false;
+    }
+    projectStateChanged();
+    return true;
+}
+
+bool TpsProjC::saveProjectAs() {
+    if (!fCurrProject) return false;
+    QString start = gDirs().fPersonalDir;
+    if (!fCurrProject->useFileName().isEmpty()) start = QFileInfo(fCurrProject->useFileName()).absolutePath();
+    const QString path = chooseFile(TFileDialogKind::SaveProject, start);
+    if (path.isEmpty()) return false;
+    return saveProjectTo(path);
+}
+
+bool TpsProjC::saveProjectTo(const QString& path) {
+    if (!fCurrProject) return false;
+    QString name = QFileInfo(path).absoluteFilePath();
+    if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+    const QString oldName = fCurrProject->useFileName();
+    try {
+        fCurrProject->saveObjAs(name, tsceo_Unhandled, false);
+    } catch (const std::exception& e) {
+        // The file on disk is untouched (written whole); the project keeps its name and its changes.
+        fCurrProject->setUseFileName(oldName);
+        const auto* data = dynamic_cast<const TBaseDataError*>(&e);
+        MsgError(tl(QStringLiteral("The project could not be saved as \"%1\": %2"))
+                     .arg(name + kBaseXmlExt, data ? data->text() : QString::fromUtf8(e.what())));
+        projectStateChanged();
+        return false;
+    }
+    projectStateChanged();
+    return true;
+}
+
+bool TpsProjC::loadProjectDialog() {
+    QString start = gDirs().fPersonalDir;
+    if (fCurrProject && !fCurrProject->useFileName().isEmpty())
+        start = QFileInfo(fCurrProject->useFileName()).absolutePath();
+    const QString path = chooseFile(TFileDialogKind::LoadProject, start);
+    if (path.isEmpty()) return false;
+    const QFileInfo info(path);
+    if (!info.fileName().endsWith(kBaseXmlExt, Qt::CaseInsensitive)) {
+        MsgError(tl(QStringLiteral("A project file is named NAME%1, not \"%2\""))
+                     .arg(kBaseXmlExt, info.fileName()));
+        return false;
+    }
+    if (!askSaveChanges()) return false;
+    return loadProject(info.absolutePath(), info.fileName().chopped(kBaseXmlExt.size()));
+}
+
+// ---------------------------------------------------------------- the subsidy set
+
+TpsProjSubC::TpsProjSubC() = default;
+TpsProjSubC::~TpsProjSubC() = default;
+
+void TpsProjSubC::setup() {
+    try {
+        fCurrProjectSub = TProjectSubsidy::loadDefaultRules();
+    } catch (const std::exception& e) {
+        MsgException(tl(QStringLiteral("Failed to load file")), &e, false);
+    }
+    declareSet(*this, subsidySetDecl());
+}
+
+void TpsProjSubC::setPageLabels() {
+    labelSet(*this, subsidySetDecl());
+}
+
+bool TpsProjSubC::loadProjectSub(const QString& dir, const QString& name) {
+    std::unique_ptr<TProjectSubsidy> rules = fmx::loadProjectSub(dir, name);
+    if (!rules) return false;
+    fCurrProjectSub = std::move(rules);
+    return true;
+}
+
+// ---------------------------------------------------------------- the main controller
+
+TProjMainController::TProjMainController(TMainPageClass mainPageClass, TNavStyler styler)
+    : TNP_MainPageController(std::move(mainPageClass), true, std::move(styler)) {
+    addPageSetDescr(
+        kProjectSetID, [] { return std::make_unique<TpsProjC>(); }, false, sowShowOnWeb);
+    addPageSetDescr(
+        kSubsidySetID, [] { return std::make_unique<TpsProjSubC>(); }, false, sowHideOnWeb);
+}
+
+void TProjMainController::setPageLabels() {
+    if (TPageSetDescr* d = getPageSetDescrID(kProjectSetID)) d->setNavLabel(tl(QStringLiteral("Project")));
+    if (TPageSetDescr* d = getPageSetDescrID(kSubsidySetID)) d->setNavLabel(tl(QStringLiteral("Subsidy")));
+}
+
+void TProjMainController::onLanguageChange(int newLangID) {
+    if (dmData) updateDefsLanguage();
+    RegSetInteger(true, QStringLiteral("LANG"), newLangID);
+}
+
+TpsProjC* TProjMainController::projectSet() const {
+    TPageSetDescr* d = getPageSetDescrID(kProjectSetID);
+    return d ? static_cast<TpsProjC*>(d->controller()) : nullptr;
+}
+
+TpsProjSubC* TProjMainController::subsidySet() const {
+    TPageSetDescr* d = getPageSetDescrID(kSubsidySetID);
+    return d ? static_cast<TpsProjSubC*>(d->controller()) : nullptr;
+}
+
+// ---------------------------------------------------------------- the action bar
+
+TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
+    setObjectName(QStringLiteral("frmOfflineProjectActionBar"));
+    auto* row = new QHBoxLayout(fCntPanel);
+    row->setContentsMargins(4, 4, 4, 4);
+    auto addImage = [&](const char* name, const QString& extension) {
+        auto* image = new TNavImage(fCntPanel);
+        image->setObjectName(QString::fromLatin1(name));
+        image->setCursor(Qt::PointingHandCursor);
+        getImage(QStringLiteral("Question"), 24, image);
+        connect(image, &TNavImage::clicked, this, [this, extension] { openHelp(extension); });
+        row->addWidget(image);
+    };
+    addImage("imgHelpHtml", QStringLiteral(".html"));
+    addImage("imgHelpPdf", QStringLiteral(".pdf"));
+    row->addStretch(1);
+    auto* save = new QPushButton(fCntPanel);
+    save->setObjectName(QStringLiteral("btSaveProject"));
+    connect(save, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::saveProject);
+    row->addWidget(save);
+    auto* report = new QPushButton(fCntPanel);
+    report->setObjectName(QStringLiteral("btGenerateReport"));
+    connect(report, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::generateReport);
+    row->addWidget(report);
+    setTexts();
+}
+
+void TfrmOfflineProjectActionBar::setTexts() {
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSaveProject"))
+        ->setText(tl(QStringLiteral("Save project")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btGenerateReport"))
+        ->setText(tl(QStringLiteral("Generate Report")));
+    fCntPanel->findChild<QWidget*>(QStringLiteral("imgHelpHtml"))
+        ->setToolTip(tl(QStringLiteral("User guide")));
+    fCntPanel->findChild<QWidget*>(QStringLiteral("imgHelpPdf"))
+        ->setToolTip(tl(QStringLiteral("User guide (PDF)")));
+}
+
+void TfrmOfflineProjectActionBar::formShow() {
+    // "Save project" stays visible: projects are saved to files so that no work is lost.
+    setTexts();
+}
+
+void TfrmOfflineProjectActionBar::initAfterLanguageSwitch() {
+    setTexts();
+}
+
+void TfrmOfflineProjectActionBar::generateReport() {
+    auto* c = static_cast<TpsProjC*>(setController());
+    if (c && c->currProject()) showProjectReport(*c->currProject());
+}
+
+void TfrmOfflineProjectActionBar::saveProject() {
+    auto* c = static_cast<TpsProjC*>(setController());
+    if (c) c->saveProject();
+}
+
+void TfrmOfflineProjectActionBar::openHelp(const QString& extension) {
+    const QString file = gDirs().fProgramDir + gApplGlobals()->gBaseHelpName + extension;
+    if (!QFileInfo::exists(file)) {
+        MsgError(
+            tl(QStringLiteral("The help file \"%1\" was not found.")).arg(QDir::toNativeSeparators(file)));
+        return;
+    }
+    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+}
+
+void showProjectReport(TProject& project) {
+    QString html;
+    try {
+        html = createReport(project);
+    } catch (const TBaseDataError& e) {
+        MsgError(e.text());
+        return;
+    }
+    TProject* p = &project;
+    showHTMLReport(html, QString(), QString(), QString(), [p](const QString& fileName) {
+        if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+            printReportPdf(*p, htmlTemplateDir(), fileName);
+        else
+            writeReportFolder(*p, htmlTemplateDir(), fileName);
+    });
+}
+
+} // namespace fmx

@@ -1,0 +1,151 @@
+// The program's pages in the navigation: the main controller with the page sets "Project" (the
+// current project, its inputs and results) and "Subsidy" (the subsidy rule files), every group and
+// page in navigation order, and the project set's action bar.
+//
+// The project page set owns the current project and keeps it safe: it tracks whether the project
+// has changes that are not saved in a file, and asks before anything would throw them away
+// (closing the program, a new project, loading another one). A project is saved whole through the
+// object manager; a failed save keeps the old file, the project's file name and its changes.
+#pragma once
+
+#include "navcontrol.h"
+
+#include "project.h"
+
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+namespace fmx {
+
+class TProjectWatch;
+
+// The page sets.
+inline constexpr int kProjectSetID = 1;
+inline constexpr int kSubsidySetID = 2;
+
+// One page of a set: identifier, class name, label (English), show-on-web flag, closed when left.
+struct TPageDecl {
+    int fPageID;
+    const char* fClassName;
+    const char* fLabel;
+    TShowOnWeb fShowOnWeb;
+    bool fCloseOnDeactivate;
+    int fGroupID;
+};
+struct TGroupDecl {
+    int fGroupID;
+    int fParentID; // 0: the root
+    const char* fLabel;
+    TShowOnWeb fShowOnWeb;
+};
+// The tables of both sets in creation order (groups and pages interleaved as declared).
+struct TSetDecl {
+    std::vector<TGroupDecl> fGroups;
+    std::vector<TPageDecl> fPages;
+    std::vector<std::pair<bool, int>> fOrder; // (is group, identifier) in creation order
+};
+const TSetDecl& projectSetDecl();
+const TSetDecl& subsidySetDecl();
+
+// The page form of a page identifier (the pages not built yet show their title).
+TPageClass pageClassFor(int pageID, const QString& className);
+
+// Chooses a file for a dialog; empty when cancelled. The desktop program uses QFileDialog; tests
+// install their own answers.
+enum class TFileDialogKind { LoadProject, SaveProject, LoadSubsidy, SaveSubsidy };
+using TFileChooser = std::function<QString(TFileDialogKind kind, const QString& startDir)>;
+void setFileChooser(TFileChooser chooser);
+QString chooseFile(TFileDialogKind kind, const QString& startDir);
+
+class TpsProjC : public TPageSetController {
+public:
+    TpsProjC();
+    ~TpsProjC() override;
+
+    void setup() override;
+    bool canDeactivate() override { return true; }
+    void setPageLabels() override;
+
+    TProject* currProject() const { return fCurrProject.get(); }
+    // Makes project current (the old one is destroyed) and its state the saved one.
+    void setCurrProject(std::unique_ptr<TProject> project);
+
+    // A new project from a template with subsidy rules; false after the message when refused.
+    bool createProject(const QString& dir, const QString& fileName, const QString& subsidyName);
+    // A project file (dir/fileName.base.xml); false after the message when refused.
+    bool loadProject(const QString& dir, const QString& fileName);
+
+    // True while the current project has changes that no file holds.
+    bool hasUnsavedChanges() const;
+    // The name shown for the project: its file name, else its template.
+    QString projectDisplayName() const;
+    // Asks whether to save the unsaved changes (Yes saves, No discards, Cancel). True when the caller
+    // may go on: nothing to save, saved, or discarded.
+    bool askSaveChanges();
+    // Saves to the project's file; without one, asks for a name (save as). True when saved.
+    bool saveProject();
+    // Asks for a file and saves there. True when saved.
+    bool saveProjectAs();
+    // Saves under path (".base.xml" added); shows the error and keeps everything on failure.
+    bool saveProjectTo(const QString& path);
+    // Runs the load dialog, the unsaved-changes question and loadProject.
+    bool loadProjectDialog();
+
+    // Runs whenever the current project or its saved state changes (window title).
+    std::function<void()> fOnProjectStateChanged;
+    void projectStateChanged();
+
+private:
+    std::unique_ptr<TProject> fCurrProject;
+    std::unique_ptr<TProjectWatch> fWatch;
+};
+
+class TpsProjSubC : public TPageSetController {
+public:
+    TpsProjSubC();
+    ~TpsProjSubC() override;
+    void setup() override;
+    bool canDeactivate() override { return true; }
+    void setPageLabels() override;
+
+    TProjectSubsidy* currProjectSub() const { return fCurrProjectSub.get(); }
+    // Rules from dir/name.base.xml replace the set's rules; false after the message when refused.
+    bool loadProjectSub(const QString& dir, const QString& name);
+
+private:
+    std::unique_ptr<TProjectSubsidy> fCurrProjectSub;
+};
+
+class TProjMainController : public TNP_MainPageController {
+public:
+    TProjMainController(TMainPageClass mainPageClass, TNavStyler styler);
+    void setPageLabels() override;
+    // Re-translates the definitions and stores the language for the next start.
+    void onLanguageChange(int newLangID) override;
+
+    TpsProjC* projectSet() const;
+    TpsProjSubC* subsidySet() const;
+};
+
+// The project set's action bar: the two help images, "Generate Report" and "Save project".
+class TfrmOfflineProjectActionBar : public TNActionBarPage {
+    Q_OBJECT
+public:
+    TfrmOfflineProjectActionBar();
+    void formShow() override;
+    void initAfterLanguageSwitch() override;
+    void generateReport();
+    void saveProject();
+    // Opens the help file with the extension (".html" or ".pdf"); a missing file gets a message.
+    void openHelp(const QString& extension);
+
+private:
+    void setTexts();
+};
+
+// The report of the current project in the preview; its "Save as" writes a report folder or a PDF.
+void showProjectReport(TProject& project);
+
+} // namespace fmx

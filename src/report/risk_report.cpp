@@ -1,0 +1,269 @@
+#include "risk_report.h"
+
+#include "finance_chart.h"
+#include "gif_writer.h"
+#include "report_errors.h"
+
+#include "risk_stats.h"
+
+#include "dmformat.h"
+#include "translate.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QFont>
+#include <QHorizontalBarSeries>
+#include <QLegend>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QValueAxis>
+
+#include <array>
+#include <cmath>
+
+namespace fmx {
+
+namespace {
+
+constexpr std::array<const char*, kRiskReportTextCount> kTexts{{
+#define FMX_RISK_REPORT_TEXT_BASE(id, text) text,
+    FMX_RISK_REPORT_TEXTS(FMX_RISK_REPORT_TEXT_BASE)
+#undef FMX_RISK_REPORT_TEXT_BASE
+}};
+
+QString esc(const QString& text) {
+    return text.toHtmlEscaped();
+}
+
+QString money(double v) {
+    return std::isfinite(v) ? formatFloat(v, 0, gUserFormatSettings) : QStringLiteral("-");
+}
+
+QString years(double v) {
+    if (!std::isfinite(v)) return QStringLiteral("-");
+    if (v >= kRiskNoPayback) return rrt(rrtNever);
+    return formatFloat(v, 1, gUserFormatSettings);
+}
+
+QString plain(double v) {
+    return formatFloat(v, -1, gUserFormatSettings);
+}
+
+// Removes the chart's series and axes (a chart is filled afresh each time).
+void clearChart(QChart& chart, const QString& caption) {
+    chart.removeAllSeries();
+    for (QAbstractAxis* axis : chart.axes()) {
+        chart.removeAxis(axis);
+        delete axis;
+    }
+    chart.setTitle(caption);
+    chart.resize(QSizeF(kRiskChartWidth, kRiskChartHeight));
+    chart.setBackgroundBrush(Qt::white);
+}
+
+void writeChart(QChart& chart, const QString& fileName) {
+    writeGIF(renderChart(chart), fileName);
+}
+
+} // namespace
+
+QString rrt(TRiskReportText id) {
+    return tl(QString::fromUtf8(kTexts.at(static_cast<size_t>(id))));
+}
+
+QStringList riskReportTexts() {
+    QStringList texts;
+    for (const char* text : kTexts)
+        texts.append(QString::fromUtf8(text));
+    return texts;
+}
+
+void registerRiskReportTexts() {
+    registerFreeTexts(riskReportTexts());
+}
+
+QString riskCaseCaption(int caseIndex) {
+    return tl(QString::fromUtf8(kFinanceChartCases.at(static_cast<size_t>(caseIndex)).caption));
+}
+
+int riskBestCase(const TRiskResult& result) {
+    int best = 0;
+    for (int c = 1; c < kRiskCaseCount; ++c)
+        if (result.cases[static_cast<size_t>(c)].deterministicNpv >
+            result.cases[static_cast<size_t>(best)].deterministicNpv)
+            best = c;
+    return best;
+}
+
+void makeRiskTornadoChart(QChart& chart, const TRiskResult& result, int caseIndex, const QString& caption) {
+    clearChart(chart, caption);
+    const TRiskCaseResult& cr = result.cases.at(static_cast<size_t>(caseIndex));
+    auto* low = new QBarSet(rrt(rrtColLow));
+    auto* high = new QBarSet(rrt(rrtColHigh));
+    QStringList names;
+    // The axis lists its categories from the bottom up: the largest span goes last.
+    double extent = 0;
+    for (auto it = cr.tornado.rbegin(); it != cr.tornado.rend(); ++it) {
+        const double dl = it->npvLow - cr.deterministicNpv;
+        const double dh = it->npvHigh - cr.deterministicNpv;
+        low->append(std::isfinite(dl) ? dl : 0);
+        high->append(std::isfinite(dh) ? dh : 0);
+        if (std::isfinite(dl)) extent = std::max(extent, std::fabs(dl));
+        if (std::isfinite(dh)) extent = std::max(extent, std::fabs(dh));
+        names.append(result.drivers.at(static_cast<size_t>(it->driver)).name);
+    }
+    auto* series = new QHorizontalBarSeries();
+    series->append(low);
+    series->append(high);
+    chart.addSeries(series);
+
+    series->setBarWidth(0.8);
+    auto* axisY = new QBarCategoryAxis();
+    axisY->append(names);
+    // Driver names are long: a smaller font keeps them whole beside the bars.
+    QFont font = axisY->labelsFont();
+    font.setPointSizeF(7);
+    axisY->setLabelsFont(font);
+    chart.addAxis(axisY, Qt::AlignLeft);
+    series->attachAxis(axisY);
+    auto* axisX = new QValueAxis();
+    const double range = extent > 0 ? extent * 1.05 : 1;
+    axisX->setRange(-range, range);
+    axisX->applyNiceNumbers();
+    axisX->setLabelFormat(QStringLiteral("%.0f"));
+    axisX->setTitleText(dmFormat(rrt(rrtAxisNpvChange), {result.currencyUnit}));
+    chart.addAxis(axisX, Qt::AlignBottom);
+    series->attachAxis(axisX);
+    chart.legend()->setVisible(true);
+    chart.legend()->setAlignment(Qt::AlignBottom);
+}
+
+void makeRiskDistributionChart(QChart& chart, const TRiskResult& result, int caseIndex,
+                               const QString& caption) {
+    clearChart(chart, caption);
+    const TRiskCaseResult& cr = result.cases.at(static_cast<size_t>(caseIndex));
+    auto* curve = new QLineSeries();
+    curve->setName(rrt(rrtColNpv));
+    // One point per percent of the runs is enough to draw the curve.
+    for (int k = 0; k <= 100 && !cr.npvSorted.empty(); ++k)
+        curve->append(percentileOfSorted(cr.npvSorted, k / 100.0), k);
+    chart.addSeries(curve);
+    auto* marks = new QScatterSeries();
+    marks->setName(QStringLiteral("P10 / P50 / P90"));
+    marks->setMarkerSize(9);
+    if (!cr.npvSorted.empty()) {
+        marks->append(cr.npvP10, 10);
+        marks->append(cr.npvP50, 50);
+        marks->append(cr.npvP90, 90);
+    }
+    chart.addSeries(marks);
+
+    auto* axisX = new QValueAxis();
+    axisX->setLabelFormat(QStringLiteral("%.0f"));
+    axisX->setTitleText(dmFormat(rrt(rrtAxisNpv), {result.currencyUnit}));
+    if (!cr.npvSorted.empty()) {
+        const double lo = cr.npvSorted.front(), hi = cr.npvSorted.back();
+        const double pad = hi > lo ? (hi - lo) * 0.02 : std::max(1.0, std::fabs(lo) * 0.05);
+        axisX->setRange(lo - pad, hi + pad);
+    }
+    axisX->applyNiceNumbers();
+    auto* axisY = new QValueAxis();
+    axisY->setRange(0, 100);
+    axisY->setLabelFormat(QStringLiteral("%.0f"));
+    axisY->setTitleText(rrt(rrtAxisShare));
+    chart.addAxis(axisX, Qt::AlignBottom);
+    chart.addAxis(axisY, Qt::AlignLeft);
+    for (QAbstractSeries* s : {static_cast<QAbstractSeries*>(curve), static_cast<QAbstractSeries*>(marks)}) {
+        s->attachAxis(axisX);
+        s->attachAxis(axisY);
+    }
+    chart.legend()->setVisible(true);
+    chart.legend()->setAlignment(Qt::AlignBottom);
+}
+
+void genRiskImages(const TRiskResult& result, const QString& dir) {
+    registerReportExceptions();
+    const int best = riskBestCase(result);
+    const QString caseName = riskCaseCaption(best);
+    QChart tornado;
+    makeRiskTornadoChart(tornado, result, best, dmFormat(rrt(rrtTornadoTitle), {caseName}));
+    writeChart(tornado, dir + QLatin1Char('/') + QLatin1String(kRiskTornadoFile));
+    QChart distribution;
+    makeRiskDistributionChart(distribution, result, best, dmFormat(rrt(rrtDistributionTitle), {caseName}));
+    writeChart(distribution, dir + QLatin1Char('/') + QLatin1String(kRiskDistributionFile));
+}
+
+QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
+    const QString td = QStringLiteral("<td>"), tdr = QStringLiteral("<td class=\"column_right_align\">");
+    const QString tdEnd = QStringLiteral("</td>");
+    QString h = QStringLiteral("<h1>") + esc(rrt(rrtHeadRisk)) + QStringLiteral("</h1><br>");
+    h += esc(dmFormat(rrt(rrtIntro), {formatFloat(result.runs, 0, gUserFormatSettings)}));
+    if (result.failedRuns > 0)
+        h += QLatin1Char(' ') + esc(dmFormat(rrt(rrtFailed), {QString::number(result.failedRuns)}));
+    h += QStringLiteral("<br><br>");
+
+    // The drivers.
+    h += QStringLiteral(
+             "<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td colspan=\"3\">") +
+         esc(rrt(rrtDrivers)) + QStringLiteral("</td></tr><tr class=\"tablecolumnheader_label\">") + td +
+         esc(rrt(rrtColQuantity)) + tdEnd + td + esc(rrt(rrtColLow)) + tdEnd + td + esc(rrt(rrtColHigh)) +
+         tdEnd + QStringLiteral("</tr>");
+    bool factors = false;
+    for (const TRiskDriver& d : result.drivers) {
+        const QString mark = d.kind == rdkFactor ? QStringLiteral(" \u00d7") : QString();
+        factors = factors || d.kind == rdkFactor;
+        h += QStringLiteral("<tr>") + td + esc(d.name) + tdEnd + tdr + esc(plain(d.low) + mark) + tdEnd +
+             tdr + esc(plain(d.high) + mark) + tdEnd + QStringLiteral("</tr>");
+    }
+    h += QStringLiteral("</table>");
+    if (factors) h += QStringLiteral("<br>") + esc(rrt(rrtFactorNote));
+    h += QStringLiteral("<br><br>");
+
+    // The charts of the best case.
+    h += QStringLiteral("<img src=\"%1/%2\" width=\"%3\" height=\"%4\" alt=\"\"><br>")
+             .arg(imageDirRef, QLatin1String(kRiskTornadoFile))
+             .arg(kRiskChartWidth)
+             .arg(kRiskChartHeight);
+    h += QStringLiteral("<img src=\"%1/%2\" width=\"%3\" height=\"%4\" alt=\"\"><br><br>")
+             .arg(imageDirRef, QLatin1String(kRiskDistributionFile))
+             .arg(kRiskChartWidth)
+             .arg(kRiskChartHeight);
+
+    // The figures of the four cases.
+    h += QStringLiteral(
+             "<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td colspan=\"8\">") +
+         esc(rrt(rrtFigures)) + QStringLiteral(" (") + esc(result.currencyUnit) +
+         QStringLiteral(")</td></tr><tr class=\"tablecolumnheader_label\">");
+    for (const QString& head :
+         {rrt(rrtColCase), rrt(rrtColNpv), QStringLiteral("P10"), QStringLiteral("P50"),
+          QStringLiteral("P90"), rrt(rrtColMean), rrt(rrtColChance), rrt(rrtColPayback)})
+        h += td + esc(head) + tdEnd;
+    h += QStringLiteral("</tr>");
+    for (int c = 0; c < kRiskCaseCount; ++c) {
+        const TRiskCaseResult& cr = result.cases[static_cast<size_t>(c)];
+        const QString chance =
+            std::isfinite(cr.probabilityNpvPositive)
+                ? formatFloat(cr.probabilityNpvPositive * 100, 0, gUserFormatSettings) + QStringLiteral(" %")
+                : QStringLiteral("-");
+        h += QStringLiteral("<tr>") + td + esc(riskCaseCaption(c)) + tdEnd;
+        for (double v : {cr.deterministicNpv, cr.npvP10, cr.npvP50, cr.npvP90, cr.npvMean})
+            h += tdr + esc(money(v)) + tdEnd;
+        h += tdr + esc(chance) + tdEnd + tdr +
+             esc(years(cr.paybackP10) + QStringLiteral(" / ") + years(cr.paybackP50) + QStringLiteral(" / ") +
+                 years(cr.paybackP90)) +
+             tdEnd + QStringLiteral("</tr>");
+    }
+    h += QStringLiteral("</table><br>") + esc(rrt(rrtExplain)) + QStringLiteral("<br><br><br>");
+    return h;
+}
+
+void genRiskReportImages(TProject& project, const QString& dir) {
+    if (const std::shared_ptr<const TRiskResult> r = storedRiskResult(project)) genRiskImages(*r, dir);
+}
+
+QString riskReportSection(TProject& project, const QString& imageDirRef) {
+    const std::shared_ptr<const TRiskResult> r = storedRiskResult(project);
+    return r ? riskSectionHtml(*r, imageDirRef) : QString();
+}
+
+} // namespace fmx

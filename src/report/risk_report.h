@@ -1,0 +1,90 @@
+// The risk analysis in the report and its charts: a tornado of one case (the net present value at
+// each driver's low and high end against the project's), the spread of the net present value as a
+// cumulative curve with P10, P50 and P90 marked, and the section "Risk" with both charts for the best
+// case and the figures of all four cases. The chart functions fill a QChart, so a page can show the
+// same charts in a QChartView.
+//
+// Everything here needs a QApplication (Qt Charts draws through QtWidgets).
+#pragma once
+
+#include "risk_analysis.h"
+
+#include <QChart>
+#include <QString>
+#include <QStringList>
+
+namespace fmx {
+
+inline constexpr int kRiskChartWidth = 720;
+inline constexpr int kRiskChartHeight = 360;
+inline constexpr const char* kRiskTornadoFile = "rep_risk_tornado.gif";
+inline constexpr const char* kRiskDistributionFile = "rep_risk_npv.gif";
+
+// clang-format off
+#define FMX_RISK_REPORT_TEXTS(X)                                                                             \
+    X(HeadRisk, "Risk")                                                                                      \
+    X(Intro, "The results above rest on prices, yields and costs that nobody knows exactly. The "            \
+             "calculation was therefore run %s times, each time with every uncertain quantity below drawn "  \
+             "between its low and its high end, most often near the project's own value.")                   \
+    X(Drivers, "Uncertain quantities")                                                                       \
+    X(ColQuantity, "Quantity")                                                                               \
+    X(ColLow, "Low end")                                                                                     \
+    X(ColHigh, "High end")                                                                                   \
+    X(FactorNote, "Quantities given as a factor multiply the project's values.")                            \
+    X(TornadoTitle, "What moves the net present value most: %s")                                            \
+    X(DistributionTitle, "Spread of the net present value: %s")                                             \
+    X(AxisNpvChange, "Change of the net present value (%s)")                                                 \
+    X(AxisNpv, "Net present value (%s)")                                                                     \
+    X(AxisShare, "Runs below (%)")                                                              \
+    X(Figures, "Figures of the four cases")                                                                  \
+    X(ColCase, "Case")                                                                                       \
+    X(ColNpv, "Net present value")                                                                           \
+    X(ColMean, "Mean")                                                                                       \
+    X(ColChance, "Chance of a positive net present value")                                                  \
+    X(ColPayback, "Payback period P10 / P50 / P90 (years)")                                                  \
+    X(Explain, "P10, P50 and P90: 10, 50 and 90 percent of the runs give a lower value. The tornado shows "  \
+               "the net present value with one quantity at its low or high end and everything else at the "  \
+               "project's values, largest effect on top.")                                                   \
+    X(Never, "never")                                                                                        \
+    X(Failed, "%s runs could not be calculated and are left out of the figures.")
+// clang-format on
+
+enum TRiskReportText : int {
+#define FMX_RISK_REPORT_TEXT_ID(id, text) rrt##id,
+    FMX_RISK_REPORT_TEXTS(FMX_RISK_REPORT_TEXT_ID)
+#undef FMX_RISK_REPORT_TEXT_ID
+        kRiskReportTextCount
+};
+
+// The entry in the current language (through tl).
+QString rrt(TRiskReportText id);
+// Every English text of the table, for the translators' base catalogue.
+QStringList riskReportTexts();
+void registerRiskReportTexts();
+
+// The translated caption of a case (the captions of the finance charts).
+QString riskCaseCaption(int caseIndex);
+// The case with the highest net present value at the project's values (the first of equals).
+int riskBestCase(const TRiskResult& result);
+
+// Fills chart with the tornado of one case: a horizontal bar per driver and end, the change of the
+// net present value from the project's, the largest span on top; caption as title. Drivers whose
+// run failed at an end show no bar for that end.
+void makeRiskTornadoChart(QChart& chart, const TRiskResult& result, int caseIndex, const QString& caption);
+// Fills chart with the cumulative curve of the net present value of one case over the completed runs,
+// with P10, P50 and P90 marked; caption as title.
+void makeRiskDistributionChart(QChart& chart, const TRiskResult& result, int caseIndex,
+                               const QString& caption);
+
+// Writes both charts of the best case into dir (kRiskTornadoFile, kRiskDistributionFile). Throws as
+// the GIF writer.
+void genRiskImages(const TRiskResult& result, const QString& dir);
+// The section "Risk": heading, explanation, the charts (referred to in imageDirRef), the drivers and
+// the figures of all four cases.
+QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef);
+
+// The report's hooks: both do nothing when no analysis is stored for the project's current data.
+void genRiskReportImages(TProject& project, const QString& dir);
+QString riskReportSection(TProject& project, const QString& imageDirRef);
+
+} // namespace fmx

@@ -1,0 +1,262 @@
+#include "risk_analysis.h"
+
+#include "risk_stats.h"
+
+#include "project.h"
+#include "project_calc.h"
+#include "project_schema.h"
+
+#include "bgx_case_fields.h"
+#include "datavalue.h"
+#include "dmformat.h"
+#include "errors.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <map>
+
+namespace fmx {
+
+namespace {
+
+constexpr int32_t kCountryPoland = 6;
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// Keeps the engine's own records and puts them back when it goes.
+class TSavedEngineRecords {
+public:
+    TSavedEngineRecords() : fAdmin(gAdminVars), fSubsidy(gSubsidy), fUser(gUserData) {}
+    ~TSavedEngineRecords() {
+        gAdminVars = std::move(fAdmin);
+        gSubsidy = std::move(fSubsidy);
+        gUserData = std::move(fUser);
+    }
+    TSavedEngineRecords(const TSavedEngineRecords&) = delete;
+    TSavedEngineRecords& operator=(const TSavedEngineRecords&) = delete;
+
+private:
+    TBGXAdminVars fAdmin;
+    TBGXSubsidy fSubsidy;
+    TBGXUserData fUser;
+};
+
+struct TOutcome {
+    bool ok = false;
+    std::array<double, kRiskCaseCount> npv{}, payback{};
+    QString error;
+};
+
+TOutcome runEngine(TRiskRecords& work) {
+    TOutcome out;
+    try {
+        dmCalcBGX(work.user, work.admin, work.subsidy);
+    } catch (const std::exception& e) {
+        out.error = calcErrorOf(e).text();
+        return out;
+    } catch (...) {
+        out.error = QStringLiteral("Calculation failed");
+        return out;
+    }
+    out.ok = true;
+    for (size_t c = 0; c < kRiskCaseCount; ++c) {
+        out.npv[c] = work.user.*kfinance_npv[c] * work.outputFactor;
+        out.payback[c] = work.user.*ksimply_payback_time[c];
+    }
+    return out;
+}
+
+// Sets every input of the driver at x as its edits set it through the data model: the number the
+// edit's text reads as, and no change at all where the data model sees none (its float tolerance).
+void applyEdits(const TRiskDriver& driver, double x, TRiskRecords& work) {
+    for (const TRiskTarget& t : driver.targets) {
+        const QString text = riskEditText(driver.targetValue(t, x), t.integer);
+        const double read = t.integer ? parseInteger(text) : parseFloat(text, gUserFormatSettings);
+        const bool unchanged = t.integer ? read == t.base : fltEqual(read, t.base);
+        applyToRecords(t.record, unchanged ? t.base : read, work);
+    }
+}
+
+double shownPayback(double raw) {
+    return raw > 0 ? raw : kRiskNoPayback;
+}
+
+double paybackPercentile(const std::vector<double>& sorted, double p) {
+    const double v = percentileOfSorted(sorted, p);
+    return std::isfinite(v) ? v : kRiskNoPayback;
+}
+
+uint32_t dataChecksum(TProject& project) {
+    uint32_t c = project.calcDataChecksum(0);
+    if (TProjectSubsidy* sub = project.projectSub()) c ^= sub->calcDataChecksum(1);
+    return c;
+}
+
+struct TStored {
+    uint32_t checksum = 0;
+    std::shared_ptr<const TRiskResult> result;
+};
+std::map<const TProject*, TStored>& storedResults() {
+    static std::map<const TProject*, TStored> stored;
+    return stored;
+}
+
+} // namespace
+
+double TRiskTornadoBar::span() const {
+    if (std::isnan(npvLow) || std::isnan(npvHigh)) return -1;
+    return std::fabs(npvHigh - npvLow);
+}
+
+TRiskRecords captureRiskRecords(TProject& project) {
+    if (project.getValueWithID(valTemplate)->getAsString().isEmpty())
+        throw TBaseDataError(tdek_CalcError, QStringLiteral("The project names no template"));
+    const TSavedEngineRecords saved;
+    TRiskRecords r;
+    try {
+        fill_BGXSubsidy_from_dm(project.projectSub());
+        fill_BGXAdminVars_from_dm(project, nullptr);
+        r.currencyFactor = currencyFactor(project);
+        fill_BGXUserData_from_dm(project, nullptr, r.currencyFactor);
+    } catch (const TBaseDataError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw calcErrorOf(e);
+    }
+    r.user = gUserData;
+    r.admin = gAdminVars;
+    r.subsidy = gSubsidy;
+    TDataObj* exploitation = project.getSubObjWithDefID(defExploitationIn);
+    const double convpln = exploitation->getValueWithID(valfinancial_aspects_convpln)->getAsFloat();
+    if (exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger() == kCountryPoland &&
+        convpln != 0)
+        r.outputFactor = convpln;
+    return r;
+}
+
+TRiskResult runRiskAnalysis(TProject& project, const std::vector<TRiskDriver>& drivers,
+                            const TRiskOptions& options) {
+    TRiskRecords records;
+    try {
+        records = captureRiskRecords(project);
+    } catch (const TBaseDataError& e) {
+        TRiskResult failed;
+        failed.runs = options.runs;
+        failed.seed = options.seed;
+        failed.drivers = drivers;
+        failed.error = e.text();
+        return failed;
+    }
+    return runRiskAnalysis(records, drivers, options);
+}
+
+TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRiskDriver>& drivers,
+                            const TRiskOptions& options) {
+    TRiskResult res;
+    res.runs = options.runs;
+    res.seed = options.seed;
+    res.drivers = drivers;
+    res.currencyUnit = records.outputFactor != 1 ? QStringLiteral("PLN") : QStringLiteral("EUR");
+    // Ranges edited on a page are checked as a range on the command line is.
+    try {
+        for (const TRiskDriver& d : drivers) {
+            TRiskDriver checked = d;
+            setRiskDriverRange(checked, d.low, d.high);
+        }
+    } catch (const TBaseDataError& e) {
+        res.error = e.text();
+        return res;
+    }
+
+    TRiskRecords work = records;
+    const TOutcome base = runEngine(work);
+    if (!base.ok) {
+        res.error = base.error;
+        return res;
+    }
+    res.ok = true;
+    for (size_t c = 0; c < kRiskCaseCount; ++c) {
+        res.cases[c].deterministicNpv = base.npv[c];
+        res.cases[c].deterministicPayback = shownPayback(base.payback[c]);
+    }
+
+    // Tornado: each driver at each end, everything else at the project's values.
+    for (size_t d = 0; d < drivers.size(); ++d) {
+        std::array<std::array<double, kRiskCaseCount>, 2> ends{};
+        for (int end = 0; end < 2; ++end) {
+            work = records;
+            applyEdits(drivers[d], end == 0 ? drivers[d].low : drivers[d].high, work);
+            const TOutcome o = runEngine(work);
+            for (size_t c = 0; c < kRiskCaseCount; ++c)
+                ends[static_cast<size_t>(end)][c] = o.ok ? o.npv[c] : kNaN;
+        }
+        for (size_t c = 0; c < kRiskCaseCount; ++c)
+            res.cases[c].tornado.push_back({static_cast<int>(d), ends[0][c], ends[1][c]});
+    }
+    for (TRiskCaseResult& cr : res.cases)
+        std::stable_sort(
+            cr.tornado.begin(), cr.tornado.end(),
+            [](const TRiskTornadoBar& a, const TRiskTornadoBar& b) { return a.span() > b.span(); });
+
+    // Monte Carlo.
+    std::array<std::vector<double>, kRiskCaseCount> npv, payback;
+    for (size_t c = 0; c < kRiskCaseCount; ++c) {
+        npv[c].reserve(static_cast<size_t>(std::max(options.runs, 0)));
+        payback[c].reserve(static_cast<size_t>(std::max(options.runs, 0)));
+    }
+    std::vector<double> modes;
+    for (const TRiskDriver& d : drivers)
+        modes.push_back(d.mode());
+    TRiskGenerator generator(options.seed);
+    work = records;
+    for (int run = 0; run < options.runs; ++run) {
+        work.user = records.user;
+        for (size_t d = 0; d < drivers.size(); ++d) {
+            const TRiskDriver& driver = drivers[d];
+            const double x = triangularQuantile(riskUniform(generator), driver.low, modes[d], driver.high);
+            for (const TRiskTarget& t : driver.targets)
+                applyToRecords(t.record, driver.sampledValue(t, x), work);
+        }
+        const TOutcome o = runEngine(work);
+        if (!o.ok) {
+            if (res.failedRuns++ == 0) res.firstFailure = o.error;
+            continue;
+        }
+        for (size_t c = 0; c < kRiskCaseCount; ++c) {
+            npv[c].push_back(o.npv[c]);
+            payback[c].push_back(o.payback[c] > 0 ? o.payback[c] : std::numeric_limits<double>::infinity());
+        }
+    }
+    for (size_t c = 0; c < kRiskCaseCount; ++c) {
+        TRiskCaseResult& cr = res.cases[c];
+        cr.npvMean = meanOf(npv[c]);
+        cr.probabilityNpvPositive = shareAboveZero(npv[c]);
+        std::sort(npv[c].begin(), npv[c].end());
+        std::sort(payback[c].begin(), payback[c].end());
+        cr.npvP10 = percentileOfSorted(npv[c], 0.1);
+        cr.npvP50 = percentileOfSorted(npv[c], 0.5);
+        cr.npvP90 = percentileOfSorted(npv[c], 0.9);
+        const bool none = payback[c].empty();
+        cr.paybackP10 = none ? kNaN : paybackPercentile(payback[c], 0.1);
+        cr.paybackP50 = none ? kNaN : paybackPercentile(payback[c], 0.5);
+        cr.paybackP90 = none ? kNaN : paybackPercentile(payback[c], 0.9);
+        cr.npvSorted = std::move(npv[c]);
+    }
+    return res;
+}
+
+void storeRiskResult(TProject& project, std::shared_ptr<const TRiskResult> result) {
+    storedResults()[&project] = TStored{dataChecksum(project), std::move(result)};
+}
+
+std::shared_ptr<const TRiskResult> storedRiskResult(TProject& project) {
+    const auto it = storedResults().find(&project);
+    if (it == storedResults().end() || it->second.checksum != dataChecksum(project)) return nullptr;
+    return it->second.result;
+}
+
+void forgetRiskResult(const TProject& project) {
+    storedResults().erase(&project);
+}
+
+} // namespace fmx

@@ -1,0 +1,85 @@
+// The risk analysis of a project: for each of the four cases a tornado of what moves its net present
+// value most, and the spread of the net present value and the payback time over Monte Carlo runs.
+//
+// Every run of the engine works on private copies of the engine's records, filled from the project
+// as the calculation fills them; the project and its results are left untouched, and so are the
+// engine's own records. The tornado runs set the inputs exactly as the driver's edits do through the
+// data model, so `fermalux-cli calc --set` with those edits gives the same net present value.
+//
+// Monte Carlo: each driver is drawn independently from the triangular distribution (low, the
+// project's value, high), one uniform draw per driver and run in driver order, from a Mersenne
+// Twister (mt19937_64) seeded with the seed; the same seed and drivers give the same result on every
+// platform. Percentiles interpolate linearly between order statistics (risk_stats.h). A run the
+// engine refuses is counted in failedRuns and left out of the statistics.
+#pragma once
+
+#include "risk_drivers.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace fmx {
+
+inline constexpr int kRiskCaseCount = 4;
+// The payback time of a run that never pays back, as the calculation shows it.
+inline constexpr double kRiskNoPayback = 999.9;
+
+struct TRiskOptions {
+    int runs = 10000;
+    uint64_t seed = 1;
+};
+
+struct TRiskTornadoBar {
+    int driver = 0;     // index into TRiskResult::drivers
+    double npvLow = 0;  // the driver at its low end; NaN when that run failed
+    double npvHigh = 0; // at its high end; NaN when that run failed
+    // |npvHigh - npvLow|; -1 when an end failed (such bars sort last).
+    double span() const;
+};
+
+struct TRiskCaseResult {
+    double deterministicNpv = 0; // at the project's values
+    double deterministicPayback = 0;
+    double npvP10 = 0, npvP50 = 0, npvP90 = 0, npvMean = 0;
+    double probabilityNpvPositive = 0;
+    // Percentiles of the payback time; a run that never pays back counts as longer than any other
+    // and a percentile that falls among such runs is kRiskNoPayback.
+    double paybackP10 = 0, paybackP50 = 0, paybackP90 = 0;
+    std::vector<TRiskTornadoBar> tornado; // largest span first
+    std::vector<double> npvSorted;        // the net present value of every completed run, ascending
+};
+
+struct TRiskResult {
+    bool ok = false;
+    QString error; // why the project itself could not be calculated
+    int runs = 0;
+    uint64_t seed = 0;
+    int failedRuns = 0;
+    QString firstFailure; // the engine's message for the first failed run
+    std::vector<TRiskDriver> drivers;
+    std::array<TRiskCaseResult, kRiskCaseCount> cases{};
+    QString currencyUnit; // "EUR", or "PLN" in a Polish project
+};
+
+// The engine's records of the project as the calculation fills them. Throws TBaseDataError when the
+// project cannot give them (as the calculation would fail). The engine's own records are as before.
+TRiskRecords captureRiskRecords(TProject& project);
+
+// Runs the analysis with the given drivers. Options: runs >= 1. A project that cannot be calculated,
+// or a driver whose range setRiskDriverRange would refuse, gives ok == false and the reason in error.
+TRiskResult runRiskAnalysis(TProject& project, const std::vector<TRiskDriver>& drivers,
+                            const TRiskOptions& options);
+// The same on records captured before (no project needed; the benchmark's form).
+TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRiskDriver>& drivers,
+                            const TRiskOptions& options);
+
+// The last analysis run for a project, kept for its report. The result is handed out only while the
+// project's data are as they were when it was stored; after any change of inputs or rules it counts
+// as not run. Whoever closes a project forgets its result (the store only points to the project).
+void storeRiskResult(TProject& project, std::shared_ptr<const TRiskResult> result);
+std::shared_ptr<const TRiskResult> storedRiskResult(TProject& project);
+void forgetRiskResult(const TProject& project);
+
+} // namespace fmx

@@ -1,0 +1,511 @@
+#include "risk_drivers.h"
+
+#include "project.h"
+#include "project_calc.h"
+#include "project_schema.h"
+#include "value_paths.h"
+
+#include "datavalue.h"
+#include "dmformat.h"
+#include "errors.h"
+#include "translate.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+namespace fmx {
+
+namespace {
+
+// ---- fixed texts ----
+
+const QString kNameBiogasYield = QStringLiteral("Biogas yield of the substrates");
+const QString kNameInvestment = QStringLiteral("Unforeseen investment costs (contingency)");
+const QString kNameElecPrice = QStringLiteral("Electricity price");
+const QString kNameHeatPrice = QStringLiteral("Heat price");
+const QString kNameBiomethanePrice = QStringLiteral("Biomethane price");
+const QString kNameCosubCost = QStringLiteral("Co-substrate cost");
+const QString kNameInterest = QStringLiteral("Interest rate");
+const QString kNameEscalation = QStringLiteral("Energy price escalation");
+const QString kNameMaintenance = QStringLiteral("Maintenance cost");
+const QString kNamePersonnel = QStringLiteral("Personnel cost");
+
+const QString kMsgVarySyntax = QStringLiteral("A range is given as Object.Value=LOW:HIGH, not \"%1\"");
+const QString kMsgNotNumber = QStringLiteral("\"%1\": \"%2\" is not a number");
+const QString kMsgNotNumeric = QStringLiteral("\"%1\" is not a numeric value");
+const QString kMsgNotInput = QStringLiteral("\"%1\" is not an input of the calculation");
+const QString kMsgDerivedSupply =
+    QStringLiteral("\"%1\" derives the supply of its row; give the range on the row's Msub_i instead");
+const QString kMsgCurrency = QStringLiteral("\"%1\" converts every amount of money and cannot be varied");
+const QString kMsgLowAboveHigh = QStringLiteral("\"%1\": the low end %2 is above the high end %3");
+const QString kMsgBelowMin = QStringLiteral("\"%1\": the low end %2 is below the minimum %3 of the value");
+const QString kMsgAboveMax = QStringLiteral("\"%1\": the high end %2 is above the maximum %3 of the value");
+const QString kMsgWhole = QStringLiteral("\"%1\": the ends of the range must be whole numbers");
+const QString kMsgNoBase = QStringLiteral("\"%1\": the range %2 to %3 does not hold the project's value %4");
+
+[[noreturn]] void refuse(const QString& text) {
+    throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter), text);
+}
+
+QString shown(double v) {
+    return formatFloat(v, -1, gUserFormatSettings);
+}
+
+// ---- values and where the bridge puts them ----
+
+bool isFloatType(TDataValueType t) {
+    return t == dvtFloat || t == dvtFloat0 || t == dvtFloat1 || t == dvtFloat2;
+}
+
+QString pathOf(TProject& project, TAbstractDataValue* value) {
+    QStringList parts{value->XMLName()};
+    TDataObj* obj = value->Parent();
+    while (obj && obj != &project) {
+        if (TDataObjList* list = obj->ParentList()) {
+            parts.prepend(QStringLiteral("%1[%2]")
+                              .arg(list->Definition()->XMLName())
+                              .arg(obj->indexInParentList() + 1));
+            obj = list->ParentDataObj();
+        } else {
+            parts.prepend(obj->Definition()->XMLName());
+            obj = obj->Parent();
+        }
+    }
+    return parts.join(QLatin1Char('.'));
+}
+
+struct TSubstrateField {
+    int32_t* defID;
+    double TBGXSubstrate::*field;
+};
+const TSubstrateField kSubstrateFields[] = {
+    {&valAdmDM, &TBGXSubstrate::DM},
+    {&valAdmODM, &TBGXSubstrate::ODM},
+    {&valAdmBiogasProd, &TBGXSubstrate::BiogasProd},
+    {&valAdmCH4, &TBGXSubstrate::CH4},
+    {&valAdmCO2, &TBGXSubstrate::CO2},
+    {&valAdmT_RT_recom, &TBGXSubstrate::T_RT_recom},
+    {&valAdmREL_dens_i, &TBGXSubstrate::REL_dens_i},
+    {&valAdmPER_slib_i, &TBGXSubstrate::PER_slib_i},
+    {&valAdmPotassium, &TBGXSubstrate::Potassium},
+    {&valAdmPhosphate, &TBGXSubstrate::Phosphate},
+    {&valAdmNitrogen, &TBGXSubstrate::Nitrogen},
+    {&valAdmMin_Nitrogen, &TBGXSubstrate::Min_Nitrogen},
+    {&valAdmRELprod_i, &TBGXSubstrate::RELprod_i},
+    {&valAdmREL_redCDE, &TBGXSubstrate::REL_redCDE},
+};
+
+// The database records in the order the bridge copies them (manure, then co-substrates).
+std::vector<TDataObj*> databaseRecords(TProject& project) {
+    std::vector<TDataObj*> records;
+    TDataObj* admin = project.getSubObjWithDefID(defAdminVars);
+    for (int32_t listDef : {ldefAdmSubstrateManureList, ldefAdmSubstrateCosubList}) {
+        TDataObjList* list = admin->getListWithID(listDef);
+        for (int i = 0; i < list->objCount(); ++i)
+            records.push_back(list->obj(i));
+    }
+    return records;
+}
+
+// The rows of the substrate mix in the bridge's order, each with its line in the records (-1 for a
+// row without substrate, which the bridge leaves out) and its substrate.
+struct TMixRow {
+    TDataObj* row;
+    int line;
+    TDataObj* substrate;
+};
+std::vector<TMixRow> mixRows(TProject& project) {
+    std::vector<TMixRow> rows;
+    TDataObj* biomass = project.getSubObjWithDefID(defBiomassIn);
+    int line = 0;
+    const std::pair<int32_t, int32_t> lists[] = {{ldefSubstrateManureList, valSubstrateManureAdmRef},
+                                                 {ldefSubstrateCosubList, valSubstrateCosubAdmRef}};
+    for (const auto& [listDef, refDef] : lists) {
+        TDataObjList* list = biomass->getListWithID(listDef);
+        for (int i = 0; i < list->objCount(); ++i) {
+            TDataObj* row = list->obj(i);
+            TDataObj* substrate = row->getValueWithID(refDef)->getAsReference();
+            rows.push_back({row, substrate ? line++ : -1, substrate});
+        }
+    }
+    return rows;
+}
+
+// Where the bridge puts value; refuses a value the calculation does not take as an input.
+TRiskRecordTarget recordTargetOf(TProject& project, TAbstractDataValue* value, const QString& path) {
+    TRiskRecordTarget t;
+    TDataObj* exploitation = project.getSubObjWithDefID(defExploitationIn);
+    if (value == exploitation->getValueWithID(valfinancial_aspects_convpln))
+        refuse(tl(kMsgCurrency).arg(path));
+
+    for (const TBridgeInput& in : bridgeUserInputs()) {
+        TDataObj* obj = project.getSubObjWithDefID(*in.objDef);
+        if (!obj || obj->getValueWithXML(QLatin1String(in.xml)) != value) continue;
+        t.money = in.money;
+        if (const auto* d = std::get_if<double TBGXUserData::*>(&in.field)) {
+            t.kind = TRiskRecordTarget::rtkUserDouble;
+            t.userDouble = *d;
+        } else if (const auto* i = std::get_if<int32_t TBGXUserData::*>(&in.field)) {
+            t.kind = TRiskRecordTarget::rtkUserInt;
+            t.userInt = *i;
+        } else {
+            t.kind = TRiskRecordTarget::rtkUserBool;
+            t.userBool = std::get<bool TBGXUserData::*>(in.field);
+        }
+        return t;
+    }
+
+    TDataObj* admin = project.getSubObjWithDefID(defAdminVars);
+    TDataObj* components = admin->getSubObjWithDefID(defAdmComponentsDatabase);
+    for (const TBridgeAdmin& a : bridgeAdminFields()) {
+        TAbstractDataValue* v = admin->getValueWithXML(QLatin1String(a.xml));
+        if (!v && components) v = components->getValueWithXML(QLatin1String(a.xml));
+        if (v != value) continue;
+        t.kind = TRiskRecordTarget::rtkAdmin;
+        t.admin = a.field;
+        return t;
+    }
+
+    TDataObj* parent = value->Parent();
+    TDataObjList* connections = admin->getListWithID(ldefAdmPconnectList);
+    if (parent && parent->ParentList() == connections) {
+        const int row = parent->indexInParentList();
+        const auto& classes = bridgePconnectFields();
+        if (row >= static_cast<int>(classes.size())) return t; // rows after the sixth are not read
+        for (size_t k = 0; k < kPconnectXml.size(); ++k)
+            if (parent->getValueWithXML(QLatin1String(kPconnectXml[k])) == value) {
+                t.kind = TRiskRecordTarget::rtkAdmin;
+                t.admin = classes[static_cast<size_t>(row)][k];
+                return t;
+            }
+    }
+
+    const std::vector<TDataObj*> records = databaseRecords(project);
+    for (size_t n = 0; n < records.size(); ++n) {
+        if (records[n] != parent) continue;
+        for (const TSubstrateField& f : kSubstrateFields)
+            if (parent->getValueWithID(*f.defID) == value) {
+                t.kind = TRiskRecordTarget::rtkSubstrate;
+                t.substrate = f.field;
+                t.index = n;
+                return t;
+            }
+        refuse(tl(kMsgNotInput).arg(path));
+    }
+
+    for (const auto& [row, line, substrate] : mixRows(project)) {
+        if (row != parent) continue;
+        const bool mass = value == row->getValueWithID(valMsub_i);
+        const bool cost = value == row->getValueWithID(valRelcost_i);
+        if (!mass && !cost) refuse(tl(kMsgDerivedSupply).arg(path));
+        if (line < 0) return t;
+        t.kind = mass ? TRiskRecordTarget::rtkMixMass : TRiskRecordTarget::rtkMixCost;
+        t.money = cost;
+        t.index = static_cast<size_t>(line);
+        return t;
+    }
+    refuse(tl(kMsgNotInput).arg(path));
+}
+
+TRiskTarget targetOf(TProject& project, TAbstractDataValue* value, const QString& path) {
+    const TDataValueType type = value->Definition()->ValueType();
+    if (!isFloatType(type) && type != dvtInteger) refuse(tl(kMsgNotNumeric).arg(path));
+    TRiskTarget t;
+    t.record = recordTargetOf(project, value, path);
+    t.path = pathOf(project, value);
+    t.base = value->getAsFloat();
+    t.integer = type == dvtInteger;
+    const TDataValueDef* def = value->Definition();
+    t.hasMin = def->mmdValuePresent(0);
+    t.hasMax = def->mmdValuePresent(1);
+    if (t.hasMin) t.min = t.integer ? def->mmdValueAsInt(0) : def->mmdValueAsFloat(0);
+    if (t.hasMax) t.max = t.integer ? def->mmdValueAsInt(1) : def->mmdValueAsFloat(1);
+    return t;
+}
+
+// v rounded to 12 significant digits: a product such as 0.055 * 0.8 reads 0.044.
+double roundSignificant(double v) {
+    if (!std::isfinite(v) || v == 0) return v;
+    char buf[40];
+    const auto end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 12).ptr;
+    double r = v;
+    std::from_chars(buf, end, r);
+    return r;
+}
+
+double clampToLimits(const TRiskTarget& t, double v) {
+    if (t.hasMin && v < t.min) v = t.min;
+    if (t.hasMax && v > t.max) v = t.max;
+    return v;
+}
+
+// ---- default drivers ----
+
+TAbstractDataValue* valueIn(TProject& project, int32_t objDef, int32_t valueDef) {
+    return project.getSubObjWithDefID(objDef)->getValueWithID(valueDef);
+}
+
+TAbstractDataValue* adminValue(TProject& project, const char* xml) {
+    TDataObj* admin = project.getSubObjWithDefID(defAdminVars);
+    if (TAbstractDataValue* v = admin->getValueWithXML(QLatin1String(xml))) return v;
+    return admin->getSubObjWithDefID(defAdmComponentsDatabase)->getValueWithXML(QLatin1String(xml));
+}
+
+// A one-input driver from low to high, kept within the value's limits and around its project value.
+TRiskDriver valueDriver(const QString& name, const TRiskTarget& t, double low, double high) {
+    low = roundSignificant(low);
+    high = roundSignificant(high);
+    if (low > high) std::swap(low, high);
+    low = std::min(clampToLimits(t, low), t.base);
+    high = std::max(clampToLimits(t, high), t.base);
+    return TRiskDriver{name, rdkValue, low, high, {t}};
+}
+
+TRiskDriver scaledValueDriver(TProject& project, const QString& name, TAbstractDataValue* v, double lowFactor,
+                              double highFactor) {
+    const TRiskTarget t = targetOf(project, v, pathOf(project, v));
+    return valueDriver(name, t, t.base * lowFactor, t.base * highFactor);
+}
+
+TRiskDriver offsetValueDriver(TProject& project, const QString& name, TAbstractDataValue* v, double below,
+                              double above) {
+    const TRiskTarget t = targetOf(project, v, pathOf(project, v));
+    return valueDriver(name, t, t.base - below, t.base + above);
+}
+
+TRiskDriver factorDriver(TProject& project, const QString& name,
+                         const std::vector<TAbstractDataValue*>& values, double low, double high) {
+    TRiskDriver d{name, rdkFactor, low, high, {}};
+    for (TAbstractDataValue* v : values)
+        if (v) d.targets.push_back(targetOf(project, v, pathOf(project, v)));
+    return d;
+}
+
+// The database record the calculation uses for each line of the mix: the first one with the line's
+// name and type.
+std::vector<TAbstractDataValue*> usedBiogasYields(TProject& project) {
+    std::vector<TAbstractDataValue*> values;
+    const std::vector<TDataObj*> records = databaseRecords(project);
+    TDataObj* admin = project.getSubObjWithDefID(defAdminVars);
+    const TDataObjList* manure = admin->getListWithID(ldefAdmSubstrateManureList);
+    const auto typeOf = [&](TDataObj* rec) {
+        return rec->ParentList() == manure ? rec->getValueWithID(valAdmSubManureType_i)->getAsInteger()
+                                           : rec->getValueWithID(valAdmSubCosubType_i)->getAsInteger();
+    };
+    for (const TMixRow& m : mixRows(project)) {
+        if (!m.substrate) continue;
+        const QString name = m.substrate->getValueWithID(valAdmName)->getAsString();
+        const int32_t type = typeOf(m.substrate);
+        for (TDataObj* rec : records)
+            if (rec->getValueWithID(valAdmName)->getAsString() == name && typeOf(rec) == type) {
+                TAbstractDataValue* v = rec->getValueWithID(valAdmBiogasProd);
+                if (std::find(values.begin(), values.end(), v) == values.end()) values.push_back(v);
+                break;
+            }
+    }
+    return values;
+}
+
+std::vector<TAbstractDataValue*> cosubCosts(TProject& project) {
+    std::vector<TAbstractDataValue*> values;
+    TDataObjList* rows = project.getSubObjWithDefID(defBiomassIn)->getListWithID(ldefSubstrateCosubList);
+    for (int i = 0; i < rows->objCount(); ++i)
+        if (rows->obj(i)->getValueWithID(valSubstrateCosubAdmRef)->getAsReference())
+            values.push_back(rows->obj(i)->getValueWithID(valRelcost_i));
+    return values;
+}
+
+// The coefficients that make the yearly maintenance of every component (for the CHP both terms of
+// its maintenance curve).
+constexpr const char* kMaintenanceCoefficients[] = {
+    "AdmC11_Digester_A", "AdmC11_Digester_B", "AdmC11_Torch",      "AdmC11_Sep",
+    "AdmC11_UFRO",       "AdmC11_Dry",        "AdmC11_BoilerA",    "AdmC11_BoilerB",
+    "AdmC11_BoilerC",    "AdmC11_CHP",        "AdmC13_CHP",        "AdmC14_CHP",
+    "AdmC11_Upgrade_a",  "AdmC11_Upgrade_b",  "AdmC11_GasConnect", "AdmC11_Shovel"};
+
+void checkRange(const TRiskTarget& t, const QString& label, double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high)) refuse(tl(kMsgNotNumber).arg(label, shown(low)));
+    if (low > high) refuse(tl(kMsgLowAboveHigh).arg(label, shown(low), shown(high)));
+    if (t.integer && (low != std::round(low) || high != std::round(high))) refuse(tl(kMsgWhole).arg(label));
+    if (t.hasMin && low < t.min) refuse(tl(kMsgBelowMin).arg(label, shown(low), shown(t.min)));
+    if (t.hasMax && high > t.max) refuse(tl(kMsgAboveMax).arg(label, shown(high), shown(t.max)));
+}
+
+} // namespace
+
+// ---- records ----
+
+void applyToRecords(const TRiskRecordTarget& target, double inputValue, TRiskRecords& records) {
+    const double v = target.money ? inputValue * records.currencyFactor : inputValue;
+    switch (target.kind) {
+    case TRiskRecordTarget::rtkNone:
+        break;
+    case TRiskRecordTarget::rtkUserDouble:
+        records.user.*target.userDouble = v;
+        break;
+    case TRiskRecordTarget::rtkUserInt:
+        records.user.*target.userInt = static_cast<int32_t>(roundTiesToEven(inputValue));
+        break;
+    case TRiskRecordTarget::rtkUserBool:
+        records.user.*target.userBool = roundTiesToEven(inputValue) == 1;
+        break;
+    case TRiskRecordTarget::rtkAdmin:
+        records.admin.*target.admin = v;
+        break;
+    case TRiskRecordTarget::rtkSubstrate:
+        records.admin.Substrates[target.index].*target.substrate = v;
+        break;
+    case TRiskRecordTarget::rtkMixMass:
+        records.user.substrates_mix[target.index].Msub_i = v;
+        break;
+    case TRiskRecordTarget::rtkMixCost:
+        records.user.substrates_mix[target.index].RELcost_i = v;
+        break;
+    }
+}
+
+// ---- drivers ----
+
+double TRiskDriver::mode() const {
+    if (kind == rdkFactor) return 1;
+    return targets.empty() ? 0 : targets.front().base;
+}
+
+double TRiskDriver::targetValue(const TRiskTarget& target, double x) const {
+    double v = clampToLimits(target, kind == rdkFactor ? roundSignificant(target.base * x) : x);
+    if (target.integer) v = clampToLimits(target, roundTiesToEven(v));
+    return v;
+}
+
+double TRiskDriver::sampledValue(const TRiskTarget& target, double x) const {
+    double v = clampToLimits(target, kind == rdkFactor ? target.base * x : x);
+    if (target.integer) v = clampToLimits(target, roundTiesToEven(v));
+    return v;
+}
+
+QStringList TRiskDriver::edits(double x) const {
+    QStringList list;
+    for (const TRiskTarget& t : targets)
+        list.append(t.path + QLatin1Char('=') + riskEditText(targetValue(t, x), t.integer));
+    return list;
+}
+
+QString riskEditText(double v, bool integer) {
+    if (integer) return QString::number(static_cast<qlonglong>(v));
+    char buf[512];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
+    QString text = QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
+    text.replace(QLatin1Char('.'), gUserFormatSettings.decimalSeparator);
+    return text;
+}
+
+std::vector<TRiskDriver> defaultRiskDrivers(TProject& project) {
+    std::vector<TRiskDriver> drivers;
+    drivers.push_back(factorDriver(project, tl(kNameBiogasYield), usedBiogasYields(project), 0.85, 1.10));
+    drivers.push_back(offsetValueDriver(project, tl(kNameInvestment),
+                                        adminValue(project, "AdmC1_PERcontingency"),
+                                        adminValue(project, "AdmC1_PERcontingency")->getAsFloat(), 20));
+    drivers.push_back(
+        scaledValueDriver(project, tl(kNameElecPrice),
+                          valueIn(project, defExploitationIn, valenergy_production_relpriceelec), 0.8, 1.2));
+    drivers.push_back(
+        scaledValueDriver(project, tl(kNameHeatPrice),
+                          valueIn(project, defExploitationIn, valenergy_production_relpricetherm), 0.7, 1.3));
+    drivers.push_back(scaledValueDriver(
+        project, tl(kNameBiomethanePrice),
+        valueIn(project, defExploitationIn, valenergy_production_relpricebiometh), 0.8, 1.2));
+    drivers.push_back(factorDriver(project, tl(kNameCosubCost), cosubCosts(project), 0.8, 1.3));
+    drivers.push_back(offsetValueDriver(project, tl(kNameInterest),
+                                        valueIn(project, defExploitationIn, valfinancial_aspects_perinterest),
+                                        1.5, 2.0));
+    drivers.push_back(offsetValueDriver(project, tl(kNameEscalation),
+                                        valueIn(project, defCashflowIn, valPERescEnergy), 1.0, 1.0));
+    std::vector<TAbstractDataValue*> maintenance;
+    for (const char* xml : kMaintenanceCoefficients)
+        maintenance.push_back(adminValue(project, xml));
+    drivers.push_back(factorDriver(project, tl(kNameMaintenance), maintenance, 0.8, 1.3));
+    drivers.push_back(scaledValueDriver(project, tl(kNamePersonnel),
+                                        valueIn(project, defExploitationIn, valfinancial_aspects_relperscost),
+                                        0.8, 1.2));
+    // A factor driver with nothing to move (no co-substrates) is no driver of this project.
+    std::erase_if(drivers, [](const TRiskDriver& d) { return d.targets.empty(); });
+    return drivers;
+}
+
+TRiskVary parseRiskVary(const QString& spec) {
+    const int eq = spec.indexOf(QLatin1Char('='));
+    const int colon = spec.indexOf(QLatin1Char(':'), eq + 1);
+    if (eq <= 0 || colon < 0) refuse(tl(kMsgVarySyntax).arg(spec));
+    TRiskVary vary;
+    vary.path = spec.left(eq).trimmed();
+    const auto number = [&](const QString& text) {
+        try {
+            return parseFloat(text, gUserFormatSettings);
+        } catch (const std::exception&) {
+            refuse(tl(kMsgNotNumber).arg(vary.path, text.trimmed()));
+        }
+    };
+    vary.low = number(spec.mid(eq + 1, colon - eq - 1));
+    vary.high = number(spec.mid(colon + 1));
+    return vary;
+}
+
+TRiskDriver riskVaryDriver(TProject& project, const TRiskVary& vary) {
+    TAbstractDataValue* value = findValueByPath(&project, vary.path);
+    const TRiskTarget t = targetOf(project, value, vary.path);
+    TRiskDriver d{t.path, rdkValue, t.base, t.base, {t}};
+    setRiskDriverRange(d, vary.low, vary.high);
+    return d;
+}
+
+void setRiskDriverRange(TRiskDriver& driver, double low, double high) {
+    const QString label =
+        driver.kind == rdkValue && !driver.targets.empty() ? driver.targets.front().path : driver.name;
+    if (driver.kind == rdkValue && !driver.targets.empty()) {
+        checkRange(driver.targets.front(), label, low, high);
+    } else {
+        checkRange(TRiskTarget{}, label, low, high);
+    }
+    const double mode = driver.mode();
+    if (mode < low || mode > high) refuse(tl(kMsgNoBase).arg(label, shown(low), shown(high), shown(mode)));
+    driver.low = low;
+    driver.high = high;
+}
+
+std::vector<TRiskDriver> riskDrivers(TProject& project, const std::vector<TRiskVary>& varies) {
+    std::vector<TRiskDriver> drivers = defaultRiskDrivers(project);
+    for (const TRiskVary& vary : varies) {
+        TRiskDriver d = riskVaryDriver(project, vary);
+        const QString& path = d.targets.front().path;
+        const auto own = std::find_if(drivers.begin(), drivers.end(), [&](const TRiskDriver& x) {
+            return x.kind == rdkValue && x.targets.size() == 1 && x.targets.front().path == path;
+        });
+        if (own != drivers.end()) {
+            own->low = d.low;
+            own->high = d.high;
+            continue;
+        }
+        for (TRiskDriver& x : drivers)
+            if (x.kind == rdkFactor)
+                std::erase_if(x.targets, [&](const TRiskTarget& t) { return t.path == path; });
+        std::erase_if(drivers, [](const TRiskDriver& x) { return x.targets.empty(); });
+        drivers.push_back(std::move(d));
+    }
+    return drivers;
+}
+
+QStringList riskTexts() {
+    return {kNameBiogasYield, kNameInvestment,  kNameElecPrice,  kNameHeatPrice,   kNameBiomethanePrice,
+            kNameCosubCost,   kNameInterest,    kNameEscalation, kNameMaintenance, kNamePersonnel,
+            kMsgVarySyntax,   kMsgNotNumber,    kMsgNotNumeric,  kMsgNotInput,     kMsgDerivedSupply,
+            kMsgCurrency,     kMsgLowAboveHigh, kMsgBelowMin,    kMsgAboveMax,     kMsgWhole,
+            kMsgNoBase};
+}
+
+void registerRiskTexts() {
+    registerFreeTexts(riskTexts());
+}
+
+} // namespace fmx

@@ -1,0 +1,124 @@
+// Drivers of the risk analysis: named uncertain quantities with a low and a high end.
+//
+// A driver moves one or more numeric inputs of the project. Applying it at a value gives a list of
+// input edits "Object.Value=text" in the user's number format, exactly as `fermalux-cli calc --set`
+// takes them, so every figure of the analysis can be reproduced with calc. Two kinds:
+// - rdkValue: one input; low, high and the driver's value are values of that input;
+// - rdkFactor: one or more inputs, each at its project value times the driver's value (low and
+//   high are factors, the project's values are factor 1).
+// An edit never leaves the limits of its value (a factor driver clamps each input to them).
+//
+// Each varied input also knows where the bridge puts it in the engine's records, so the analysis
+// can run the engine on copies of the records without going through the project tree.
+#pragma once
+
+#include "bgx_engine.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+namespace fmx {
+
+class TProject;
+
+// Where an input lands in the engine's records, as the calculation bridge copies it.
+struct TRiskRecordTarget {
+    enum TKind {
+        rtkNone,
+        rtkUserDouble,
+        rtkUserInt,
+        rtkUserBool,
+        rtkAdmin,
+        rtkSubstrate,
+        rtkMixMass,
+        rtkMixCost
+    };
+    TKind kind = rtkNone; // rtkNone: the calculation does not read this input (a row without substrate)
+    double TBGXUserData::*userDouble = nullptr;
+    int32_t TBGXUserData::*userInt = nullptr;
+    bool TBGXUserData::*userBool = nullptr;
+    double TBGXAdminVars::*admin = nullptr;
+    double TBGXSubstrate::*substrate = nullptr;
+    size_t index = 0;   // substrate database entry or substrate mix line
+    bool money = false; // multiplied by the currency factor on the way in
+};
+
+// Private copies of the engine's records of one project, filled as the calculation fills them.
+struct TRiskRecords {
+    TBGXUserData user;
+    TBGXAdminVars admin;
+    TBGXSubsidy subsidy;
+    double currencyFactor = 1; // applied to money inputs (1 / PLN rate in a Polish project)
+    double outputFactor = 1;   // applied to money outputs (the PLN rate in a Polish project)
+};
+
+// Puts the value an input holds into the records as the bridge would.
+void applyToRecords(const TRiskRecordTarget& target, double inputValue, TRiskRecords& records);
+
+// One input moved by a driver.
+struct TRiskTarget {
+    QString path;         // Object.Value path from the project
+    double base = 0;      // the project's value
+    bool integer = false; // a whole-number value
+    bool hasMin = false, hasMax = false;
+    double min = 0, max = 0;
+    TRiskRecordTarget record;
+};
+
+enum TRiskDriverKind { rdkValue, rdkFactor };
+
+struct TRiskDriver {
+    QString name;
+    TRiskDriverKind kind = rdkValue;
+    double low = 0, high = 0;
+    std::vector<TRiskTarget> targets;
+
+    // The driver's value at the project's values (the mode of its distribution).
+    double mode() const;
+    // What target holds with the driver at x: within its limits, whole for an integer value, and for
+    // a factor driver rounded to 12 significant digits (so that edits read 418, not 418.00000000000006).
+    double targetValue(const TRiskTarget& target, double x) const;
+    // The same without the rounding (the Monte Carlo runs, which make no edits).
+    double sampledValue(const TRiskTarget& target, double x) const;
+    // The edits "path=text" that set every target for the driver at x.
+    QStringList edits(double x) const;
+};
+
+// The text an edit gives a value: the shortest decimal text that reads back as v, with the user's
+// decimal separator and no thousands separators (a whole number for an integer value).
+QString riskEditText(double v, bool integer);
+
+// The default drivers for the project (ranges around its own values; data/SOURCES.md gives the
+// ranges and their sources).
+std::vector<TRiskDriver> defaultRiskDrivers(TProject& project);
+
+// A user's range on one input: "Object.Value=LOW:HIGH".
+struct TRiskVary {
+    QString path;
+    double low = 0, high = 0;
+};
+// Parses "Object.Value=LOW:HIGH" (numbers in the user's format). Throws TBaseDataError
+// (tdek_OngeldigeParameter) with a message in the user's terms.
+TRiskVary parseRiskVary(const QString& spec);
+
+// A driver on the input at vary.path, named by the path. Throws TBaseDataError
+// (tdek_OngeldigeParameter) when the path names no value, the value is not a numeric input of the
+// calculation, LOW > HIGH, the range leaves the value's limits, or it does not hold the project's value.
+TRiskDriver riskVaryDriver(TProject& project, const TRiskVary& vary);
+// Gives driver the range low..high after the same checks as riskVaryDriver (for a factor driver: on
+// the factors, every target taking its clamped value). Throws as riskVaryDriver; the driver is
+// unchanged then.
+void setRiskDriverRange(TRiskDriver& driver, double low, double high);
+
+// The default drivers with the user's ranges: a range on the input of a one-input default driver
+// replaces that driver's range; any other range adds a driver and takes its input out of the
+// factor drivers. A later range on the same input replaces an earlier one. Throws as riskVaryDriver.
+std::vector<TRiskDriver> riskDrivers(TProject& project, const std::vector<TRiskVary>& varies);
+
+// The names of the default drivers and the messages above, for the translators' catalogue.
+QStringList riskTexts();
+void registerRiskTexts();
+
+} // namespace fmx

@@ -1,0 +1,158 @@
+#include "risk_output.h"
+
+#include "bgx_case_fields.h"
+
+#include <charconv>
+#include <cmath>
+#include <functional>
+
+namespace fmx {
+
+namespace {
+
+QString number(double v) {
+    if (!std::isfinite(v)) return QStringLiteral("null");
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
+}
+
+QString jsonString(const QString& s) {
+    QString out = QStringLiteral("\"");
+    for (QChar c : s) {
+        switch (c.unicode()) {
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
+        default:
+            if (c.unicode() < 0x20)
+                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+            else
+                out += c;
+        }
+    }
+    return out + QLatin1Char('"');
+}
+
+QString jsonStrings(const QStringList& list) {
+    QStringList items;
+    for (const QString& s : list)
+        items.append(jsonString(s));
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+// The figures of one case, in output order.
+std::vector<std::pair<const char*, double>> caseFigures(const TRiskCaseResult& c) {
+    return {{"deterministic_npv", c.deterministicNpv},
+            {"npv_p10", c.npvP10},
+            {"npv_p50", c.npvP50},
+            {"npv_p90", c.npvP90},
+            {"npv_mean", c.npvMean},
+            {"probability_npv_positive", c.probabilityNpvPositive},
+            {"payback_p10", c.paybackP10},
+            {"payback_p50", c.paybackP50},
+            {"payback_p90", c.paybackP90}};
+}
+
+QString csvField(QString text) {
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n')))
+        text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+    return text;
+}
+
+} // namespace
+
+QString riskResultAsJson(const TRiskResult& r) {
+    if (!r.ok) return QStringLiteral("{\"ok\": false, \"error\": ") + jsonString(r.error) + QLatin1Char('}');
+    QString out = QStringLiteral("{\"ok\": true, \"runs\": %1, \"seed\": %2, \"failed_runs\": %3")
+                      .arg(r.runs)
+                      .arg(r.seed)
+                      .arg(r.failedRuns);
+    if (r.failedRuns > 0) out += QStringLiteral(", \"first_failure\": ") + jsonString(r.firstFailure);
+    out += QStringLiteral(", \"drivers\": [");
+    for (size_t i = 0; i < r.drivers.size(); ++i) {
+        const TRiskDriver& d = r.drivers[i];
+        if (i > 0) out += QStringLiteral(", ");
+        out +=
+            QStringLiteral("{\"name\": %1, \"low\": %2, \"high\": %3, \"low_edits\": %4, \"high_edits\": %5}")
+                .arg(jsonString(d.name), number(d.low), number(d.high), jsonStrings(d.edits(d.low)),
+                     jsonStrings(d.edits(d.high)));
+    }
+    out += QStringLiteral("], \"cases\": {");
+    for (size_t c = 0; c < kRiskCaseCount; ++c) {
+        const TRiskCaseResult& cr = r.cases[c];
+        if (c > 0) out += QStringLiteral(", ");
+        out += jsonString(QLatin1String(kBGXCaseNames[c])) + QStringLiteral(": {");
+        for (const auto& [key, v] : caseFigures(cr))
+            out += QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\": ") + number(v) +
+                   QStringLiteral(", ");
+        out += QStringLiteral("\"tornado\": [");
+        for (size_t i = 0; i < cr.tornado.size(); ++i) {
+            const TRiskTornadoBar& bar = cr.tornado[i];
+            if (i > 0) out += QStringLiteral(", ");
+            out += QStringLiteral("{\"driver\": %1, \"npv_low\": %2, \"npv_high\": %3}")
+                       .arg(jsonString(r.drivers[static_cast<size_t>(bar.driver)].name), number(bar.npvLow),
+                            number(bar.npvHigh));
+        }
+        out += QStringLiteral("]}");
+    }
+    return out + QStringLiteral("}}");
+}
+
+QString riskResultAsCsv(const TRiskResult& r) {
+    QString out = QStringLiteral("path,value\n");
+    const auto line = [&](const QString& path, const QString& value) {
+        out += path + QLatin1Char(',') + csvField(value) + QLatin1Char('\n');
+    };
+    const auto num = [](double v) { return std::isfinite(v) ? number(v) : QString(); };
+    line(QStringLiteral("ok"), r.ok ? QStringLiteral("true") : QStringLiteral("false"));
+    if (!r.ok) {
+        line(QStringLiteral("error"), r.error);
+        return out;
+    }
+    line(QStringLiteral("runs"), QString::number(r.runs));
+    line(QStringLiteral("seed"), QString::number(r.seed));
+    line(QStringLiteral("failed_runs"), QString::number(r.failedRuns));
+    if (r.failedRuns > 0) line(QStringLiteral("first_failure"), r.firstFailure);
+    for (size_t i = 0; i < r.drivers.size(); ++i) {
+        const TRiskDriver& d = r.drivers[i];
+        const QString p = QStringLiteral("drivers[%1].").arg(i + 1);
+        line(p + QStringLiteral("name"), d.name);
+        line(p + QStringLiteral("low"), num(d.low));
+        line(p + QStringLiteral("high"), num(d.high));
+        const QStringList low = d.edits(d.low), high = d.edits(d.high);
+        for (int k = 0; k < low.size(); ++k)
+            line(p + QStringLiteral("low_edits[%1]").arg(k + 1), low[k]);
+        for (int k = 0; k < high.size(); ++k)
+            line(p + QStringLiteral("high_edits[%1]").arg(k + 1), high[k]);
+    }
+    for (size_t c = 0; c < kRiskCaseCount; ++c) {
+        const TRiskCaseResult& cr = r.cases[c];
+        const QString p = QStringLiteral("cases.") + QLatin1String(kBGXCaseNames[c]) + QLatin1Char('.');
+        for (const auto& [key, v] : caseFigures(cr))
+            line(p + QLatin1String(key), num(v));
+        for (size_t i = 0; i < cr.tornado.size(); ++i) {
+            const TRiskTornadoBar& bar = cr.tornado[i];
+            const QString t = p + QStringLiteral("tornado[%1].").arg(i + 1);
+            line(t + QStringLiteral("driver"), r.drivers[static_cast<size_t>(bar.driver)].name);
+            line(t + QStringLiteral("npv_low"), num(bar.npvLow));
+            line(t + QStringLiteral("npv_high"), num(bar.npvHigh));
+        }
+    }
+    return out;
+}
+
+} // namespace fmx

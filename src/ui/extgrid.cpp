@@ -1,0 +1,521 @@
+#include "extgrid.h"
+
+#include "dmformat.h"
+#include "links_grid.h"
+#include "links_list.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCollator>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QSaveFile>
+#include <QToolTip>
+
+#include <algorithm>
+
+namespace fmx {
+
+TCellProp::TCellProp() = default;
+TCellProp::~TCellProp() = default;
+
+// A cell item that owns the cell's property record.
+class TExtGridItem : public QTableWidgetItem {
+public:
+    TExtGridItem() : QTableWidgetItem(QTableWidgetItem::UserType) {}
+    QTableWidgetItem* clone() const override { return new TExtGridItem(); }
+    void setData(int role, const QVariant& value) override {
+        const bool wasChecked = data(Qt::CheckStateRole).toInt() == Qt::Checked;
+        QTableWidgetItem::setData(role, value);
+        auto* grid = qobject_cast<TExtStringGrid*>(tableWidget());
+        if (role == Qt::CheckStateRole && grid && !grid->programmaticChange()) {
+            const bool checked = value.toInt() == Qt::Checked;
+            if (checked != wasChecked) grid->checkBoxToggled(column(), row(), checked);
+        }
+    }
+    std::unique_ptr<TCellProp> fProp;
+};
+
+TExtStringGrid::TExtStringGrid(QWidget* parent) : QTableWidget(parent) {
+    setItemPrototype(new TExtGridItem());
+    setItemDelegate(new TExtGridDelegate(this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    setColumnCount(2);
+    setRowCount(2);
+}
+
+TExtStringGrid::~TExtStringGrid() {
+    // Cell links go before the grid's handlers and items.
+    fSetObjFunc = nullptr;
+    ++fProgrammatic;
+    clear();
+}
+
+void TExtStringGrid::setFixedRows(int n) {
+    fFixedRows = std::max(0, n);
+    viewport()->update();
+}
+
+void TExtStringGrid::setFixedCols(int n) {
+    fFixedCols = std::max(0, n);
+    viewport()->update();
+}
+
+void TExtStringGrid::setDefaultColWidth(int w) {
+    horizontalHeader()->setDefaultSectionSize(w);
+    for (int c = 0; c < columnCount(); ++c)
+        setColumnWidth(c, w);
+}
+
+TExtGridItem* TExtStringGrid::itemAt(int col, int row, bool create) const {
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return nullptr;
+    auto* it = static_cast<TExtGridItem*>(item(row, col));
+    if (!it && create) {
+        it = new TExtGridItem();
+        const_cast<TExtStringGrid*>(this)->setItem(row, col, it);
+    }
+    return it;
+}
+
+QString TExtStringGrid::cells(int col, int row) const {
+    TExtGridItem* it = itemAt(col, row, false);
+    return it ? it->text() : QString();
+}
+
+void TExtStringGrid::setCells(int col, int row, const QString& text) {
+    if (TExtGridItem* it = itemAt(col, row, !text.isEmpty())) {
+        ++fProgrammatic;
+        it->setText(text);
+        --fProgrammatic;
+    }
+}
+
+TCellProp* TExtStringGrid::cellProp(int col, int row, bool create) {
+    TExtGridItem* it = itemAt(col, row, create);
+    if (!it) return nullptr;
+    if (!it->fProp && create) it->fProp = std::make_unique<TCellProp>();
+    if (it->fProp) it->fProp->fOwnerRow = row;
+    return it->fProp.get();
+}
+
+bool TExtStringGrid::findCell(const TCellProp* prop, int& col, int& row) const {
+    col = row = -1;
+    if (!prop) return false;
+    // Usually the record's owner row is right; search the whole grid otherwise.
+    const auto scanRow = [&](int r) {
+        for (int c = 0; c < columnCount(); ++c) {
+            auto* it = static_cast<TExtGridItem*>(item(r, c));
+            if (it && it->fProp.get() == prop) {
+                col = c;
+                row = r;
+                return true;
+            }
+        }
+        return false;
+    };
+    if (prop->fOwnerRow >= 0 && prop->fOwnerRow < rowCount() && scanRow(prop->fOwnerRow)) return true;
+    for (int r = 0; r < rowCount(); ++r)
+        if (scanRow(r)) return true;
+    return false;
+}
+
+TAbstractRootObj* TExtStringGrid::GetObjectEx(int col, int row) const {
+    TExtGridItem* it = itemAt(col, row, false);
+    return it && it->fProp ? it->fProp->fObject : nullptr;
+}
+
+void TExtStringGrid::SetObjectEx(int col, int row, TAbstractRootObj* obj) {
+    TCellProp* p = cellProp(col, row, true);
+    if (!p) return;
+    p->fObject = obj;
+    if (fSetObjFunc) fSetObjFunc(this, col, obj, row);
+}
+
+void TExtStringGrid::clearAll() {
+    hideInplaceEdit();
+    ++fProgrammatic;
+    clearContents();
+    --fProgrammatic;
+    fInvalidCol = fInvalidRow = -1;
+    fRefuseNextCellChange = false;
+}
+
+void TExtStringGrid::addCheckBox(int col, int row, bool state) {
+    if (TExtGridItem* it = itemAt(col, row, true)) {
+        ++fProgrammatic;
+        it->setFlags(it->flags() | Qt::ItemIsUserCheckable);
+        it->setCheckState(state ? Qt::Checked : Qt::Unchecked);
+        --fProgrammatic;
+    }
+}
+
+void TExtStringGrid::removeCheckBox(int col, int row) {
+    if (TExtGridItem* it = itemAt(col, row, false)) {
+        ++fProgrammatic;
+        it->setFlags(it->flags() & ~Qt::ItemIsUserCheckable);
+        it->setData(Qt::CheckStateRole, QVariant());
+        --fProgrammatic;
+    }
+}
+
+bool TExtStringGrid::hasCheckBox(int col, int row) const {
+    TExtGridItem* it = itemAt(col, row, false);
+    return it && it->data(Qt::CheckStateRole).isValid();
+}
+
+bool TExtStringGrid::checkBoxState(int col, int row) const {
+    TExtGridItem* it = itemAt(col, row, false);
+    return it && it->checkState() == Qt::Checked;
+}
+
+void TExtStringGrid::checkBoxToggled(int col, int row, bool state) {
+    if (onCheckboxClick) onCheckboxClick(col, row, state);
+}
+
+bool TExtStringGrid::canEditCell(int col, int row) {
+    if (isFixedCell(col, row)) return false;
+    bool can = true;
+    if (onCanEditCell) onCanEditCell(col, row, can);
+    return can;
+}
+
+TGridEditorType TExtStringGrid::editorTypeFor(int col, int row) {
+    fComboItems.clear();
+    TGridEditorType t = edNormal;
+    if (onGetEditorType) onGetEditorType(col, row, t);
+    return t;
+}
+
+QString TExtStringGrid::editMaskFor(int col, int row) {
+    QString mask;
+    if (onGetEditMask) onGetEditMask(col, row, mask);
+    return mask;
+}
+
+void TExtStringGrid::finishEdit(int col, int row, const QString& text) {
+    QString value = text;
+    bool valid = true;
+    if (onCellValidate) onCellValidate(col, row, value, valid);
+    setCells(col, row, value);
+}
+
+void TExtStringGrid::comboChanged(int col, int row, int index, const QString& text) {
+    if (onComboChange)
+        onComboChange(col, row, index, text);
+    else
+        setCells(col, row, text);
+}
+
+bool TExtStringGrid::allowMove(int newCol, int newRow) {
+    const int oldCol = currentColumn();
+    const int oldRow = currentRow();
+    if (oldCol == newCol && oldRow == newRow) return true;
+    bool allow = true;
+    if (onCellChanging) onCellChanging(oldCol, oldRow, newCol, newRow, allow);
+    return allow;
+}
+
+bool TExtStringGrid::moveTo(int col, int row) {
+    if (col < 0 || row < 0 || col >= columnCount() || row >= rowCount()) return false;
+    hideInplaceEdit();
+    if (!allowMove(col, row)) return false;
+    setCurrentCell(row, col);
+    return true;
+}
+
+QWidget* TExtStringGrid::inplaceEditor() const {
+    const QModelIndex idx = currentIndex();
+    return idx.isValid() && state() == QAbstractItemView::EditingState ? indexWidget(idx) : nullptr;
+}
+
+void TExtStringGrid::hideInplaceEdit() {
+    if (QWidget* ed = inplaceEditor()) {
+        commitData(ed);
+        closeEditor(ed, QAbstractItemDelegate::NoHint);
+    }
+}
+
+bool TExtStringGrid::showInplaceEdit(int col, int row) {
+    if (!moveTo(col, row)) return false;
+    return QTableWidget::edit(model()->index(row, col), QAbstractItemView::AllEditTriggers, nullptr);
+}
+
+bool TExtStringGrid::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) {
+    if (index.isValid() && trigger != QAbstractItemView::NoEditTriggers && trigger != CurrentChanged) {
+        if (!canEditCell(index.column(), index.row())) return false;
+    }
+    if (trigger == CurrentChanged) return false;
+    return QTableWidget::edit(index, trigger, event);
+}
+
+QModelIndex TExtStringGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) {
+    const QModelIndex target = QTableWidget::moveCursor(cursorAction, modifiers);
+    if (target.isValid() && target != currentIndex() && !allowMove(target.column(), target.row()))
+        return currentIndex();
+    return target;
+}
+
+void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
+    const QModelIndex target = indexAt(event->position().toPoint());
+    if (target.isValid() && target != currentIndex() && !allowMove(target.column(), target.row())) {
+        event->accept();
+        return;
+    }
+    QTableWidget::mousePressEvent(event);
+}
+
+void TExtStringGrid::focusInEvent(QFocusEvent* event) {
+    QTableWidget::focusInEvent(event);
+    if (onEnter && event->reason() != Qt::PopupFocusReason) onEnter();
+}
+
+void TExtStringGrid::focusOutEvent(QFocusEvent* event) {
+    QTableWidget::focusOutEvent(event);
+    // The in-place editor taking the focus is no exit.
+    QWidget* f = QApplication::focusWidget();
+    if (f && isAncestorOf(f)) return;
+    if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
+    if (onExit) onExit();
+}
+
+bool TExtStringGrid::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        auto* he = static_cast<QHelpEvent*>(event);
+        const QModelIndex idx = indexAt(he->pos());
+        QString hint;
+        if (idx.isValid() && onHint) onHint(idx.column(), idx.row(), hint);
+        if (fShowCellHints && !hint.isEmpty())
+            QToolTip::showText(he->globalPos(), hint, viewport());
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QTableWidget::viewportEvent(event);
+}
+
+QString TExtStringGrid::asTabText() const {
+    QStringList lines;
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < columnCount(); ++c)
+            fields << cells(c, r);
+        lines << fields.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+void TExtStringGrid::copyToClipboard() const {
+    QApplication::clipboard()->setText(asTabText());
+}
+
+bool TExtStringGrid::saveToCSV(const QString& fileName, QChar delimiter, QString* error) const {
+    const auto quote = [delimiter](const QString& s) {
+        if (!s.contains(delimiter) && !s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char('\n')) &&
+            !s.contains(QLatin1Char('\r')))
+            return s;
+        QString q = s;
+        q.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return QLatin1Char('"') + q + QLatin1Char('"');
+    };
+    QString text;
+    for (int r = 0; r < rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < columnCount(); ++c)
+            fields << quote(cells(c, r));
+        text += fields.join(delimiter) + QLatin1Char('\n');
+    }
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(text.toUtf8()) < 0 || !file.commit()) {
+        if (error) *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TExtStringGrid::sortByColumn(int col, bool ascending) {
+    if (col < 0 || col >= columnCount() || rowCount() - fFixedRows < 2) return;
+    hideInplaceEdit();
+    fSortColumn = col;
+    fSortAscending = ascending;
+    // Take the rows below the fixed ones out, sort them, put them back: the items (and with them
+    // the property records and cell links) follow their rows.
+    const int first = fFixedRows;
+    std::vector<std::vector<QTableWidgetItem*>> rows;
+    for (int r = first; r < rowCount(); ++r) {
+        std::vector<QTableWidgetItem*> items;
+        for (int c = 0; c < columnCount(); ++c)
+            items.push_back(takeItem(r, c));
+        rows.push_back(std::move(items));
+    }
+    QCollator collator;
+    collator.setNumericMode(true);
+    const auto key = [col](const std::vector<QTableWidgetItem*>& row) {
+        return row[static_cast<size_t>(col)] ? row[static_cast<size_t>(col)]->text() : QString();
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const auto& a, const auto& b) {
+        bool okA = false, okB = false;
+        const QString ka = key(a), kb = key(b);
+        double na = 0, nb = 0;
+        try {
+            na = parseFloat(ka, gUserFormatSettings);
+            okA = true;
+            nb = parseFloat(kb, gUserFormatSettings);
+            okB = true;
+        } catch (const std::exception&) {
+        }
+        const int cmp = okA && okB ? (na < nb ? -1 : na > nb ? 1 : 0) : collator.compare(ka, kb);
+        return ascending ? cmp < 0 : cmp > 0;
+    });
+    ++fProgrammatic;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const int r = first + static_cast<int>(i);
+        for (int c = 0; c < columnCount(); ++c) {
+            QTableWidgetItem* it = rows[i][static_cast<size_t>(c)];
+            if (!it) continue;
+            setItem(r, c, it);
+            if (auto* ext = dynamic_cast<TExtGridItem*>(it); ext && ext->fProp) ext->fProp->fOwnerRow = r;
+        }
+    }
+    --fProgrammatic;
+}
+
+void TExtStringGrid::SortAgain() {
+    if (fFixedRows > 0 && fShowSortIndicator && fSortColumn >= 0 && rowCount() > 2)
+        sortByColumn(fSortColumn, fSortAscending);
+}
+
+void TExtStringGrid::setPopupMenu(QMenu* menu) {
+    fPopupMenu = menu;
+    setContextMenuPolicy(menu ? Qt::CustomContextMenu : Qt::DefaultContextMenu);
+}
+
+// ---- delegate ----
+
+TExtGridDelegate::TExtGridDelegate(TExtStringGrid* grid) : QStyledItemDelegate(grid), fGrid(grid) {}
+
+void TExtGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                             const QModelIndex& index) const {
+    const int col = index.column();
+    const int row = index.row();
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    if (fGrid->isFixedCell(col, row)) {
+        painter->fillRect(opt.rect, opt.palette.button());
+        painter->setPen(opt.palette.color(QPalette::Mid));
+        painter->drawLine(opt.rect.topRight(), opt.rect.bottomRight());
+        painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
+        painter->setPen(opt.palette.color(QPalette::ButtonText));
+        painter->setFont(opt.font);
+        painter->drawText(opt.rect.adjusted(3, 0, -3, 0),
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, opt.text);
+        return;
+    }
+    const bool selected = opt.state & QStyle::State_Selected;
+    QBrush background = selected ? opt.palette.highlight() : opt.palette.base();
+    QFont font = opt.font;
+    QColor textColor = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
+    if (fGrid->onGetCellColor) fGrid->onGetCellColor(col, row, selected, background, font, textColor);
+    opt.font = font;
+    opt.backgroundBrush = background;
+    opt.palette.setColor(QPalette::Text, textColor);
+    opt.palette.setColor(QPalette::HighlightedText, textColor);
+    opt.palette.setBrush(QPalette::Highlight, background);
+    QStyledItemDelegate::paint(painter, opt, index);
+    QPen pen;
+    int borders = 0;
+    if (fGrid->onGetCellBorder) fGrid->onGetCellBorder(col, row, pen, borders);
+    if (borders) {
+        painter->save();
+        painter->setPen(pen);
+        const QRect r = opt.rect.adjusted(0, 0, -1, -1);
+        if (borders & gbLeft) painter->drawLine(r.topLeft(), r.bottomLeft());
+        if (borders & gbTop) painter->drawLine(r.topLeft(), r.topRight());
+        if (borders & gbRight) painter->drawLine(r.topRight(), r.bottomRight());
+        if (borders & gbBottom) painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->restore();
+    }
+}
+
+QWidget* TExtGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                        const QModelIndex& index) const {
+    const int col = index.column();
+    const int row = index.row();
+    switch (fGrid->editorTypeFor(col, row)) {
+    case edComboList: {
+        auto* combo = new QComboBox(parent);
+        combo->setEditable(false);
+        combo->setItemDelegate(new TListItemDelegate(combo));
+        for (const TGridComboItem& ci : fGrid->comboItems()) {
+            combo->addItem(ci.fText, QVariant::fromValue(reinterpret_cast<quintptr>(ci.fObj)));
+            if (ci.fArchived) {
+                const int i = combo->count() - 1;
+                combo->setItemData(i, archivedFont(combo->font()), Qt::FontRole);
+                combo->setItemData(i, archivedColor(), Qt::ForegroundRole);
+            }
+        }
+        if (fGrid->autoSizeComboDropDown()) {
+            int w = 0;
+            for (int i = 0; i < combo->count(); ++i)
+                w = std::max(w, combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + 25);
+            combo->view()->setMinimumWidth(w);
+        }
+        TExtStringGrid* grid = fGrid;
+        QObject::connect(combo, &QComboBox::activated, combo, [grid, combo, col, row](int i) {
+            grid->comboChanged(col, row, i, combo->itemText(i));
+        });
+        return combo;
+    }
+    case edDateEdit: {
+        auto* date = new QDateEdit(parent);
+        date->setDisplayFormat(gUserFormatSettings.shortDateFormat);
+        date->setCalendarPopup(true);
+        return date;
+    }
+    case edNormal:
+        break;
+    }
+    auto* edit = new QLineEdit(parent);
+    const QString mask = fGrid->editMaskFor(col, row);
+    if (!mask.isEmpty()) edit->setInputMask(mask);
+    return edit;
+}
+
+void TExtGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {
+    const QString text = index.data(Qt::DisplayRole).toString();
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        combo->setCurrentIndex(combo->findText(text));
+    } else if (auto* date = qobject_cast<QDateEdit*>(editor)) {
+        const QDate d = QDate::fromString(text, gUserFormatSettings.shortDateFormat);
+        date->setDate(d.isValid() ? d : QDate::currentDate());
+    } else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        edit->setText(text);
+    }
+}
+
+void TExtGridDelegate::setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const {
+    const int col = index.column();
+    const int row = index.row();
+    if (qobject_cast<QComboBox*>(editor)) return; // the choice was taken when it was made
+    QString text;
+    if (auto* date = qobject_cast<QDateEdit*>(editor))
+        text = date->date().toString(gUserFormatSettings.shortDateFormat);
+    else if (auto* edit = qobject_cast<QLineEdit*>(editor)) {
+        if (!edit->isModified()) return; // nothing typed: nothing to write
+        text = edit->text();
+    }
+    fGrid->finishEdit(col, row, text);
+}
+
+} // namespace fmx

@@ -1,0 +1,330 @@
+#include "links_grid.h"
+
+#include "clipboard.h"
+#include "dataobj.h"
+#include "datavalue.h"
+#include "fmx_assert.h"
+#include "gridfuncs.h"
+#include "links_list.h"
+#include "objmanager.h"
+
+namespace fmx {
+
+namespace {
+
+TDataClipBoard* gTestClipboard = nullptr;
+bool gTestClipboardSet = false;
+
+bool isReddish(const QColor& c) {
+    return c.red() > 128 && c.green() + c.blue() < c.red();
+}
+
+TAbstractDataValue* asValue(TAbstractRootObj* o) {
+    return o && o->nodeKind() == nkValue ? static_cast<TAbstractDataValue*>(o) : nullptr;
+}
+
+} // namespace
+
+TDataClipBoard* uiDataClipBoard() {
+    if (gTestClipboardSet) return gTestClipboard;
+    TdmObjectManager* om = objectManager();
+    return om ? om->dataClipBoard() : nullptr;
+}
+
+void setUiDataClipBoard(TDataClipBoard* clipboard) {
+    gTestClipboard = clipboard;
+    gTestClipboardSet = clipboard != nullptr;
+}
+
+// ---- cell link ----
+
+bool TGridCellUILink::objIsChanged(TAbstractRootObj* triggered, int32_t flags, TAbstractRootObj*) {
+    TAbstractDataValue* v = asValue(linkedObj());
+    if (triggered == linkedObj() && (flags & trgNodeDeleted)) {
+        fGridLink->cellValueDestroyed(this, v);
+        return false; // the link left the value's list
+    }
+    fGridLink->displayCell(this);
+    if ((flags & trgValueChanged) && v && triggered == v) emit fGridLink->dataValueChanged(false, v);
+    return true;
+}
+
+void TGridCellUILink::afterLinkChange() {
+    if (!linkedObj()) {
+        fCellProp->fObject = nullptr;
+        return;
+    }
+    fGridLink->displayCell(this);
+}
+
+// ---- grid link ----
+
+TGridValueLink::TGridValueLink(TDataObjLink* dol, TExtStringGrid* grid) : TExtUILink(dol, grid) {
+    FMX_ASSERT(dol && grid, QStringLiteral("TGridValueLink.create: no owner or grid"));
+    FMX_ASSERT(
+        !grid->onCellValidate && !grid->onExit && !grid->onGetEditMask,
+        QStringLiteral("TGridValueLink.create: the grid's validate, exit or edit-mask event is taken"));
+    grid->fSetObjFunc = [this](TExtStringGrid*, int col, TAbstractRootObj* obj, int row) {
+        linkCell(col, row, obj);
+    };
+
+    fOrgOnCanEditCell = grid->onCanEditCell;
+    grid->onCanEditCell = [this](int col, int row, bool& can) {
+        can = !fGridReadOnly && gridCanEditCell(Grid(), col, row);
+        if (!fGridReadOnly && fOrgOnCanEditCell) fOrgOnCanEditCell(col, row, can);
+    };
+    fOrgOnGetEditorType = grid->onGetEditorType;
+    grid->onGetEditorType = [this](int col, int row, TGridEditorType& type) {
+        if (fOrgOnGetEditorType)
+            fOrgOnGetEditorType(col, row, type);
+        else
+            type = gridGetEditorType(Grid(), col, row);
+    };
+    fOrgOnCellChanging = grid->onCellChanging;
+    grid->onCellChanging = [this](int oldCol, int oldRow, int newCol, int newRow, bool& allow) {
+        allow = gridCellChanging(Grid(), oldCol, oldRow, newCol, newRow);
+        if (!allow) return;
+        if (fOrgOnCellChanging) fOrgOnCellChanging(oldCol, oldRow, newCol, newRow, allow);
+        if (allow)
+            if (TAbstractRootObj* item = Grid()->GetObjectEx(newCol, newRow))
+                fDataObjLink->handleOnEnter(Grid(), item);
+    };
+    grid->onCellValidate = [this](int col, int row, QString& value, bool& valid) {
+        gridCellValidate(Grid(), col, row, value, valid);
+    };
+    grid->onExit = [this]() { gridExit(Grid()); };
+    grid->onGetEditMask = [this](int col, int row, QString& mask) {
+        mask = gridGetEditMask(Grid(), col, row);
+    };
+    fOrgOnComboChange = grid->onComboChange;
+    grid->onComboChange = [this](int col, int row, int index, const QString& text) {
+        if (fOrgOnComboChange)
+            fOrgOnComboChange(col, row, index, text);
+        else
+            gridComboChange(Grid(), col, row, index, text);
+    };
+    fOrgOnGetCellBorder = grid->onGetCellBorder;
+    grid->onGetCellBorder = [this](int col, int row, QPen& pen, int& borders) {
+        gridGetCellBorder(Grid(), col, row, pen, borders);
+        if (borders) pen.setStyle(fCurrPenStyle);
+        if (fOrgOnGetCellBorder) fOrgOnGetCellBorder(col, row, pen, borders);
+    };
+    fOrgOnGetCellColor = grid->onGetCellColor;
+    grid->onGetCellColor = [this](int col, int row, bool selected, QBrush& background, QFont& font,
+                                  QColor& textColor) {
+        if (fOrgOnGetCellColor) fOrgOnGetCellColor(col, row, selected, background, font, textColor);
+        TAbstractDataValue* v = asValue(Grid()->GetObjectEx(col, row));
+        if (!v) return;
+        const bool reddish = isReddish(background.color());
+        if (v->getHasNotes() == 1) {
+            font.setUnderline(true);
+            textColor = reddish ? QColor(Qt::white) : QColor(Qt::red);
+        }
+        if (v->Definition()->ValueType() == dvtReference) {
+            if (TDataObj* ref = static_cast<TRefDataValue*>(v)->cachedObj(); ref && ref->getObjIsArchived()) {
+                font = archivedFont(font);
+                textColor = archivedColor();
+            }
+        }
+        if (fUseColorsForChanges) {
+            if (v->isNew())
+                textColor = QColor(Qt::blue);
+            else if (v->isChanged())
+                textColor = reddish ? QColor(Qt::yellow) : QColor(Qt::red);
+        }
+    };
+    fOrgOnHintEvent = grid->onHint;
+    grid->onHint = [this](int col, int row, QString& hint) {
+        if (fDataObjLink->showHints())
+            if (TAbstractDataValue* v = asValue(Grid()->GetObjectEx(col, row)))
+                hint = v->Definition()->displayDescription();
+        if (fOrgOnHintEvent) fOrgOnHintEvent(col, row, hint);
+    };
+    fOrgOnEnter = grid->onEnter;
+    grid->onEnter = [this]() {
+        if (fOrgOnEnter) fOrgOnEnter();
+    };
+    if (grid->useCheckboxForBoolVals()) {
+        fOrgOnCheckboxClick = grid->onCheckboxClick;
+        grid->onCheckboxClick = [this](int col, int row, bool state) {
+            if (fOrgOnCheckboxClick) fOrgOnCheckboxClick(col, row, state);
+            TAbstractDataValue* v = asValue(Grid()->GetObjectEx(col, row));
+            if (!v) return;
+            if (runLinkWrite([&]() { v->setAsBoolean(state); }) != TLinkWriteResult::Ok)
+                updateCellsForValue(v);
+        };
+    }
+    fClipboard = uiDataClipBoard();
+    if (fClipboard) fClipboard->registerGridLink(this);
+    grid->setLookup(true);
+    clipboardChanged(false, nullptr);
+    fAllowCellChange = true;
+}
+
+TGridValueLink::~TGridValueLink() {
+    if (fClipboard) fClipboard->unregisterGridLink(this);
+    TExtStringGrid* grid = Grid();
+    if (!grid) return;
+    forEachCellLink([](TCellProp* p) { p->fUILink.reset(); });
+    grid->fSetObjFunc = nullptr;
+    grid->onCanEditCell = fOrgOnCanEditCell;
+    grid->onGetEditorType = fOrgOnGetEditorType;
+    grid->onCellChanging = fOrgOnCellChanging;
+    grid->onCellValidate = nullptr;
+    grid->onExit = nullptr;
+    grid->onGetEditMask = nullptr;
+    grid->onComboChange = fOrgOnComboChange;
+    grid->onGetCellBorder = fOrgOnGetCellBorder;
+    grid->onGetCellColor = fOrgOnGetCellColor;
+    grid->onHint = fOrgOnHintEvent;
+    grid->onEnter = fOrgOnEnter;
+    if (grid->useCheckboxForBoolVals()) grid->onCheckboxClick = fOrgOnCheckboxClick;
+}
+
+TExtStringGrid* TGridValueLink::Grid() const {
+    return qobject_cast<TExtStringGrid*>(fControl.data());
+}
+
+template <class F> void TGridValueLink::forEachCellLink(F&& f) {
+    TExtStringGrid* grid = Grid();
+    if (!grid) return;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->colCount(); ++c)
+            if (TCellProp* p = grid->cellProp(c, r, false); p && p->fUILink) f(p);
+}
+
+void TGridValueLink::linkCell(int col, int row, TAbstractRootObj* item) {
+    TExtStringGrid* grid = Grid();
+    if (!grid) return;
+    TCellProp* p = grid->cellProp(col, row, true);
+    FMX_ASSERT(p, QStringLiteral("TGridValueLink.linkCell: no cell property record"));
+    if (!p) return;
+    if (item) {
+        if (!p->fUILink) p->fUILink = std::make_unique<TGridCellUILink>(p, this);
+        p->fUILink->setLinkedObj(item);
+    } else if (p->fUILink) {
+        p->fUILink->setLinkedObj(nullptr);
+    }
+    p->fObject = item;
+}
+
+void TGridValueLink::displayCell(TGridCellUILink* cellLink) {
+    TExtStringGrid* grid = Grid();
+    TAbstractDataValue* v = asValue(cellLink->linkedObj());
+    if (!grid || !v) return;
+    int col = -1, row = -1;
+    if (!grid->findCell(cellLink->cellProp(), col, row)) return; // outside the grid's current size
+    if (grid->useCheckboxForBoolVals() && v->Definition()->IsBoolean()) {
+        grid->addCheckBox(col, row, v->getAsBoolean());
+        grid->setCells(col, row, QString());
+        return;
+    }
+    if (grid->hasCheckBox(col, row)) grid->removeCheckBox(col, row);
+    grid->setCells(col, row, !fShowZeroValues && v->isDefaultOrEmptyOrZero() ? QString() : v->getAsString());
+}
+
+void TGridValueLink::cellValueDestroyed(TGridCellUILink* cellLink, TAbstractDataValue* value) {
+    TExtStringGrid* grid = Grid();
+    int col = -1, row = -1;
+    if (grid) grid->findCell(cellLink->cellProp(), col, row);
+    cellLink->setLinkedObj(nullptr); // clears the cell's object too
+    if (grid && col >= 0) {
+        grid->removeCheckBox(col, row);
+        grid->setCells(col, row, QString());
+    }
+    emit dataValueChanged(true, value);
+    clipboardChanged(false, nullptr);
+}
+
+void TGridValueLink::updateCells() {
+    forEachCellLink([this](TCellProp* p) { displayCell(p->fUILink.get()); });
+}
+
+void TGridValueLink::updateCellsForValue(TAbstractDataValue* value) {
+    forEachCellLink([this, value](TCellProp* p) {
+        if (p->fUILink->linkedObj() == value) displayCell(p->fUILink.get());
+    });
+}
+
+void TGridValueLink::afterLinkChange() {
+    if (fDetached) return;
+    if (TExtStringGrid* grid = Grid()) grid->setShowCellHints(fDataObjLink && fDataObjLink->showHints());
+}
+
+bool TGridValueLink::objIsChanged(TAbstractRootObj*, int32_t, TAbstractRootObj*) {
+    return true;
+}
+
+void TGridValueLink::clipboardChanged(bool, TAbstractRootObj* node) {
+    TExtStringGrid* grid = Grid();
+    if (!grid) return;
+    const int count = clipboardCellCount();
+    if (count > 0) {
+        if (!fTimer) {
+            fTimer = std::make_unique<QTimer>();
+            fTimer->setInterval(300);
+            QObject::connect(fTimer.get(), &QTimer::timeout, this, [this]() {
+                fCurrPenStyle = fCurrPenStyle == Qt::DotLine ? Qt::DashDotLine : Qt::DotLine;
+                if (TExtStringGrid* g = Grid()) g->viewport()->update();
+                // The clipboard signals before it lets go of its items: stop once none is left.
+                if (clipboardCellCount() == 0) fTimer.release()->deleteLater();
+            });
+            fTimer->start();
+        }
+    } else {
+        fTimer.reset();
+    }
+    if (node || count > 0) grid->viewport()->update();
+}
+
+int TGridValueLink::clipboardCellCount() {
+    int count = 0;
+    if (fClipboard)
+        forEachCellLink([&](TCellProp* p) {
+            if (TAbstractDataValue* v = asValue(p->fUILink->linkedObj());
+                v && fClipboard->isValueOnClipboard(v))
+                ++count;
+        });
+    return count;
+}
+
+bool TGridValueLink::focusControlLinkedTo(TAbstractRootObj* item) {
+    TFindValControlRes res;
+    if (!findControlLinkedToValue(item, kAnyEnumVal, res)) return false;
+    if (!focusIfPossible(res.fGrid)) return false;
+    res.fGrid->moveTo(res.fGridCol, res.fGridRow);
+    return true;
+}
+
+bool TGridValueLink::findControlLinkedToValue(TAbstractRootObj* item, int32_t, TFindValControlRes& res) {
+    TExtStringGrid* grid = Grid();
+    if (!grid || !item) return false;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->colCount(); ++c)
+            if (grid->GetObjectEx(c, r) == item) {
+                res.fValLink = this;
+                res.fControl = grid;
+                res.fGrid = grid;
+                res.fGridCol = c;
+                res.fGridRow = r;
+                res.fValToFind = item;
+                return true;
+            }
+    return false;
+}
+
+// ---- TDataObjLink's grid links ----
+
+TGridValueLink* TDataObjLink::linkGrid(TExtStringGrid* grid, const QString& path) {
+    FMX_ASSERT(grid, QStringLiteral("TGridValueLink.create: no owner or grid"));
+    grid->setAutoSizeComboDropDown(true);
+    return bind(new TGridValueLink(this, grid), path, nullptr);
+}
+
+TGridValueLink* TDataObjLink::linkGrid(TExtStringGrid* grid, const std::vector<int32_t>& idPath) {
+    FMX_ASSERT(grid, QStringLiteral("TGridValueLink.create: no owner or grid"));
+    grid->setAutoSizeComboDropDown(true);
+    return bind(new TGridValueLink(this, grid), QString(), &idPath);
+}
+
+} // namespace fmx

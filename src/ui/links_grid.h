@@ -1,0 +1,103 @@
+// The grid link: binds the cells of an extended string grid one by one to data values. It takes
+// over the grid's events with the editing rules of gridfuncs.h (chaining the handlers the grid had
+// before), shows the note, archive and change colours, and marks the cells whose value is on the
+// data clipboard with moving dotted borders.
+#pragma once
+
+#include "datalinks.h"
+#include "extgrid.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include <memory>
+
+namespace fmx {
+
+struct TCellProp;
+class TDataClipBoard;
+
+// The data clipboard the grids read: the object manager's, or the one a test installs.
+TDataClipBoard* uiDataClipBoard();
+void setUiDataClipBoard(TDataClipBoard* clipboard);
+
+// The watcher of one cell's item; owned by the cell's property record.
+class TGridCellUILink : public TBaseUILink {
+public:
+    TGridCellUILink(TCellProp* cellProp, TGridValueLink* gridLink)
+        : fCellProp(cellProp), fGridLink(gridLink) {}
+    bool objIsChanged(TAbstractRootObj* triggered, int32_t flags, TAbstractRootObj* secObject) override;
+    void afterLinkChange() override;
+    TGridValueLink* gridLink() const { return fGridLink; }
+    TCellProp* cellProp() const { return fCellProp; }
+
+private:
+    TCellProp* fCellProp;
+    TGridValueLink* fGridLink;
+};
+
+class TGridValueLink : public TExtUILink {
+    Q_OBJECT
+public:
+    TGridValueLink(TDataObjLink* dol, TExtStringGrid* grid);
+    ~TGridValueLink() override;
+
+    TExtStringGrid* Grid() const;
+    bool gridReadOnly() const { return fGridReadOnly; }
+    void setGridReadOnly(bool v) { fGridReadOnly = v; }
+    bool useColorsForChanges() const { return fUseColorsForChanges; }
+    void setUseColorsForChanges(bool v) { fUseColorsForChanges = v; }
+    bool showZeroValues() const { return fShowZeroValues; }
+    void setShowZeroValues(bool v) { fShowZeroValues = v; }
+    bool allowCellChange() const { return fAllowCellChange; }
+
+    // Binds a cell to an item (or unbinds it with none) and stores the item as the cell's object.
+    void linkCell(int col, int row, TAbstractRootObj* item);
+    // Redisplays every bound cell, or those bound to value.
+    void updateCells();
+    void updateCellsForValue(TAbstractDataValue* value);
+    // Shows the item of a cell link in its cell.
+    void displayCell(TGridCellUILink* cellLink);
+
+    void afterLinkChange() override;
+    bool objIsChanged(TAbstractRootObj* triggered, int32_t flags, TAbstractRootObj* secObject) override;
+    void clipboardChanged(bool flag, TAbstractRootObj* node) override;
+    bool focusControlLinkedTo(TAbstractRootObj* item) override;
+    bool findControlLinkedToValue(TAbstractRootObj* item, int32_t targetEnumVal,
+                                  TFindValControlRes& res) override;
+    // The pen of the clipboard borders right now (dotted or dash-dot, alternating).
+    Qt::PenStyle currPenStyle() const { return fCurrPenStyle; }
+    bool clipboardTimerActive() const { return fTimer && fTimer->isActive(); }
+
+signals:
+    // A bound value changed (removed: it is being destroyed).
+    void dataValueChanged(bool removed, TAbstractDataValue* value);
+
+private:
+    friend class TGridCellUILink;
+    void cellValueDestroyed(TGridCellUILink* cellLink, TAbstractDataValue* value);
+    // The bound cells whose value is on the data clipboard.
+    int clipboardCellCount();
+    template <class F> void forEachCellLink(F&& f);
+
+    bool fAllowCellChange = false;
+    bool fUseColorsForChanges = false;
+    std::unique_ptr<QTimer> fTimer;
+    Qt::PenStyle fCurrPenStyle = Qt::DotLine;
+    bool fGridReadOnly = false;
+    bool fShowZeroValues = true;
+    TDataClipBoard* fClipboard = nullptr;
+
+    // The grid's handlers before the link took them over.
+    decltype(TExtStringGrid::onGetCellBorder) fOrgOnGetCellBorder;
+    decltype(TExtStringGrid::onCellChanging) fOrgOnCellChanging;
+    decltype(TExtStringGrid::onGetEditorType) fOrgOnGetEditorType;
+    decltype(TExtStringGrid::onComboChange) fOrgOnComboChange;
+    decltype(TExtStringGrid::onCanEditCell) fOrgOnCanEditCell;
+    decltype(TExtStringGrid::onGetCellColor) fOrgOnGetCellColor;
+    decltype(TExtStringGrid::onCheckboxClick) fOrgOnCheckboxClick;
+    decltype(TExtStringGrid::onHint) fOrgOnHintEvent;
+    decltype(TExtStringGrid::onEnter) fOrgOnEnter;
+};
+
+} // namespace fmx

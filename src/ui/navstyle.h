@@ -1,0 +1,154 @@
+// The small controls of the navigation (panels, shapes, labels and images that report hover and
+// clicks) and the styler that colours them.
+//
+// A navigation button is a TNavPanel holding a TNavShape that fills it (a rounded rectangle painted
+// in the state's colours) and a TNavLabel on top. Shape and label carry the identifier of their
+// page, group or page set as "tag" and the description they belong to as fLinkedObj.
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QString>
+
+#include <array>
+#include <functional>
+
+namespace fmx {
+
+class TNavPanel : public QFrame {
+    Q_OBJECT
+public:
+    explicit TNavPanel(QWidget* parent = nullptr);
+    std::function<void(TNavPanel*)> fOnMouseEnter;
+    std::function<void(TNavPanel*)> fOnMouseLeave;
+    void* fLinkedObj = nullptr;
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+};
+
+// A rounded rectangle: brush, pen (none when the pen style is Qt::NoPen) and corner radius.
+// The pen is drawn inside the frame.
+class TNavShape : public QWidget {
+    Q_OBJECT
+public:
+    explicit TNavShape(QWidget* parent = nullptr);
+    void setColors(const QColor& brush, const QColor& pen, Qt::PenStyle penStyle);
+    QColor brushColor() const { return fBrush; }
+    int tag() const { return fTag; }
+    void setTag(int tag) { fTag = tag; }
+    void* fLinkedObj = nullptr;
+
+signals:
+    void clicked(QObject* sender);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    QColor fBrush = Qt::white;
+    QColor fPen = Qt::black;
+    Qt::PenStyle fPenStyle = Qt::NoPen;
+    int fTag = 0;
+};
+
+// A transparent label that reports a left click.
+class TNavLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TNavLabel(QWidget* parent = nullptr);
+    int tag() const { return fTag; }
+    void setTag(int tag) { fTag = tag; }
+
+signals:
+    void clicked(QObject* sender);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    int fTag = 0;
+};
+
+// An image (a label showing a pixmap) with hover notifications and a click.
+class TNavImage : public QLabel {
+    Q_OBJECT
+public:
+    explicit TNavImage(QWidget* parent = nullptr);
+    std::function<void(TNavImage*)> fOnMouseEnter;
+    std::function<void(TNavImage*)> fOnMouseLeave;
+    void* fLinkedObj = nullptr;
+
+signals:
+    void clicked(QObject* sender);
+
+protected:
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+};
+
+enum class TNavState { Normal, Hover, Active, Disabled };
+
+struct TNavPanelStylingSet {
+    QColor fColorBk;
+    QColor fColorShapeBrush;
+    QColor fColorShapeBrush_Active;
+    QColor fColorShapeBrush_Hover;
+    QColor fColorShapeBrush_Disabled;
+    QColor fColorShapePen;
+    QColor fColorShapePen_Active;
+    QColor fColorShapePen_Disabled;
+    QColor fColorShapePen_Hover;
+    QString fFontName;
+    QColor fFontColor;
+    QColor fFontColor_Active;
+    QColor fFontColor_Disabled;
+    QColor fFontColor_Hover;
+    bool fFontBold = false;
+    bool fFontBold_Active = false;
+    bool fFontBold_Disabled = false;
+    bool fFontBold_Hover = false;
+    int fFontSize = 0; // pixels
+    int fHeight = 0;
+    int fCornerRadius = 0; // the shape kind: 0 a plain rectangle
+    Qt::PenStyle fShapePenStyle = Qt::NoPen;
+
+    QColor brush(TNavState state) const;
+    QColor pen(TNavState state) const;
+    QColor fontColor(TNavState state) const;
+    QFont font(TNavState state) const;
+};
+
+// The styles of the navigation: titles and pages per level (index 1 for levels 0 and 1, index 2
+// for deeper ones) and the main buttons. Empty until the main window supplies its sample styles.
+class TNavStyler {
+public:
+    // The level index of a navigation level.
+    static int levelIndex(int level) { return level <= 1 ? 1 : 2; }
+    const TNavPanelStylingSet& getPageStyle(int index) const;
+    const TNavPanelStylingSet& getTitleStyle(int index) const;
+    TNavPanelStylingSet& pageStyle(int index);
+    TNavPanelStylingSet& titleStyle(int index);
+    TNavPanelStylingSet fMainStyle;
+
+    // The program's sample styles: grey rows, a yellow active and hover state, silver disabled.
+    static TNavStyler sampleStyles(int mainBarHeight);
+
+    // Colours a button in a state; hidden items hide their panel.
+    static void styleButton(QWidget* panel, TNavShape* shape, QLabel* label, const TNavPanelStylingSet& style,
+                            TNavState state);
+
+private:
+    std::array<TNavPanelStylingSet, 2> fTitleStyles;
+    std::array<TNavPanelStylingSet, 2> fPageStyles;
+};
+
+// The state a button shows: hover (enabled only), else active, normal or disabled.
+TNavState navState(bool hover, bool active, bool enabled);
+
+} // namespace fmx

@@ -1,0 +1,187 @@
+#include "preview.h"
+
+#include "errors.h"
+#include "messages.h"
+#include "translate.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTextBrowser>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+#include <stdexcept>
+
+namespace fmx {
+
+namespace {
+
+class TPrintError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+void writeHtml(const QString& html, const QString& fileName) {
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(html.toUtf8()) < 0 || !file.commit())
+        throw std::runtime_error(tl(QStringLiteral("The report could not be saved as \"%1\": %2"))
+                                     .arg(fileName, file.errorString())
+                                     .toStdString());
+}
+
+} // namespace
+
+TfrmURLPreview::TfrmURLPreview(QWidget* owner) : QDialog(owner) {
+    setObjectName(QStringLiteral("frmURLPreview"));
+    setWindowTitle(tl(QStringLiteral("Report preview")));
+    auto* column = new QVBoxLayout(this);
+    fBrowser = new QTextBrowser(this);
+    fBrowser->setObjectName(QStringLiteral("wbPreview"));
+    fBrowser->setOpenLinks(false);
+    column->addWidget(fBrowser, 1);
+    auto* buttons = new QHBoxLayout;
+    auto add = [&](const char* name, const QString& text, void (TfrmURLPreview::*handler)()) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, handler);
+        buttons->addWidget(b);
+        return b;
+    };
+    add("btPrint", tl(QStringLiteral("Print...")), &TfrmURLPreview::print);
+    add("btPrintPreview", tl(QStringLiteral("Print preview...")), &TfrmURLPreview::printPreview);
+    add("btSaveAs", tl(QStringLiteral("Save as")), &TfrmURLPreview::saveAs);
+    buttons->addStretch(1);
+    QPushButton* close = add("btClose", tl(QStringLiteral("Close")), &QDialog::reject);
+    close->setDefault(true); // Enter and Escape both close
+    column->addLayout(buttons);
+}
+
+void TfrmURLPreview::setContent(const QString& html, const QString& header, const QString& footer) {
+    fHtmlContent = html;
+    fHeader = header;
+    fFooter = footer;
+}
+
+void TfrmURLPreview::showEvent(QShowEvent* event) {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (screen && !fShown) {
+        const QRect area = screen->availableGeometry();
+        resize(area.width() - 120, area.height() - 40);
+        move(area.center() - rect().center());
+    }
+    QDialog::showEvent(event);
+    if (!fShown) {
+        fShown = true;
+        fBrowser->setHtml(fHtmlContent);
+    }
+}
+
+void TfrmURLPreview::printTo(QPrinter& printer) {
+    if (!printer.isValid()) throw TPrintError("the printer cannot be used");
+    std::unique_ptr<QTextDocument> doc(fBrowser->document()->clone());
+    if (fHeader.isEmpty() && fFooter.isEmpty()) {
+        doc->print(&printer);
+        return;
+    }
+    // Header and footer lines on every page around the document's own pages.
+    QPainter painter;
+    if (!painter.begin(&printer)) throw TPrintError("printing could not start");
+    const QRectF page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const qreal line = painter.fontMetrics().height() * 1.5;
+    const QRectF body(0, 0, page.width(), page.height() - 2 * line);
+    doc->setPageSize(body.size());
+    const int pages = doc->pageCount();
+    for (int i = 0; i < pages; ++i) {
+        if (i > 0) printer.newPage();
+        painter.save();
+        painter.drawText(QRectF(0, 0, page.width(), line), Qt::AlignLeft | Qt::AlignVCenter, fHeader);
+        painter.translate(0, line - i * body.height());
+        QAbstractTextDocumentLayout::PaintContext ctx;
+        ctx.clip = QRectF(0, i * body.height(), body.width(), body.height());
+        painter.setClipRect(ctx.clip);
+        doc->documentLayout()->draw(&painter, ctx);
+        painter.restore();
+        painter.drawText(QRectF(0, page.height() - line, page.width(), line),
+                         Qt::AlignLeft | Qt::AlignVCenter, fFooter);
+    }
+    painter.end();
+}
+
+void TfrmURLPreview::reportPrintError(const std::exception& e) {
+    MsgException(QStringLiteral("Interne fout bij het afdrukken"), &e, false);
+}
+
+void TfrmURLPreview::print() {
+    try {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintDialog dialog(&printer, this);
+        if (dialog.exec() != QDialog::Accepted) return;
+        printTo(printer);
+    } catch (const std::exception& e) {
+        reportPrintError(e);
+    }
+}
+
+void TfrmURLPreview::printPreview() {
+    try {
+        QPrinter printer(QPrinter::HighResolution);
+        QPrintPreviewDialog dialog(&printer, this);
+        dialog.setWindowTitle(tl(QStringLiteral("Print preview")));
+        connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* p) {
+            try {
+                printTo(*p);
+            } catch (const std::exception& e) {
+                reportPrintError(e);
+            }
+        });
+        dialog.exec();
+    } catch (const std::exception& e) {
+        reportPrintError(e);
+    }
+}
+
+bool TfrmURLPreview::saveTo(const QString& fileName) {
+    try {
+        if (fSave)
+            fSave(fileName);
+        else
+            writeHtml(fHtmlContent, fileName);
+        return true;
+    } catch (const TBaseDataError& e) {
+        MsgError(e.text());
+    } catch (const std::exception& e) {
+        MsgError(QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+void TfrmURLPreview::saveAs() {
+    const QString fileName =
+        QFileDialog::getSaveFileName(this, tl(QStringLiteral("Save as")),
+                                     QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation),
+                                     tl(QStringLiteral("Report folder or PDF file (*.pdf *.html)")));
+    if (fileName.isEmpty()) return;
+    saveTo(fileName);
+}
+
+void showHTMLReport(const QString& html, const QString& captionSuffix, const QString& header,
+                    const QString& footer, TPreviewSaveFunction save) {
+    TfrmURLPreview form(QApplication::activeWindow());
+    form.setWindowTitle(form.windowTitle() + QStringLiteral(" - ") + captionSuffix);
+    form.setContent(html, header, footer);
+    form.setSaveFunction(std::move(save));
+    form.exec();
+}
+
+} // namespace fmx

@@ -1,0 +1,61 @@
+// The report preview: a modal window showing an HTML text (its images loaded from the "file://"
+// addresses in the text) with "Print...", "Print preview...", "Save as" and "Close". The window
+// takes the work area of its screen less 120 pixels in width and 40 in height.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class QPrinter;
+class QPushButton;
+class QTextBrowser;
+
+namespace fmx {
+
+// Saves the shown report under a chosen file name; throws TBaseDataError with the reason when it
+// cannot. The default writes the HTML text whole.
+using TPreviewSaveFunction = std::function<void(const QString& fileName)>;
+
+class TfrmURLPreview : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmURLPreview(QWidget* owner = nullptr);
+
+    void setContent(const QString& html, const QString& header, const QString& footer);
+    void setSaveFunction(TPreviewSaveFunction save) { fSave = std::move(save); }
+    QTextBrowser* browser() const { return fBrowser; }
+
+    // Prints the document (with header and footer lines on every page when either is given).
+    // Throws when the printer cannot be used.
+    void printTo(QPrinter& printer);
+    // Saves under fileName; errors are shown (and the window stays open). True when saved.
+    bool saveTo(const QString& fileName);
+
+    // The button handlers (the dialogs of print, print preview and save as).
+    void print();
+    void printPreview();
+    void saveAs();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    // Shows a print failure ("Interne fout bij het afdrukken") with its reason and logs it.
+    void reportPrintError(const std::exception& e);
+
+    QTextBrowser* fBrowser = nullptr;
+    QString fHtmlContent;
+    QString fHeader;
+    QString fFooter;
+    bool fShown = false;
+    TPreviewSaveFunction fSave;
+};
+
+// Shows html in a modal preview captioned "Report preview - " + captionSuffix and releases it
+// afterwards. save (optional) replaces the default "Save as".
+void showHTMLReport(const QString& html, const QString& captionSuffix, const QString& header,
+                    const QString& footer, TPreviewSaveFunction save = {});
+
+} // namespace fmx

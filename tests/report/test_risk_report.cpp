@@ -1,0 +1,141 @@
+// The section "Risk" and its charts, drawn from a small analysis result made by hand.
+#include "risk_report.h"
+
+#include "dmformat.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSet>
+#include <QFileInfo>
+#include <QHorizontalBarSeries>
+#include <QImage>
+#include <QLineSeries>
+#include <QScatterSeries>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using namespace fmx;
+
+// Three drivers; the electricity case has the largest span for "Price <b>" and a failed low end
+// for "Heat demand"; the second case has the best net present value.
+TRiskResult sampleResult() {
+    TRiskResult r;
+    r.ok = true;
+    r.runs = 1000;
+    r.seed = 4;
+    r.failedRuns = 7;
+    r.currencyUnit = QStringLiteral("EUR");
+    r.drivers = {TRiskDriver{QStringLiteral("Price <b>"), rdkValue, 0.04, 0.06, {}},
+                 TRiskDriver{QStringLiteral("Yield"), rdkFactor, 0.85, 1.1, {}},
+                 TRiskDriver{QStringLiteral("Heat demand"), rdkValue, -10, 10, {}}};
+    for (int c = 0; c < kRiskCaseCount; ++c) {
+        TRiskCaseResult& cr = r.cases[static_cast<size_t>(c)];
+        cr.deterministicNpv = c == 1 ? 500000 : 100000;
+        for (int k = 0; k < 993; ++k)
+            cr.npvSorted.push_back(cr.deterministicNpv - 300000 + 600 * k);
+        cr.npvP10 = cr.npvSorted[99];
+        cr.npvP50 = cr.npvSorted[496];
+        cr.npvP90 = cr.npvSorted[893];
+        cr.npvMean = cr.deterministicNpv;
+        cr.probabilityNpvPositive = 0.75;
+        cr.paybackP10 = 6.26;
+        cr.paybackP50 = 9.5;
+        cr.paybackP90 = kRiskNoPayback;
+        const double d = cr.deterministicNpv;
+        cr.tornado = {{0, d - 200000, d + 250000}, {1, d - 90000, d + 60000}, {2, std::nan(""), d + 1000}};
+    }
+    return r;
+}
+
+class RiskReport : public ::testing::Test {
+protected:
+    void SetUp() override { initFormatSettings(QLocale::c()); }
+};
+
+TEST_F(RiskReport, SectionNamesTheDriversShowsTheBestCasesChartsAndFiguresOfAllCases) {
+    const TRiskResult r = sampleResult();
+    EXPECT_EQ(riskBestCase(r), 1);
+    const QString html = riskSectionHtml(r, QStringLiteral("file:///tmp/img"));
+    EXPECT_TRUE(html.startsWith(QStringLiteral("<h1>Risk</h1>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("Price &lt;b&gt;"))) << "names are escaped";
+    EXPECT_FALSE(html.contains(QStringLiteral("Price <b>")));
+    EXPECT_TRUE(html.contains(QStringLiteral("0.85 \u00d7"))) << "a factor driver shows as a factor";
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"file:///tmp/img/rep_risk_tornado.gif\"")));
+    EXPECT_TRUE(html.contains(QStringLiteral("src=\"file:///tmp/img/rep_risk_npv.gif\"")));
+    for (int c = 0; c < kRiskCaseCount; ++c)
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>") + riskCaseCaption(c) + QStringLiteral("</td>")))
+            << c;
+    EXPECT_TRUE(html.contains(QStringLiteral("500,000")));
+    EXPECT_TRUE(html.contains(QStringLiteral("75 %")));
+    EXPECT_TRUE(html.contains(QStringLiteral("6.3 / 9.5 / never")));
+    EXPECT_TRUE(html.contains(QStringLiteral("run 1,000 times")));
+    EXPECT_TRUE(html.contains(QStringLiteral("7 runs could not be calculated")));
+}
+
+TEST_F(RiskReport, TornadoChartPutsTheLargestSpanOnTopAsChangesFromTheProjectsValue) {
+    const TRiskResult r = sampleResult();
+    QChart chart;
+    makeRiskTornadoChart(chart, r, 0, QStringLiteral("Tornado"));
+    makeRiskTornadoChart(chart, r, 0, QStringLiteral("Tornado")); // a chart filled twice holds one tornado
+    ASSERT_EQ(chart.series().size(), 1);
+    auto* series = qobject_cast<QHorizontalBarSeries*>(chart.series().front());
+    ASSERT_NE(series, nullptr);
+    ASSERT_EQ(series->count(), 2);
+    QBarSet* low = series->barSets()[0];
+    QBarSet* high = series->barSets()[1];
+    ASSERT_EQ(low->count(), 3);
+    // Bottom to top: the failed driver, the yield, the price.
+    EXPECT_EQ(low->at(2), -200000);
+    EXPECT_EQ(high->at(2), 250000);
+    EXPECT_EQ(low->at(1), -90000);
+    EXPECT_EQ(low->at(0), 0) << "a failed end draws no bar";
+    EXPECT_EQ(high->at(0), 1000);
+    QBarCategoryAxis* names = nullptr;
+    for (QAbstractAxis* axis : chart.axes())
+        if (auto* a = qobject_cast<QBarCategoryAxis*>(axis)) names = a;
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->categories(), (QStringList{QStringLiteral("Heat demand"), QStringLiteral("Yield"),
+                                                QStringLiteral("Price <b>")}));
+    EXPECT_EQ(chart.axes().size(), 2);
+}
+
+TEST_F(RiskReport, DistributionChartIsTheCumulativeCurveWithThePercentilesMarked) {
+    const TRiskResult r = sampleResult();
+    QChart chart;
+    makeRiskDistributionChart(chart, r, 2, QStringLiteral("Spread"));
+    QLineSeries* curve = nullptr;
+    QScatterSeries* marks = nullptr;
+    for (QAbstractSeries* s : chart.series()) {
+        if (auto* m = qobject_cast<QScatterSeries*>(s))
+            marks = m;
+        else if (auto* l = qobject_cast<QLineSeries*>(s))
+            curve = l;
+    }
+    ASSERT_NE(curve, nullptr);
+    ASSERT_NE(marks, nullptr);
+    const QList<QPointF> points = curve->points();
+    ASSERT_EQ(points.size(), 101);
+    EXPECT_EQ(points.front(), QPointF(r.cases[2].npvSorted.front(), 0));
+    EXPECT_EQ(points.back(), QPointF(r.cases[2].npvSorted.back(), 100));
+    for (qsizetype i = 1; i < points.size(); ++i)
+        EXPECT_GE(points[i].x(), points[i - 1].x());
+    EXPECT_EQ(marks->points(), (QList<QPointF>{QPointF(r.cases[2].npvP10, 10), QPointF(r.cases[2].npvP50, 50),
+                                               QPointF(r.cases[2].npvP90, 90)}));
+}
+
+TEST_F(RiskReport, ImagesOfTheBestCaseAreWrittenAtTheChartSize) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    genRiskImages(sampleResult(), dir.path());
+    for (const char* file : {kRiskTornadoFile, kRiskDistributionFile}) {
+        const QImage image(dir.filePath(QLatin1String(file)));
+        ASSERT_FALSE(image.isNull()) << file;
+        EXPECT_EQ(image.size(), QSize(kRiskChartWidth, kRiskChartHeight)) << file;
+    }
+}
+
+} // namespace

@@ -1,0 +1,305 @@
+// The extended grid: fill layouts, the grid link, the editing rules, copy and CSV export.
+#include "clipboard.h"
+#include "gridfuncs.h"
+#include "links_grid.h"
+#include "ui_fixture.h"
+
+#include "translate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace fmxtest {
+namespace {
+
+class GridTest : public UiTest {
+protected:
+    TExtStringGrid* grid = new TExtStringGrid(window.get());
+    // A grid bound through a data link, filled from the items.
+    TGridValueLink* linkAndFill() {
+        link = dol.linkGrid(grid, QStringLiteral("Items"));
+        dol.setDataObj(root.get());
+        GridFillWithListAsTable(grid, root->items(), 0);
+        return link;
+    }
+    int colOf(const QString& caption) {
+        for (int c = 0; c < grid->colCount(); ++c)
+            if (grid->cells(c, 0) == caption) return c;
+        return -1;
+    }
+    TDataObjLink dol;
+    TGridValueLink* link = nullptr;
+};
+
+TEST_F(GridTest, ListAsTableWithOrWithoutUnitRow) {
+    for (const bool hideAmount : {false, true}) {
+        SCOPED_TRACE(hideAmount);
+        dmData->FindValueDefWithID(U.valAmount)->setHideFromUI(hideAmount);
+        makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
+        val(item(1), U.valCount)->setAsInteger(4);
+        GridFillWithListAsTable(grid, root->items(), 0);
+        // Only the amount has a unit: without it there is no unit row.
+        const int dataStart = hideAmount ? 1 : 2;
+        EXPECT_EQ(grid->fixedRows(), dataStart);
+        EXPECT_EQ(grid->fixedCols(), 1);
+        EXPECT_EQ(grid->rowCount(), 2 + dataStart);
+        EXPECT_EQ(grid->colCount(), hideAmount ? 6 : 7);
+        EXPECT_EQ(grid->cells(0, 0), QStringLiteral("Items"));
+        EXPECT_EQ(grid->cells(1, 0), QStringLiteral("Name"));
+        EXPECT_EQ(grid->cells(0, dataStart + 1), QStringLiteral("Item 2"));
+        EXPECT_EQ(grid->GetObjectEx(0, dataStart + 1), item(1));
+        EXPECT_EQ(grid->cells(1, dataStart + 1), QStringLiteral("Pig"));
+        EXPECT_EQ(grid->cells(colOf(QStringLiteral("Count")), dataStart + 1), QStringLiteral("4"));
+        EXPECT_EQ(grid->GetObjectEx(colOf(QStringLiteral("Count")), dataStart + 1), val(item(1), U.valCount));
+        if (!hideAmount) {
+            EXPECT_EQ(grid->cells(0, 1), gUnitString());
+            EXPECT_EQ(grid->cells(colOf(QStringLiteral("Amount")), 1), QStringLiteral("kWe"));
+        }
+    }
+}
+
+TEST_F(GridTest, EmptyListLeavesAClearedTwoByTwoGrid) {
+    makeRoot({QStringLiteral("Cow")});
+    GridFillWithListAsTable(grid, root->items(), 0);
+    root->items()->obj(0)->deleteObj(false);
+    GridFillWithListAsTable(grid, root->items(), 0);
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->colCount(), 2);
+    for (int c = 0; c < 2; ++c)
+        for (int r = 0; r < 2; ++r) {
+            EXPECT_EQ(grid->cells(c, r), QString());
+            EXPECT_EQ(grid->GetObjectEx(c, r), nullptr);
+        }
+}
+
+TEST_F(GridTest, HorizontalLayoutAndObjectProperties) {
+    makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
+    GridFillWithListAsTableHorizontal(grid, root->items(), 0);
+    EXPECT_EQ(grid->fixedCols(), 2);
+    EXPECT_EQ(grid->cells(1, 0), gUnitString());
+    EXPECT_EQ(grid->cells(3, 0), QStringLiteral("Item 2"));
+    EXPECT_EQ(grid->cells(0, 1), QStringLiteral("Name"));
+    EXPECT_EQ(grid->cells(3, 1), QStringLiteral("Pig"));
+    EXPECT_EQ(grid->colCount(), 4);
+
+    GridFillWithObjPropsEx(grid, item(0), true, true, {}, {U.valName});
+    EXPECT_EQ(grid->colCount(), 3);
+    EXPECT_EQ(grid->fixedCols(), 2);
+    EXPECT_EQ(grid->cells(2, 0), gValString());
+    EXPECT_EQ(grid->cells(0, 1), QStringLiteral("Amount"));
+    EXPECT_EQ(grid->cells(1, 1), QStringLiteral("kWe"));
+    EXPECT_EQ(grid->GetObjectEx(2, 1), val(item(0), U.valAmount));
+    GridFillWithObjPropsEx(grid, item(0), false, true, {U.valCount}, {});
+    EXPECT_EQ(grid->rowCount(), 2);
+    EXPECT_EQ(grid->colCount(), 2);
+    EXPECT_EQ(grid->cells(0, 1), QStringLiteral("Count"));
+}
+
+TEST_F(GridTest, LinkedCellsFollowTheirValues) {
+    makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
+    linkAndFill();
+    std::vector<std::pair<bool, TAbstractDataValue*>> changes;
+    QObject::connect(link, &TGridValueLink::dataValueChanged,
+                     [&](bool removed, TAbstractDataValue* v) { changes.emplace_back(removed, v); });
+    const int count = colOf(QStringLiteral("Count"));
+    val(item(1), U.valCount)->setAsInteger(9);
+    EXPECT_EQ(grid->cells(count, 3), QStringLiteral("9"));
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes[0], std::make_pair(false, val(item(1), U.valCount)));
+
+    link->setShowZeroValues(false);
+    link->updateCells();
+    EXPECT_EQ(grid->cells(count, 2), QString()); // the cow's 0
+    val(item(1), U.valCount)->setAsInteger(0);
+    EXPECT_EQ(grid->cells(count, 3), QString());
+
+    // Sorting moves the cell links with their rows.
+    grid->sortByColumn(1, false); // Pig before Cow
+    EXPECT_EQ(grid->cells(1, 2), QStringLiteral("Pig"));
+    val(item(1), U.valCount)->setAsInteger(5);
+    EXPECT_EQ(grid->cells(count, 2), QStringLiteral("5"));
+    EXPECT_EQ(grid->cells(count, 3), QString()); // the cow still shows nothing for 0
+
+    // A value that goes empties its cell.
+    TAbstractDataValue* pigCount = val(item(1), U.valCount);
+    changes.clear();
+    item(1)->deleteObj(false);
+    EXPECT_EQ(grid->cells(count, 2), QString());
+    EXPECT_EQ(grid->GetObjectEx(count, 2), nullptr);
+    EXPECT_NE(std::find(changes.begin(), changes.end(), std::make_pair(true, pigCount)), changes.end());
+}
+
+TEST_F(GridTest, InvalidEntryRefusesTheFirstMoveOnly) {
+    makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
+    showWindow();
+    grid->show();
+    linkAndFill();
+    const int count = colOf(QStringLiteral("Count"));
+    ASSERT_TRUE(grid->showInplaceEdit(count, 2));
+    auto* editor = qobject_cast<QLineEdit*>(grid->inplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("12a"));
+    EXPECT_FALSE(grid->moveTo(count, 3));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], QStringLiteral("\"12a\" is not a valid number"));
+    EXPECT_EQ(grid->cells(count, 2), QStringLiteral("12a")); // the user's text stays
+    EXPECT_EQ(grid->currentRow(), 2);
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 0);
+    EXPECT_TRUE(grid->moveTo(count, 3));
+    EXPECT_EQ(grid->cells(count, 2), QStringLiteral("0"));
+
+    // A valid entry is written and shown in the value's format.
+    ASSERT_TRUE(grid->showInplaceEdit(colOf(QStringLiteral("Amount")), 3));
+    editor = qobject_cast<QLineEdit*>(grid->inplaceEditor());
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("1500"));
+    EXPECT_TRUE(grid->moveTo(count, 3));
+    EXPECT_DOUBLE_EQ(val(item(1), U.valAmount)->getAsFloat(), 1500.0);
+    EXPECT_EQ(grid->cells(colOf(QStringLiteral("Amount")), 3), QStringLiteral("1,500.00"));
+    EXPECT_EQ(messages().size(), 1u);
+}
+
+TEST_F(GridTest, EditRulesForCellsAndDropDowns) {
+    makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig"), QStringLiteral("Hen")});
+    item(2)->archived = true;
+    linkAndFill();
+    const int kind = colOf(QStringLiteral("Kind"));
+    const int partner = colOf(QStringLiteral("Partner"));
+    EXPECT_FALSE(gridCanEditCell(grid, 0, 2)); // an object, not a value
+    EXPECT_FALSE(grid->canEditCell(1, 0));     // a header
+    EXPECT_TRUE(grid->canEditCell(kind, 2));
+    val(item(0), U.valKind)->setReadOnlyUI(true);
+    EXPECT_FALSE(grid->canEditCell(kind, 2));
+    link->setGridReadOnly(true);
+    EXPECT_FALSE(grid->canEditCell(1, 3));
+    link->setGridReadOnly(false);
+
+    // Enumeration: its texts; choosing one writes it.
+    ASSERT_EQ(grid->editorTypeFor(kind, 3), edComboList);
+    ASSERT_EQ(grid->comboItems().size(), 2u);
+    grid->comboChanged(kind, 3, 1, QStringLiteral("Maize"));
+    EXPECT_EQ(val(item(1), U.valKind)->getAsInteger(), 2);
+    EXPECT_EQ(grid->cells(kind, 3), QStringLiteral("Maize"));
+
+    // Reference: "[none]", the candidates without the archived hen.
+    ASSERT_EQ(grid->editorTypeFor(partner, 2), edComboList);
+    std::vector<QString> texts;
+    for (const TGridComboItem& ci : grid->comboItems())
+        texts.push_back(ci.fText);
+    EXPECT_EQ(texts, (std::vector<QString>{gStrGeen(), QStringLiteral("Cow"), QStringLiteral("Pig")}));
+    grid->comboChanged(partner, 2, 2, QStringLiteral("Pig"));
+    EXPECT_EQ(val(item(0), U.valRef)->getAsReference(), item(1));
+    grid->comboChanged(partner, 2, 0, gStrGeen());
+    EXPECT_EQ(val(item(0), U.valRef)->getAsReference(), nullptr);
+}
+
+TEST_F(GridTest, ReferenceOutsideTheListIsAnExtraEntryThatKeepsIt) {
+    makeRoot({QStringLiteral("Cow")});
+    std::unique_ptr<TDataObj> other(
+        dmData->FindDataObjDefWithID(U.defRoot)->CreateRootDataObj(false, true).release());
+    TDataObj* goat = static_cast<TUiRoot*>(other.get())->items()->cAddObj(-1);
+    goat->setName(QStringLiteral("Goat"));
+    TAbstractDataValue* partner = val(item(0), U.valRef);
+    partner->setAsReference(goat);
+    linkAndFill();
+    const int col = colOf(QStringLiteral("Partner"));
+    ASSERT_EQ(grid->editorTypeFor(col, 2), edComboList);
+    const auto& items = grid->comboItems();
+    ASSERT_EQ(items.size(), 3u); // [none], Cow, Goat
+    EXPECT_EQ(items.back().fText, QStringLiteral("Goat"));
+    grid->comboChanged(col, 2, 2, QStringLiteral("Goat"));
+    EXPECT_EQ(partner->getAsReference(), goat);
+    partner->setAsReference(nullptr); // before the other root goes
+}
+
+TEST_F(GridTest, ClipboardValuesGetMovingDottedBorders) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataClipBoard clipboard;
+    setUiDataClipBoard(&clipboard);
+    linkAndFill();
+    const int count = colOf(QStringLiteral("Count"));
+    QPen pen;
+    int borders = -1;
+    grid->onGetCellBorder(count, 2, pen, borders);
+    EXPECT_EQ(borders, 0);
+    EXPECT_FALSE(link->clipboardTimerActive());
+    clipboard.addItemToCopy(val(item(0), U.valCount), count, 2);
+    EXPECT_TRUE(link->clipboardTimerActive());
+    grid->onGetCellBorder(count, 2, pen, borders);
+    EXPECT_EQ(borders, gbAll);
+    EXPECT_EQ(pen.style(), link->currPenStyle());
+    grid->onGetCellBorder(1, 2, pen, borders);
+    EXPECT_EQ(borders, 0);
+    clipboard.clear();
+    grid->onGetCellBorder(count, 2, pen, borders);
+    EXPECT_EQ(borders, 0);
+    // The link leaves the clipboard before it goes.
+    delete link;
+    EXPECT_EQ(clipboard.gridLinkCount(), 0);
+    setUiDataClipBoard(nullptr);
+}
+
+TEST_F(GridTest, CopyAndCSVExportWriteTheCellTexts) {
+    makeRoot({QStringLiteral("Cow, the first"), QStringLiteral("Pig")});
+    val(item(0), U.valAmount)->setAsFloat(1.5);
+    GridFillWithObjPropsEx(grid, item(0), false, true, {U.valName, U.valAmount});
+    grid->copyToClipboard();
+    EXPECT_EQ(QApplication::clipboard()->text(),
+              QStringLiteral("Property\tValue\nName\tCow, the first\nAmount\t1.50\n"));
+
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("grid.csv"));
+    struct Case {
+        QLocale locale;
+        QString expected;
+    } cases[] = {
+        {QLocale::c(), QStringLiteral("Property,Value\nName,\"Cow, the first\"\nAmount,1.50\n")},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands),
+         QStringLiteral("Property;Value\nName;Cow, the first\nAmount;1,50\n")},
+    };
+    for (const Case& c : cases) {
+        initFormatSettings(c.locale);
+        GridFillWithObjPropsEx(grid, item(0), false, true, {U.valName, U.valAmount});
+        ASSERT_TRUE(exportGridToCSV(grid, file));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(f.readAll()), c.expected);
+    }
+    EXPECT_TRUE(messages().empty());
+    // A folder that does not exist: a message, no file.
+    const QString bad = dir.filePath(QStringLiteral("missing/grid.csv"));
+    EXPECT_FALSE(exportGridToCSV(grid, bad));
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST_F(GridTest, BasicPopupMenuCopiesAndExports) {
+    makeRoot({QStringLiteral("Cow")});
+    GridFillWithObjPropsEx(grid, item(0), false, true, {U.valName});
+    TGridBasicPopupMenu* menu = addPopupMenuToGrid(grid);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(addPopupMenuToGrid(grid), nullptr); // a grid keeps its menu
+    EXPECT_THROW(TGridBasicPopupMenu{grid}, TAssertionFailure);
+    auto* copy = menu->menu()->findChild<QAction*>(QStringLiteral("pmiCopyToClipboard"));
+    auto* csv = menu->menu()->findChild<QAction*>(QStringLiteral("pmiExportCSV"));
+    ASSERT_TRUE(copy && csv);
+    EXPECT_EQ(copy->text(), QStringLiteral("Copy to clipboard"));
+    EXPECT_EQ(csv->text(), QStringLiteral("Export to CSV file"));
+    QApplication::clipboard()->clear();
+    copy->trigger();
+    EXPECT_EQ(QApplication::clipboard()->text(), grid->asTabText());
+    QTemporaryDir dir;
+    setCSVFileNameAsker([&](QWidget*) { return dir.filePath(QStringLiteral("export")); });
+    csv->trigger();
+    setCSVFileNameAsker(nullptr);
+    EXPECT_TRUE(QFile::exists(dir.filePath(QStringLiteral("export.csv"))));
+}
+
+} // namespace
+} // namespace fmxtest

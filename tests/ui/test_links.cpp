@@ -1,0 +1,425 @@
+// Data links on real widgets: display, write-back, the messages of bad input and the list links.
+#include "datalinks.h"
+#include "links_list.h"
+#include "ui_fixture.h"
+
+#include "translate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace fmxtest {
+namespace {
+
+class LinksTest : public UiTest {
+protected:
+    // Types text into an edit as the user does, then leaves it for the second edit.
+    void typeAndLeave(QLineEdit* e, const QString& text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        other->setFocus();
+        QCoreApplication::processEvents();
+    }
+    QLineEdit* newEdit() { return put(new QLineEdit(window.get())); }
+    // Widgets added to a shown window stay hidden until shown themselves.
+    template <class W> W* put(W* w) {
+        w->show();
+        return w;
+    }
+    QLineEdit* other = new QLineEdit(window.get());
+};
+
+TEST_F(LinksTest, EditShowsTheValueAndFollowsTriggers) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink dol;
+    QLineEdit* name = newEdit();
+    QLineEdit* amount = newEdit();
+    dol.linkEdit(name, QStringLiteral("Name"));
+    dol.linkEdit(amount, QStringLiteral("Amount"));
+    EXPECT_EQ(name->text(), QString()); // no data object yet
+    dol.setDataObj(item(0));
+    EXPECT_EQ(name->text(), QStringLiteral("Cow"));
+    EXPECT_EQ(amount->text(), QStringLiteral("0.00"));
+    val(item(0), U.valAmount)->setAsFloat(1234.5);
+    EXPECT_EQ(amount->text(), QStringLiteral("1,234.50"));
+    EXPECT_EQ(amount->toolTip(), QStringLiteral("Electric power"));
+    dol.setDataObj(nullptr);
+    EXPECT_EQ(name->text(), QString());
+}
+
+TEST_F(LinksTest, TypedTextReachesTheModelOnLeaving) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    QLineEdit* amount = newEdit();
+    auto* link = dol.linkEdit(amount, QStringLiteral("Amount"));
+    dol.setDataObj(item(0));
+    // The page's handler runs after the link wrote.
+    double seenByPage = -1;
+    QObject::connect(link, &TEditValueLink::exited,
+                     [&]() { seenByPage = val(item(0), U.valAmount)->getAsFloat(); });
+    typeAndLeave(amount, QStringLiteral("12,345"));
+    EXPECT_DOUBLE_EQ(val(item(0), U.valAmount)->getAsFloat(), 12345.0);
+    EXPECT_DOUBLE_EQ(seenByPage, 12345.0);
+    EXPECT_EQ(amount->text(), QStringLiteral("12,345.00"));
+    EXPECT_TRUE(messages().empty());
+}
+
+TEST_F(LinksTest, BadInputGetsTheModelsMessageAndKeepsTextAndFocus) {
+    struct Case {
+        const char* path;
+        QString typed;
+        QString message;
+    } cases[] = {
+        {"Amount", QStringLiteral("1.2345"),
+         QStringLiteral("Error: too many decimal digits used, max 2 allowed.")},
+        {"Count", QStringLiteral("11"), QStringLiteral("Value 11 is above the maximum 10")},
+        {"Count", QStringLiteral("12a"), QStringLiteral("\"12a\" is not a valid number")},
+        {"Amount", QStringLiteral("-3"), QStringLiteral("Value -3 is below the minimum 0")},
+    };
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        sink.fShown.clear();
+        TDataObjLink dol;
+        QLineEdit* e = newEdit();
+        auto* link = dol.linkEdit(e, QString::fromLatin1(c.path));
+        bool pageRan = false;
+        QObject::connect(link, &TEditValueLink::exited, [&]() { pageRan = true; });
+        dol.setDataObj(item(0));
+        const QString before = link->value()->getAsString();
+        typeAndLeave(e, c.typed);
+        ASSERT_EQ(messages().size(), 1u);
+        EXPECT_EQ(messages()[0], c.message);
+        EXPECT_EQ(e->text(), c.typed);
+        EXPECT_TRUE(e->hasFocus());
+        EXPECT_FALSE(pageRan);
+        EXPECT_EQ(link->value()->getAsString(), before);
+        EXPECT_FALSE(root->isChanged());
+        delete e;
+    }
+}
+
+TEST_F(LinksTest, RefusedValueShowsTheStoredValueAgain) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    QLineEdit* kind = newEdit();
+    dol.linkEdit(kind, QStringLiteral("Kind"));
+    dol.setDataObj(item(0));
+    val(item(0), U.valKind)->setAsInteger(2);
+    typeAndLeave(kind, QStringLiteral("Grass"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(kind->text(), QStringLiteral("Maize"));
+    EXPECT_EQ(val(item(0), U.valKind)->getAsInteger(), 2);
+}
+
+TEST_F(LinksTest, TypingWritesAtOnceButANumericFieldMayBeEmptied) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    QLineEdit* count = newEdit();
+    auto* link = dol.linkEdit(count, QStringLiteral("Count"), true);
+    int changes = 0;
+    QObject::connect(link, &TEditValueLink::changed, [&]() { ++changes; });
+    dol.setDataObj(item(0));
+    count->setFocus();
+    count->selectAll();
+    QTest::keyClicks(count, QStringLiteral("7"));
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 7);
+    QTest::keyClick(count, Qt::Key_Backspace);
+    EXPECT_EQ(count->text(), QString()); // the display is not rewritten under the cursor
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 7);
+    // A half-typed number is not reported while typing.
+    QTest::keyClicks(count, QStringLiteral("x"));
+    EXPECT_TRUE(messages().empty());
+    EXPECT_EQ(changes, 2);
+    // Leaving reports it.
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_TRUE(count->hasFocus());
+}
+
+TEST_F(LinksTest, PendingEditIsWrittenOnRequest) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    QLineEdit* name = newEdit();
+    dol.linkEdit(name, QStringLiteral("Name"));
+    dol.setDataObj(item(0));
+    name->setFocus();
+    name->selectAll();
+    QTest::keyClicks(name, QStringLiteral("Pig"));
+    EXPECT_EQ(item(0)->getName(), QStringLiteral("Cow"));
+    EXPECT_TRUE(commitFocusedEdit());
+    EXPECT_EQ(item(0)->getName(), QStringLiteral("Pig"));
+}
+
+TEST_F(LinksTest, ThousandsAndDecimalsFollowTheUsersLocale) {
+    initFormatSettings(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    QLineEdit* amount = newEdit();
+    dol.linkEdit(amount, QStringLiteral("Amount"));
+    dol.setDataObj(item(0));
+    typeAndLeave(amount, QStringLiteral("1.234,5"));
+    EXPECT_DOUBLE_EQ(val(item(0), U.valAmount)->getAsFloat(), 1234.5);
+    EXPECT_EQ(amount->text(), QStringLiteral("1.234,50"));
+    typeAndLeave(amount, QStringLiteral("2,125"));
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], QStringLiteral("Error: too many decimal digits used, max 2 allowed."));
+    // A plain float has no decimals check; its thousands separators go too.
+    TDataObjLink rootLink;
+    QLineEdit* level = newEdit();
+    rootLink.linkEdit(level, QStringLiteral("Level"));
+    rootLink.setDataObj(root.get());
+    typeAndLeave(level, QStringLiteral("1.000,125"));
+    EXPECT_DOUBLE_EQ(val(root.get(), U.valLevel)->getAsFloat(), 1000.125);
+}
+
+TEST_F(LinksTest, CheckBoxAndRadioButtonsWriteTheirValues) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    auto* active = put(new QCheckBox(window.get()));
+    auto* manure = put(new QRadioButton(window.get()));
+    auto* maize = put(new QRadioButton(window.get()));
+    auto* boxLink = dol.linkCheckBoxBool(active, QStringLiteral("Active"));
+    dol.linkRadioButton(manure, QStringLiteral("Kind"), 1, 0);
+    dol.linkRadioButton(maize, QStringLiteral("Kind"), 2, 0);
+    std::vector<int> seen;
+    QObject::connect(boxLink, &TCheckBoxValueLink::clicked,
+                     [&]() { seen.push_back(val(item(0), U.valActive)->getAsInteger()); });
+    val(item(0), U.valKind)->setAsInteger(1);
+    dol.setDataObj(item(0));
+    EXPECT_FALSE(active->isChecked()); // "No"
+    EXPECT_TRUE(manure->isChecked());
+    QTest::mouseClick(active, Qt::LeftButton);
+    QTest::mouseClick(active, Qt::LeftButton);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2}));
+    QTest::mouseClick(maize, Qt::LeftButton);
+    EXPECT_EQ(val(item(0), U.valKind)->getAsInteger(), 2);
+    EXPECT_FALSE(manure->isChecked());
+    val(item(0), U.valKind)->setAsInteger(1);
+    EXPECT_TRUE(manure->isChecked());
+    EXPECT_FALSE(maize->isChecked());
+    val(item(0), U.valActive)->setAsInteger(1);
+    EXPECT_TRUE(active->isChecked());
+}
+
+TEST_F(LinksTest, LabelsMemosAndTheInfoLabel) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    auto* info = put(new QLabel(window.get()));
+    dol.setInfoLabel(info);
+    auto* label = put(new QLabel(window.get()));
+    auto* memo = put(new QPlainTextEdit(window.get()));
+    QLineEdit* amount = newEdit();
+    dol.linkLabel(label, QStringLiteral("Count"));
+    dol.linkMemo(memo, QStringLiteral("Name"));
+    dol.linkEdit(amount, QStringLiteral("Amount"));
+    dol.setDataObj(item(0));
+    EXPECT_EQ(label->text(), QStringLiteral("0"));
+    amount->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(info->text(), val(item(0), U.valAmount)->infoLabelCaption());
+    EXPECT_TRUE(info->text().startsWith(QStringLiteral("Electric power")));
+    memo->setFocus();
+    memo->selectAll();
+    QTest::keyClicks(memo, QStringLiteral("Pig"));
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(item(0)->getName(), QStringLiteral("Pig"));
+}
+
+TEST_F(LinksTest, DeletingTheDataObjectEmptiesTheLinks) {
+    makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
+    TDataObjLink dol;
+    QLineEdit* name = newEdit();
+    dol.linkEdit(name, QStringLiteral("Name"));
+    int stateChanges = 0;
+    QObject::connect(&dol, &TDataObjLink::dataObjStateChanged, [&]() { ++stateChanges; });
+    dol.setDataObj(item(1));
+    EXPECT_EQ(name->text(), QStringLiteral("Pig"));
+    item(1)->deleteObj(false);
+    EXPECT_EQ(dol.dataObj(), nullptr);
+    EXPECT_EQ(name->text(), QString());
+    EXPECT_GT(stateChanges, 0);
+}
+
+TEST_F(LinksTest, EventLinkSeesBindingAndMaskedTriggers) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink dol;
+    std::vector<std::pair<int32_t, int32_t>> calls; // flags, options
+    dol.linkEvent(
+        QStringLiteral("Count"), [&](TEventUILinkRec& r) { calls.emplace_back(r.fTriggerFlags, r.fOptions); },
+        trgValueChanged);
+    dol.setDataObj(item(0));
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0], std::make_pair(0, 1));
+    val(item(0), U.valCount)->setAsInteger(3);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[1], std::make_pair(int32_t(trgValueChanged), 0));
+}
+
+TEST_F(LinksTest, InvalidPathIsAnAssertionUnlessIgnored) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink dol;
+    QLineEdit* e = newEdit();
+    dol.linkEdit(e, QStringLiteral("Nonsense"));
+    EXPECT_THROW(dol.setDataObj(item(0)), TAssertionFailure);
+    TDataObjLink lenient;
+    lenient.setIgnoreInvalidPath(true);
+    auto* l = lenient.linkEdit(newEdit(), QStringLiteral("Nonsense"));
+    lenient.setDataObj(item(0));
+    EXPECT_EQ(l->linkedObj(), nullptr);
+    // An identifier path reaches the same value as the text path.
+    auto* byID = lenient.linkEdit(newEdit(), std::vector<int32_t>{U.valCount});
+    EXPECT_EQ(byID->linkedObj(), val(item(0), U.valCount));
+}
+
+// ---- list links ----
+
+TEST_F(LinksTest, EnumerationComboWritesTheChosenEntry) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink dol;
+    auto* combo = put(new QComboBox(window.get()));
+    auto* link = dol.linkComboBox(combo, QStringLiteral("Kind"));
+    val(item(0), U.valKind)->setAsInteger(2);
+    root->deepSetUnchanged();
+    dol.setDataObj(item(0));
+    ASSERT_EQ(combo->count(), 2);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Manure"));
+    EXPECT_EQ(combo->currentIndex(), 1);
+    EXPECT_FALSE(root->isChanged()); // showing never writes
+    combo->setCurrentIndex(0);
+    emit combo->activated(0);
+    EXPECT_EQ(val(item(0), U.valKind)->getAsInteger(), 1);
+    val(item(0), U.valKind)->setAsInteger(2);
+    EXPECT_EQ(link->itemIndex(), 1);
+}
+
+TEST_F(LinksTest, ReferenceComboEndsWithNoneAndKeepsWhatTheListLacks) {
+    makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig"), QStringLiteral("Hen")});
+    item(2)->archived = true;
+    TDataObjLink dol;
+    auto* combo = put(new QComboBox(window.get()));
+    dol.linkComboBox(combo, QStringLiteral("Partner"));
+    TAbstractDataValue* partner = val(item(0), U.valRef);
+    partner->setAsReference(item(1));
+    dol.setDataObj(item(0));
+    // The archived hen is left out; "[none]" comes last.
+    ASSERT_EQ(combo->count(), 3);
+    EXPECT_EQ(combo->itemText(0), QStringLiteral("Cow"));
+    EXPECT_EQ(combo->itemText(2), gStrGeen());
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Pig"));
+    combo->setCurrentIndex(2);
+    emit combo->activated(2);
+    EXPECT_EQ(partner->getAsReference(), nullptr);
+
+    // An archived object still referred to is shown, bold and fuchsia.
+    partner->setAsReference(item(2));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("[Hen]"));
+    const QModelIndex hen = combo->model()->index(combo->currentIndex(), 0);
+    EXPECT_TRUE(hen.data(Qt::FontRole).value<QFont>().bold());
+    EXPECT_EQ(hen.data(Qt::ForegroundRole).value<QColor>(), archivedColor());
+
+    // A broken reference shows its text and is never overwritten, neither by showing it nor by
+    // choosing its entry.
+    partner->setAsInteger(987654);
+    dol.refreshLinkedData();
+    EXPECT_TRUE(combo->currentText().startsWith(QStringLiteral("<REF ERROR ")));
+    emit combo->activated(combo->currentIndex());
+    EXPECT_EQ(partner->getAsInteger(), 987654);
+}
+
+TEST_F(LinksTest, ReferenceOutsideTheFilterIsShownButNotCleared) {
+    makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
+    TDataObjLink dol;
+    auto* combo = put(new QComboBox(window.get()));
+    auto* link = dol.linkComboBox(combo, QStringLiteral("Partner"));
+    link->setOnIncludeThisObj([this](TDataObj* o, TListLink*) { return o != item(1); });
+    val(item(0), U.valRef)->setAsReference(item(1));
+    dol.setDataObj(item(0));
+    EXPECT_EQ(combo->currentText(), QStringLiteral("Pig"));
+    EXPECT_EQ(combo->count(), 3); // Cow, [none], Pig
+    emit combo->activated(combo->currentIndex());
+    EXPECT_EQ(val(item(0), U.valRef)->getAsReference(), item(1));
+}
+
+TEST_F(LinksTest, ListBoxFollowsTheListAndDrivesItsDetail) {
+    makeRoot({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")});
+    TDataObjLink master;
+    TDataObjLink detail;
+    QLineEdit* name = newEdit();
+    detail.linkEdit(name, QStringLiteral("Name"));
+    auto* list = put(new QListWidget(window.get()));
+    master.linkListBox(list, QStringLiteral("Items"), true, {&detail});
+    master.setDataObj(root.get());
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentRow(), 0);
+    EXPECT_EQ(detail.dataObj(), item(0));
+
+    list->setCurrentRow(1); // the user picks B
+    EXPECT_EQ(name->text(), QStringLiteral("B"));
+
+    // A new object is added and selected.
+    root->items()->cAddObj(-1)->setName(QStringLiteral("D"));
+    EXPECT_EQ(list->count(), 4);
+    EXPECT_EQ(list->currentRow(), 3);
+    EXPECT_EQ(list->item(3)->text(), QStringLiteral("D"));
+    EXPECT_EQ(detail.dataObj(), item(3));
+
+    // Deleting the selected last object selects the new last one.
+    item(3)->deleteObj(false);
+    EXPECT_EQ(list->count(), 3);
+    EXPECT_EQ(list->currentRow(), 2);
+    EXPECT_EQ(detail.dataObj(), item(2));
+
+    // Deleting a selected middle object selects the one that moved into its place.
+    list->setCurrentRow(1);
+    item(1)->deleteObj(false);
+    EXPECT_EQ(list->currentRow(), 1);
+    EXPECT_EQ(list->currentItem()->text(), QStringLiteral("C"));
+    EXPECT_EQ(name->text(), QStringLiteral("C"));
+
+    // A rename shows at once.
+    item(0)->setName(QStringLiteral("Alpha"));
+    EXPECT_EQ(list->item(0)->text(), QStringLiteral("Alpha"));
+    EXPECT_EQ(list->currentRow(), 1);
+}
+
+TEST_F(LinksTest, DestroyingLinksBeforeOrAfterTheirControls) {
+    makeRoot({QStringLiteral("Cow")});
+    auto* e = newEdit();
+    {
+        TDataObjLink dol;
+        dol.linkEdit(e, QStringLiteral("Name"));
+        dol.setDataObj(item(0));
+        delete e; // the control goes first
+        item(0)->setName(QStringLiteral("Pig"));
+    }
+    EXPECT_EQ(val(item(0), U.valName)->UILinkCount(), 0);
+    auto* e2 = newEdit();
+    {
+        TDataObjLink dol;
+        dol.linkEdit(e2, QStringLiteral("Name"));
+        dol.setDataObj(item(0));
+    }
+    item(0)->setName(QStringLiteral("Hen"));
+    EXPECT_EQ(e2->text(), QStringLiteral("Pig")); // the link is gone with its TDataObjLink
+}
+
+} // namespace
+} // namespace fmxtest

@@ -1,0 +1,166 @@
+// The message boxes as windows and the report preview.
+#include "msgbox.h"
+#include "preview.h"
+
+#include "messages.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace fmx;
+
+namespace {
+
+// Runs inspect on the next modal box as soon as it is shown.
+void onNextBox(std::function<void(QMessageBox*)> inspect) {
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, inspect] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            inspect(box);
+        }
+    });
+    timer->start();
+}
+
+class MsgBoxTest : public ::testing::Test {
+protected:
+    void SetUp() override { fPrevious = setMessageSink(&fSink); }
+    void TearDown() override { setMessageSink(fPrevious); }
+    TQtMessageSink fSink;
+    TMessageSink* fPrevious = nullptr;
+};
+
+TEST_F(MsgBoxTest, ButtonsDefaultsAndAnswersOfTheMessageFunctions) {
+    struct Case {
+        std::function<int()> fShow;
+        QMessageBox::StandardButtons fButtons;
+        QMessageBox::StandardButton fDefault;
+        QMessageBox::Icon fIcon;
+        QString fCaptionEnd;
+        QMessageBox::StandardButton fPress; // NoButton: Escape
+        int fAnswer;
+    };
+    const std::vector<Case> cases = {
+        {[] { return MsgWarning(QStringLiteral("Go on?")) ? idYes : idNo; },
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::Warning,
+         QStringLiteral(" -- Warning"), QMessageBox::Yes, idYes},
+        {[] { return MsgWarning(QStringLiteral("Go on?")) ? idYes : idNo; },
+         QMessageBox::Yes | QMessageBox::No, QMessageBox::Yes, QMessageBox::Warning,
+         QStringLiteral(" -- Warning"), QMessageBox::NoButton, idNo},
+        {[] { return ShowYesNoMessageBoxEx(QStringLiteral("Save?"), QString(), MB_ICONINFORMATION, true); },
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Information,
+         QStringLiteral(" -- Information"), QMessageBox::NoButton, idCancel},
+        {[] { return ShowYesNoMessageBoxEx(QStringLiteral("Save?"), QString(), MB_ICONINFORMATION, true); },
+         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, QMessageBox::Yes, QMessageBox::Information,
+         QStringLiteral(" -- Information"), QMessageBox::No, idNo},
+        {[] {
+             MsgError(QStringLiteral("Broken"));
+             return idOK;
+         },
+         QMessageBox::Ok, QMessageBox::Ok, QMessageBox::Critical, QStringLiteral(" -- Error"),
+         QMessageBox::Ok, idOK},
+        {[] { return MyMessageBox(QStringLiteral("Sure?"), QStringLiteral("Close"), MB_OKCANCEL); },
+         QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok, QMessageBox::NoIcon,
+         QStringLiteral(" -- Close"), QMessageBox::NoButton, idCancel},
+    };
+    for (const Case& c : cases) {
+        bool seen = false;
+        onNextBox([&](QMessageBox* box) {
+            seen = true;
+            EXPECT_EQ(box->standardButtons(), c.fButtons);
+            EXPECT_EQ(box->defaultButton(), box->button(c.fDefault));
+            EXPECT_EQ(box->icon(), c.fIcon);
+            EXPECT_TRUE(box->windowTitle().endsWith(c.fCaptionEnd)) << box->windowTitle().toStdString();
+            if (c.fPress == QMessageBox::NoButton)
+                QTest::keyClick(box, Qt::Key_Escape);
+            else
+                box->button(c.fPress)->click();
+        });
+        EXPECT_EQ(c.fShow(), c.fAnswer) << c.fCaptionEnd.toStdString();
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(openModalCount(), 0);
+    }
+}
+
+class PreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override { fPrevious = setMessageSink(&fSink); }
+    void TearDown() override { setMessageSink(fPrevious); }
+    TRecordingMessageSink fSink;
+    TMessageSink* fPrevious = nullptr;
+    QTemporaryDir fDir;
+};
+
+TEST_F(PreviewTest, ModalWindowWithCaptionSizeAndContent) {
+    const QString html = QStringLiteral("<html><body><h1>Bio-energy scan</h1><p>Cash flow</p></body></html>");
+    bool checked = false;
+    QTimer::singleShot(0, [&] {
+        auto* form = qobject_cast<TfrmURLPreview*>(QApplication::activeModalWidget());
+        ASSERT_NE(form, nullptr);
+        checked = true;
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Report preview - "));
+        const QRect area = form->screen()->availableGeometry();
+        EXPECT_EQ(form->size(), QSize(area.width() - 120, area.height() - 40));
+        EXPECT_TRUE(form->browser()->toPlainText().contains(QStringLiteral("Bio-energy scan")));
+        for (const char* name : {"btPrint", "btPrintPreview", "btSaveAs", "btClose"})
+            EXPECT_NE(form->findChild<QPushButton*>(QString::fromLatin1(name)), nullptr) << name;
+        form->findChild<QPushButton*>(QStringLiteral("btClose"))->click();
+    });
+    showHTMLReport(html, QString(), QString(), QString());
+    EXPECT_TRUE(checked);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST_F(PreviewTest, SaveWritesTheHtmlWholeAndAFailureKeepsTheOldFile) {
+    TfrmURLPreview form;
+    form.setContent(QStringLiteral("<p>new</p>"), QString(), QString());
+    const QString file = fDir.filePath(QStringLiteral("report.html"));
+    ASSERT_TRUE(form.saveTo(file));
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<p>new</p>"));
+    f.close();
+
+    // A folder that cannot be written (its path runs through a file): a message, the old file stays.
+    form.setContent(QStringLiteral("<p>newer</p>"), QString(), QString());
+    EXPECT_FALSE(form.saveTo(file + QStringLiteral("/report.html")));
+    ASSERT_EQ(fSink.fShown.size(), 1u);
+    EXPECT_TRUE(fSink.fShown[0].fText.contains(QStringLiteral("could not be saved")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("<p>new</p>"));
+}
+
+TEST_F(PreviewTest, PrintsLongDocumentsWithHeaderAndFooter) {
+    TfrmURLPreview form;
+    QString body;
+    for (int i = 0; i < 200; ++i)
+        body += QStringLiteral("<p>Line %1</p>").arg(i);
+    form.setContent(body, QStringLiteral("Head"), QStringLiteral("Foot"));
+    form.show(); // loads the document
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fDir.filePath(QStringLiteral("out.pdf")));
+    form.printTo(printer);
+    QFile pdf(printer.outputFileName());
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
+    EXPECT_GT(pdf.size(), 1000);
+    form.hide();
+}
+
+} // namespace
