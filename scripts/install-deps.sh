@@ -32,7 +32,9 @@ packages=(
     desktop-file-utils appstream groff-base dpkg-dev
 )
 if [[ "${FMX_WITH_FUZZ:-0}" == 1 ]]; then
-    packages+=(clang libclang-rt-14-dev)
+    # clang with its sanitizer run-times; configuring with clang also picks up LLVM's binary tools
+    # and linker (llvm-ar, ld.lld) when they are there, so they are named too.
+    packages+=(clang libclang-rt-14-dev llvm lld)
 fi
 
 if [[ "${1:-}" == --list ]]; then
