@@ -70,7 +70,7 @@ TfrmMain::TfrmMain() {
     auto* secBox = new QScrollArea(central);
     secBox->setObjectName(QStringLiteral("sbSecondaryNavigation"));
     secBox->setFrameShape(QFrame::NoFrame);
-    secBox->setFixedWidth(250);
+    secBox->setFixedWidth(270);
     secBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     secBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     secBox->setAutoFillBackground(true);

@@ -2,6 +2,9 @@
 
 #include "datagen.h"
 
+#include "datalinks.h"
+#include "projcontroller.h"
+
 #include "app_start.h"
 #include "project.h"
 #include "report.h"
@@ -470,6 +473,8 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    registerLinkTexts();
+    registerFreeTexts(desktopTexts());
 }
 
 QString numberText(double v) {

@@ -2,6 +2,8 @@
 
 #include "projcontroller.h"
 
+#include "datalinks.h"
+
 #include "project_files.h"
 
 #include "messages.h"
@@ -42,11 +44,6 @@ void fillList(QListWidget* list, const QStringList& names) {
     if (!selected.isEmpty() && !found.isEmpty()) list->setCurrentItem(found.front());
 }
 
-QString valueText(TProject* project, const char* xmlName) {
-    TAbstractDataValue* v = project ? project->getValueWithXML(QString::fromLatin1(xmlName)) : nullptr;
-    return v ? v->getAsString() : QString();
-}
-
 } // namespace
 
 TfrmLoadSave::TfrmLoadSave() {
@@ -82,6 +79,12 @@ TfrmLoadSave::TfrmLoadSave() {
         form->addRow(label, edit);
     }
     currentColumn->addLayout(form);
+    // The project's own values are shown through links, so they follow every change of the project.
+    fLink = new TDataObjLink(this);
+    fLink->linkEdit(fCntPanel->findChild<QLineEdit*>(QStringLiteral("edTemplate")),
+                    QStringLiteral("Template"));
+    fLink->linkEdit(fCntPanel->findChild<QLineEdit*>(QStringLiteral("edSubsidyFile")),
+                    QStringLiteral("SubsidyFileName"));
     auto* buttons = new QHBoxLayout;
     auto addButton = [&](const char* name, void (TfrmLoadSave::*handler)()) {
         auto* b = named<QPushButton>(gbCurrent, name);
@@ -155,9 +158,7 @@ void TfrmLoadSave::refresh() {
         ->setText(file.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     fCntPanel->findChild<QLineEdit*>(QStringLiteral("edFileName"))
         ->setText(file.isEmpty() ? QString() : QFileInfo(file).fileName());
-    fCntPanel->findChild<QLineEdit*>(QStringLiteral("edTemplate"))->setText(valueText(project, "Template"));
-    fCntPanel->findChild<QLineEdit*>(QStringLiteral("edSubsidyFile"))
-        ->setText(valueText(project, "SubsidyFileName"));
+    fLink->setDataObj(project);
 }
 
 void TfrmLoadSave::newProject() {

@@ -32,6 +32,7 @@ public:
 
 private:
     TpsProjC* controller() const;
+    class TDataObjLink* fLink = nullptr;
     void setTexts();
 };
 

@@ -6,7 +6,7 @@
 namespace fmx {
 
 TfrmTitlePage::TfrmTitlePage(const QString& className) {
-    setObjectName(className);
+    setObjectName(className.startsWith(QLatin1Char('T')) ? className.mid(1) : className);
     auto* column = new QVBoxLayout(fCntPanel);
     column->setContentsMargins(24, 20, 24, 20);
     fTitle = new QLabel(fCntPanel);

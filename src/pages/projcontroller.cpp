@@ -153,6 +153,72 @@ const TSetDecl& subsidySetDecl() {
     return d;
 }
 
+QStringList desktopTexts() {
+    // The fixed texts of the navigation, the pages, the main window and the splash window.
+    QStringList texts = {
+        QStringLiteral("A project file is named NAME%1, not \"%2\""),
+        QStringLiteral("Close"),
+        QStringLiteral("Create new project based on this template and subsidy rules"),
+        QStringLiteral("Current Project"),
+        QStringLiteral("Current directory:"),
+        QStringLiteral("Current project data (in memory) will be overwritten! Continue?"),
+        QStringLiteral("Directory:"),
+        QStringLiteral("FMX Calculator"),
+        QStringLiteral("Failed to load file"),
+        QStringLiteral("File name:"),
+        QStringLiteral("Filename:"),
+        QStringLiteral("Generate Report"),
+        QStringLiteral("Load"),
+        QStringLiteral("Load Digester Project File"),
+        QStringLiteral("Load this subsidy definition into current  project"),
+        QStringLiteral("Loaded subsidy rules:"),
+        QStringLiteral("New project"),
+        QStringLiteral("No project template selected"),
+        QStringLiteral("No subsidy rules selected"),
+        QStringLiteral("OK"),
+        QStringLiteral("Print preview"),
+        QStringLiteral("Print preview..."),
+        QStringLiteral("Print..."),
+        QStringLiteral("Project"),
+        QStringLiteral("Project files"),
+        QStringLiteral("Report folder or PDF file (*.pdf *.html)"),
+        QStringLiteral("Report preview"),
+        QStringLiteral("Save"),
+        QStringLiteral("Save as"),
+        QStringLiteral("Save as Digester Project File"),
+        QStringLiteral("Save project"),
+        QStringLiteral("Selection of a new project template:"),
+        QStringLiteral("Selection of subsidy rules:"),
+        QStringLiteral("Subsidy"),
+        QStringLiteral("Subsidy rules file"),
+        QStringLiteral("The help file \"%1\" was not found."),
+        QStringLiteral("The project \"%1\" has changes that are not saved. Save them first?\n\nYes saves "
+                       "them, No discards them, Cancel goes back to the project."),
+        QStringLiteral("The project could not be saved"),
+        QStringLiteral("The project could not be saved as \"%1\": %2"),
+        QStringLiteral("The project could not be saved: %1"),
+        QStringLiteral("The report could not be saved as \"%1\": %2"),
+        QStringLiteral("The subsidy rules could not be saved as \"%1\": %2"),
+        QStringLiteral("The subsidy rules could not be saved: %1"),
+        QStringLiteral("This software is developed by:"),
+        QStringLiteral("Unsuccessful calculation! Evaluate input values."),
+        QStringLiteral("Used template:"),
+        QStringLiteral("User guide"),
+        QStringLiteral("User guide (PDF)"),
+        QStringLiteral("Veldra profitable for farmers"),
+        QStringLiteral("Version %s"),
+        QStringLiteral("Version %s (%s)"),
+    };
+    for (const TSetDecl* d : {&projectSetDecl(), &subsidySetDecl()}) {
+        for (const TGroupDecl& g : d->fGroups)
+            texts << QString::fromLatin1(g.fLabel);
+        for (const TPageDecl& p : d->fPages)
+            texts << QString::fromLatin1(p.fLabel);
+    }
+    texts.removeDuplicates();
+    return texts;
+}
+
 TPageClass pageClassFor(int pageID, const QString& className) {
     switch (pageID) {
     case 11:
@@ -226,7 +292,8 @@ void TpsProjC::setCurrProject(std::unique_ptr<TProject> project) {
         fCurrProject->clearWrittenMarks();
         fWatch->setLinkedObj(fCurrProject.get());
     }
-    if (fOnProjectStateChanged) fOnProjectStateChanged();
+    fReported = false;
+    projectStateChanged();
 }
 
 bool TpsProjC::createProject(const QString& dir, const QString& fileName, const QString& subsidyName) {
@@ -256,6 +323,14 @@ QString TpsProjC::projectDisplayName() const {
 }
 
 void TpsProjC::projectStateChanged() {
+    // Every trigger of the project passes here (a calculation writes hundreds of values): only a
+    // change of the name or of the saved state is reported.
+    const bool dirty = hasUnsavedChanges();
+    const QString name = projectDisplayName();
+    if (fReported && dirty == fReportedDirty && name == fReportedName) return;
+    fReported = true;
+    fReportedDirty = dirty;
+    fReportedName = name;
     if (fOnProjectStateChanged) fOnProjectStateChanged();
 }
 
@@ -441,7 +516,18 @@ void TfrmOfflineProjectActionBar::generateReport() {
 
 void TfrmOfflineProjectActionBar::saveProject() {
     auto* c = static_cast<TpsProjC*>(setController());
-    if (c) c->saveProject();
+    if (!c || !c->currProject()) return;
+    if (!c->currProject()->useFileName().isEmpty()) {
+        c->saveProject();
+        return;
+    }
+    // A project without a file: its "Save as" on the page that shows where projects are kept.
+    c->navigateTo(11);
+    auto* page = dynamic_cast<TfrmLoadSave*>(c->getPageWithID(11)->page());
+    if (page)
+        page->saveProjectAs();
+    else
+        c->saveProjectAs();
 }
 
 void TfrmOfflineProjectActionBar::openHelp(const QString& extension) {

@@ -49,6 +49,9 @@ struct TSetDecl {
 const TSetDecl& projectSetDecl();
 const TSetDecl& subsidySetDecl();
 
+// Every fixed text of the desktop program shown through tl, for the translators' catalogue.
+QStringList desktopTexts();
+
 // The page form of a page identifier (the pages not built yet show their title).
 TPageClass pageClassFor(int pageID, const QString& className);
 
@@ -100,6 +103,10 @@ public:
 private:
     std::unique_ptr<TProject> fCurrProject;
     std::unique_ptr<TProjectWatch> fWatch;
+    // The state last reported to fOnProjectStateChanged.
+    bool fReported = false;
+    bool fReportedDirty = false;
+    QString fReportedName;
 };
 
 class TpsProjSubC : public TPageSetController {

@@ -22,7 +22,6 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -40,15 +39,15 @@ bool isNumeric(const TAbstractDataValue* v) {
     return t == dvtInteger || t == dvtFloat;
 }
 
-// Puts the focus back into a control after the current focus change has ended.
-void refocusLater(QWidget* control) {
-    QPointer<QWidget> c = control;
-    QTimer::singleShot(0, control, [c]() {
-        if (c) focusIfPossible(c);
-    });
-}
-
 } // namespace
+
+void registerLinkTexts() {
+    registerFreeTexts({QStringLiteral("Error: too many decimal digits used, max %d allowed."),
+                       QStringLiteral("The value could not be stored"),
+                       QStringLiteral("The file %s could not be written: %s"),
+                       QStringLiteral("Export to CSV"), QStringLiteral("CSV files"),
+                       QStringLiteral("Copy to clipboard"), QStringLiteral("Export to CSV file")});
+}
 
 void setDefaultShowHints(bool on) {
     gDefaultShowHints = on;
@@ -126,6 +125,15 @@ TLinkWriteResult runLinkWrite(const std::function<void()>& write) {
     const TLinkError err = tryWrite(write);
     report(err);
     return err.kind;
+}
+
+void guardEvent(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const TAbort&) {
+    } catch (const std::exception& e) {
+        MsgException(tl(QStringLiteral("The value could not be stored")), &e, false);
+    }
 }
 
 bool commitFocusedEdit() {
@@ -216,9 +224,9 @@ void TExtUILink::updateFont() {
     if (fControl) applyNoteMark(fControl);
 }
 
-void TExtUILink::applyNoteMark(QWidget* w) {
+void TExtUILink::applyNoteMark(QWidget* w, bool allowed) {
     TAbstractDataValue* v = value();
-    const bool notes = v && v->getHasNotes() == 1;
+    const bool notes = allowed && v && v->getHasNotes() == 1;
     const bool marked = w->property("fmxNoteMark").toBool();
     if (notes == marked) return;
     QFont f = w->font();
@@ -249,6 +257,13 @@ bool TExtUILink::findControlLinkedToValue(TAbstractRootObj* item, int32_t, TFind
     return true;
 }
 
+void TExtUILink::requestRefocus() {
+    if (fBusyExit)
+        fRefocus = true; // done when the exit handling ends
+    else
+        focusIfPossible(fControl);
+}
+
 bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
     if (watched == fControl && !fDetached) {
         if (event->type() == QEvent::FocusIn) {
@@ -258,12 +273,16 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
                 fBusyExit = true;
-                try {
-                    onExit();
-                } catch (...) {
-                    // onExit reports its own errors; nothing may leave the event loop.
-                }
+                fRefocus = false;
+                guardEvent([this]() { onExit(); });
                 fBusyExit = false;
+                if (fRefocus) {
+                    // The text was refused: the control keeps the focus, and never sees it leave
+                    // (whoever took it finds the focus back here when the call returns).
+                    fRefocus = false;
+                    focusIfPossible(fControl);
+                    return true;
+                }
             }
         }
     }
@@ -274,7 +293,8 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
 
 TEditValueLink::TEditValueLink(TDataObjLink* dol, QLineEdit* edit, bool handleChange)
     : TExtUILink(dol, edit), fHandleChange(handleChange) {
-    if (handleChange) connect(edit, &QLineEdit::textEdited, this, &TEditValueLink::onTextEdited);
+    if (handleChange)
+        connect(edit, &QLineEdit::textEdited, this, [this]() { guardEvent([this]() { onTextEdited(); }); });
 }
 
 QLineEdit* TEditValueLink::edit() const {
@@ -326,7 +346,7 @@ bool TEditValueLink::writePending() {
         const TLinkError err = tryWrite([&]() { assignValueAsStringWithDecimalsCheck(v, text); });
         if (err.kind == TLinkWriteResult::InputError) {
             // The user's text stays, and so does the modified mark: leaving again retries.
-            refocusLater(e);
+            requestRefocus();
             report(err);
             return false;
         }
@@ -395,7 +415,7 @@ bool TMemoValueLink::writePending() {
         const QString text = m->toPlainText();
         const TLinkError err = tryWrite([&]() { assignValueAsStringWithDecimalsCheck(v, text); });
         if (err.kind == TLinkWriteResult::InputError) {
-            refocusLater(m);
+            requestRefocus();
             report(err);
             return false;
         }
@@ -422,7 +442,8 @@ void TMemoValueLink::onExit() {
 TCheckBoxValueLink::TCheckBoxValueLink(TDataObjLink* dol, QCheckBox* box, int32_t checkedValue,
                                        int32_t uncheckedValue)
     : TExtUILink(dol, box), fCheckedValue(checkedValue), fUncheckedValue(uncheckedValue) {
-    connect(box, &QCheckBox::clicked, this, &TCheckBoxValueLink::onClick);
+    connect(box, &QCheckBox::clicked, this,
+            [this](bool checked) { guardEvent([&]() { onClick(checked); }); });
 }
 
 QCheckBox* TCheckBoxValueLink::checkBox() const {
@@ -456,7 +477,7 @@ void TCheckBoxValueLink::afterLinkChange() {
 TRadioButtonValueLink::TRadioButtonValueLink(TDataObjLink* dol, QRadioButton* button, int32_t checkedValue,
                                              int32_t uncheckedValue)
     : TExtUILink(dol, button), fCheckedValue(checkedValue), fUncheckedValue(uncheckedValue) {
-    connect(button, &QRadioButton::clicked, this, &TRadioButtonValueLink::onClick);
+    connect(button, &QRadioButton::clicked, this, [this]() { guardEvent([this]() { onClick(); }); });
 }
 
 QRadioButton* TRadioButtonValueLink::radioButton() const {
@@ -520,16 +541,7 @@ void TRadioButtonValueLink::afterLinkChange() {
 
 void TRadioButtonValueLink::updateFont() {
     // The note mark belongs to the button of the current value only.
-    if (QRadioButton* b = radioButton()) {
-        if (isCurrent() || b->property("fmxNoteMark").toBool()) applyNoteMark(b);
-        if (!isCurrent() && b->property("fmxNoteMark").toBool()) {
-            QFont f = b->font();
-            f.setUnderline(false);
-            b->setFont(f);
-            b->setPalette(QPalette());
-            b->setProperty("fmxNoteMark", false);
-        }
-    }
+    if (QRadioButton* b = radioButton()) applyNoteMark(b, isCurrent());
 }
 
 bool TRadioButtonValueLink::focusControlLinkedTo(TAbstractRootObj* item) {
@@ -594,7 +606,9 @@ TDateTimeValueLink::TDateTimeValueLink(TDataObjLink* dol, QDateTimeEdit* picker,
     connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this]() {
         if (fDisplaying) return;
         fPending = true;
-        if (fHandleChange && write()) emit changed();
+        guardEvent([this]() {
+            if (fHandleChange && write()) emit changed();
+        });
     });
 }
 
@@ -609,7 +623,7 @@ bool TDateTimeValueLink::write() {
     const double days = dateTimeToDays(p->dateTime());
     const TLinkError err = tryWrite([&]() { v->setAsDateTime(days); });
     if (err.kind == TLinkWriteResult::InputError) {
-        refocusLater(p);
+        requestRefocus();
         report(err);
         return false;
     }
@@ -715,7 +729,7 @@ void TDataObjLink::applyHint(TExtUILink* link) {
 void TDataObjLink::setDataObj(TDataObj* obj) {
     if (obj == fDataObj) return;
     fDataObj = obj;
-    fOwnLink.setLinkedObj(obj);
+    if (!fRefreshing) fOwnLink.setLinkedObj(obj);
     emit dataObjPtrChanged(this);
     const std::vector<TExtUILink*> links = fLinks;
     for (TExtUILink* l : links) {
@@ -830,10 +844,15 @@ void TDataObjLink::refresh(QListWidget* list) {
 }
 
 void TDataObjLink::refreshAfterUpdate() {
+    // The own link stays registered: the data object may be walking its links right now (a
+    // refresh after a save), and a link that left and came back would be visited twice and
+    // push the next one out of the walk.
     TDataObj* obj = fDataObj;
+    fRefreshing = true;
     setDataObj(nullptr);
     emit dataObjRefresh(this);
     setDataObj(obj);
+    fRefreshing = false;
     emit dataObjRefresh(this);
 }
 

@@ -50,6 +50,9 @@ class TListLink;
 // The wildcard of findControlLinkedToValue: any checked value of a radio button matches.
 inline constexpr int32_t kAnyEnumVal = -9999889;
 
+// Remembers the texts of the links, the grid and its menu for the translators' base catalogue.
+void registerLinkTexts();
+
 // Whether links show the value descriptions as hints; new TDataObjLinks take this value.
 // Start-up switches it on; it is on by default.
 void setDefaultShowHints(bool on);
@@ -72,6 +75,9 @@ bool commitFocusedEdit();
 // functions and says which kind it was.
 enum class TLinkWriteResult { Ok, InputError, DataError, OtherError };
 TLinkWriteResult runLinkWrite(const std::function<void()>& write);
+// Runs the body of an event handler: whatever it throws is shown and logged, never passed to the
+// event loop.
+void guardEvent(const std::function<void()>& body);
 
 // The result of findControlLinkedToValue (owned by the caller).
 struct TFindValControlRes {
@@ -133,8 +139,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // The control lost the focus.
     virtual void onExit() {}
+    // The control keeps the focus after a refused text.
+    void requestRefocus();
     // Underline and colour the control for a value with notes.
-    void applyNoteMark(QWidget* w);
+    void applyNoteMark(QWidget* w, bool allowed = true);
 
     std::vector<int32_t> fIDPath;
     QString fPath;
@@ -143,6 +151,7 @@ protected:
     bool fUpdateData = true;
     bool fIgnoreInvalidPath = false;
     bool fBusyExit = false;
+    bool fRefocus = false;
     bool fDetached = false; // the TDataObjLink is going
 
 private:
@@ -432,6 +441,7 @@ private:
     QPointer<QLabel> fInfoLabel;
     bool fShowHints;
     bool fDestroying = false;
+    bool fRefreshing = false;
 };
 
 } // namespace fmx

@@ -1,5 +1,6 @@
 #include "extgrid.h"
 
+#include "datalinks.h"
 #include "dmformat.h"
 #include "links_grid.h"
 #include "links_list.h"
@@ -77,6 +78,24 @@ void TExtStringGrid::setDefaultColWidth(int w) {
     horizontalHeader()->setDefaultSectionSize(w);
     for (int c = 0; c < columnCount(); ++c)
         setColumnWidth(c, w);
+}
+
+void TExtStringGrid::autoSizeColumns() {
+    const QFontMetrics fm(font());
+    const int margin =
+        2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8 + fm.averageCharWidth();
+    const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
+    for (int c = 0; c < columnCount(); ++c) {
+        int w = 0;
+        for (int r = 0; r < rowCount(); ++r) {
+            const QTableWidgetItem* it = item(r, c);
+            if (!it) continue;
+            int cw = fm.horizontalAdvance(it->text());
+            if (it->data(Qt::CheckStateRole).isValid()) cw += checkWidth;
+            w = std::max(w, cw);
+        }
+        setColumnWidth(c, std::max(w + margin, 2 * margin));
+    }
 }
 
 TExtGridItem* TExtStringGrid::itemAt(int col, int row, bool create) const {
@@ -181,7 +200,7 @@ bool TExtStringGrid::checkBoxState(int col, int row) const {
 }
 
 void TExtStringGrid::checkBoxToggled(int col, int row, bool state) {
-    if (onCheckboxClick) onCheckboxClick(col, row, state);
+    if (onCheckboxClick) guardEvent([&]() { onCheckboxClick(col, row, state); });
 }
 
 bool TExtStringGrid::canEditCell(int col, int row) {
@@ -205,17 +224,21 @@ QString TExtStringGrid::editMaskFor(int col, int row) {
 }
 
 void TExtStringGrid::finishEdit(int col, int row, const QString& text) {
-    QString value = text;
-    bool valid = true;
-    if (onCellValidate) onCellValidate(col, row, value, valid);
-    setCells(col, row, value);
+    guardEvent([&]() {
+        QString value = text;
+        bool valid = true;
+        if (onCellValidate) onCellValidate(col, row, value, valid);
+        setCells(col, row, value);
+    });
 }
 
 void TExtStringGrid::comboChanged(int col, int row, int index, const QString& text) {
-    if (onComboChange)
-        onComboChange(col, row, index, text);
-    else
-        setCells(col, row, text);
+    guardEvent([&]() {
+        if (onComboChange)
+            onComboChange(col, row, index, text);
+        else
+            setCells(col, row, text);
+    });
 }
 
 bool TExtStringGrid::allowMove(int newCol, int newRow) {

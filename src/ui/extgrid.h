@@ -64,7 +64,9 @@ public:
     bool isFixedCell(int col, int row) const { return col < fFixedCols || row < fFixedRows; }
     void setDefaultColWidth(int w);
     void setColWidth(int col, int w) { setColumnWidth(col, w); }
-    void autoSizeColumns() { resizeColumnsToContents(); }
+    // Sizes every column to its widest cell text (measured with the grid's font, with room for a
+    // check box and for the bold font of archived references).
+    void autoSizeColumns();
 
     QString cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);

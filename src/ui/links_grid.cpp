@@ -162,7 +162,8 @@ TGridValueLink::TGridValueLink(TDataObjLink* dol, TExtStringGrid* grid) : TExtUI
 }
 
 TGridValueLink::~TGridValueLink() {
-    if (fClipboard) fClipboard->unregisterGridLink(this);
+    // The clipboard may have gone first (the data closed before the page).
+    if (fClipboard && uiDataClipBoard() == fClipboard) fClipboard->unregisterGridLink(this);
     TExtStringGrid* grid = Grid();
     if (!grid) return;
     forEachCellLink([](TCellProp* p) { p->fUILink.reset(); });
@@ -279,7 +280,7 @@ void TGridValueLink::clipboardChanged(bool, TAbstractRootObj* node) {
 
 int TGridValueLink::clipboardCellCount() {
     int count = 0;
-    if (fClipboard)
+    if (fClipboard && uiDataClipBoard() == fClipboard)
         forEachCellLink([&](TCellProp* p) {
             if (TAbstractDataValue* v = asValue(p->fUILink->linkedObj());
                 v && fClipboard->isValueOnClipboard(v))

@@ -221,7 +221,7 @@ void TListLink::refill() {
 
 void TListLink::userSelected() {
     if (fSelecting > 0 || fDetached) return;
-    doOnChange(true);
+    guardEvent([this]() { doOnChange(true); });
 }
 
 bool TListLink::doOnChange(bool write) {

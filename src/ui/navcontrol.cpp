@@ -18,6 +18,7 @@
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTextEdit>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace fmx {
@@ -608,6 +609,20 @@ public:
         TNavStyler::styleButton(
             fNavPanel, fShape, fLabel, style,
             navState(fHover && fPage->isEnabled(), fPage->isActive(), fPage->isEnabled()));
+        if (fPage->isActive()) scrollIntoView();
+    }
+    // The row of the current page is scrolled into the navigation column's view once the column
+    // has its new heights (groups opened with it).
+    void scrollIntoView() {
+        QPointer<TNavPanel> row = fNavPanel;
+        QTimer::singleShot(0, row, [row] {
+            if (!row) return;
+            for (QWidget* w = row->parentWidget(); w; w = w->parentWidget())
+                if (auto* area = qobject_cast<QScrollArea*>(w)) {
+                    area->ensureWidgetVisible(row, 0, 0);
+                    return;
+                }
+        });
     }
     TNP_MainPageController* fMain;
     QPointer<TNavPanel> fNavPanel;

@@ -48,7 +48,7 @@ TEST_F(GridTest, ListAsTableWithOrWithoutUnitRow) {
         EXPECT_EQ(grid->fixedRows(), dataStart);
         EXPECT_EQ(grid->fixedCols(), 1);
         EXPECT_EQ(grid->rowCount(), 2 + dataStart);
-        EXPECT_EQ(grid->colCount(), hideAmount ? 6 : 7);
+        EXPECT_EQ(grid->colCount(), hideAmount ? 7 : 8);
         EXPECT_EQ(grid->cells(0, 0), QStringLiteral("Items"));
         EXPECT_EQ(grid->cells(1, 0), QStringLiteral("Name"));
         EXPECT_EQ(grid->cells(0, dataStart + 1), QStringLiteral("Item 2"));
@@ -216,6 +216,33 @@ TEST_F(GridTest, ReferenceOutsideTheListIsAnExtraEntryThatKeepsIt) {
     grid->comboChanged(col, 2, 2, QStringLiteral("Goat"));
     EXPECT_EQ(partner->getAsReference(), goat);
     partner->setAsReference(nullptr); // before the other root goes
+}
+
+TEST_F(GridTest, BooleansAsCheckBoxesAndChangeColours) {
+    makeRoot({QStringLiteral("Cow")});
+    grid->setUseCheckboxForBoolVals(true);
+    linkAndFill();
+    link->setUseColorsForChanges(true);
+    const int active = colOf(QStringLiteral("Active"));
+    EXPECT_TRUE(grid->hasCheckBox(active, 2));
+    EXPECT_FALSE(grid->checkBoxState(active, 2));
+    EXPECT_EQ(grid->cells(active, 2), QString());
+    grid->item(2, active)->setCheckState(Qt::Checked); // what a click does
+    EXPECT_EQ(val(item(0), U.valActive)->getAsInteger(), 1);
+    val(item(0), U.valActive)->setAsBoolean(false);
+    EXPECT_FALSE(grid->checkBoxState(active, 2));
+
+    const auto colourOf = [&](int col) {
+        QBrush background(Qt::white);
+        QFont font;
+        QColor text(Qt::black);
+        grid->onGetCellColor(col, 2, false, background, font, text);
+        return text;
+    };
+    const int count = colOf(QStringLiteral("Count"));
+    EXPECT_EQ(colourOf(count), QColor(Qt::black));
+    val(item(0), U.valCount)->setAsInteger(3);
+    EXPECT_EQ(colourOf(count), QColor(Qt::red)); // changed
 }
 
 TEST_F(GridTest, ClipboardValuesGetMovingDottedBorders) {

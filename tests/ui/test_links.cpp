@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -108,6 +109,26 @@ TEST_F(LinksTest, BadInputGetsTheModelsMessageAndKeepsTextAndFocus) {
     }
 }
 
+TEST_F(LinksTest, RefusedTextHoldsTheFocusBeforeAnyoneElseGetsIt) {
+    // Whoever takes the focus away (a click elsewhere, a page change clearing it) finds it back in
+    // the edit as soon as the call returns.
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    QLineEdit* count = newEdit();
+    dol.linkEdit(count, QStringLiteral("Count"));
+    dol.setDataObj(item(0));
+    count->setFocus();
+    QTest::keyClicks(count, QStringLiteral("99"));
+    count->clearFocus();
+    EXPECT_TRUE(count->hasFocus());
+    other->setFocus();
+    EXPECT_TRUE(count->hasFocus());
+    EXPECT_FALSE(other->hasFocus());
+    EXPECT_EQ(messages().size(), 2u);
+    EXPECT_EQ(count->text(), QStringLiteral("099"));
+}
+
 TEST_F(LinksTest, RefusedValueShowsTheStoredValueAgain) {
     makeRoot({QStringLiteral("Cow")});
     showWindow();
@@ -141,12 +162,14 @@ TEST_F(LinksTest, TypingWritesAtOnceButANumericFieldMayBeEmptied) {
     // A half-typed number is not reported while typing.
     QTest::keyClicks(count, QStringLiteral("x"));
     EXPECT_TRUE(messages().empty());
-    EXPECT_EQ(changes, 2);
-    // Leaving reports it.
+    EXPECT_EQ(changes, 2); // "7" and the emptying; the refused "x" runs no page handler
+    // Leaving the emptied field lets the data model decide.
+    QTest::keyClick(count, Qt::Key_Backspace);
     other->setFocus();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(messages().size(), 1u);
+    ASSERT_EQ(messages().size(), 1u);
+    EXPECT_EQ(messages()[0], QStringLiteral("\"\" is not a valid number"));
     EXPECT_TRUE(count->hasFocus());
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 7);
 }
 
 TEST_F(LinksTest, PendingEditIsWrittenOnRequest) {
@@ -178,6 +201,8 @@ TEST_F(LinksTest, ThousandsAndDecimalsFollowTheUsersLocale) {
     typeAndLeave(amount, QStringLiteral("2,125"));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], QStringLiteral("Error: too many decimal digits used, max 2 allowed."));
+    typeAndLeave(amount, QStringLiteral("2,12")); // the field cannot be left before it is mended
+    EXPECT_DOUBLE_EQ(val(item(0), U.valAmount)->getAsFloat(), 2.12);
     // A plain float has no decimals check; its thousands separators go too.
     TDataObjLink rootLink;
     QLineEdit* level = newEdit();
@@ -243,6 +268,19 @@ TEST_F(LinksTest, LabelsMemosAndTheInfoLabel) {
     EXPECT_EQ(item(0)->getName(), QStringLiteral("Pig"));
 }
 
+TEST_F(LinksTest, DatePickerShowsAndWritesTheDate) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink dol;
+    auto* picker = put(new QDateTimeEdit(window.get()));
+    dol.linkDateAndTimePicker(picker, QStringLiteral("Start"), true);
+    TAbstractDataValue* start = val(item(0), U.valStart);
+    start->setAsDate(dateTimeToDays(QDateTime(QDate(2024, 3, 15), QTime(0, 0))));
+    dol.setDataObj(item(0));
+    EXPECT_EQ(picker->date(), QDate(2024, 3, 15));
+    picker->setDate(QDate(2025, 1, 31)); // as the user picks a day
+    EXPECT_EQ(daysToDateTime(start->getAsDate()).date(), QDate(2025, 1, 31));
+}
+
 TEST_F(LinksTest, DeletingTheDataObjectEmptiesTheLinks) {
     makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
     TDataObjLink dol;
@@ -256,6 +294,58 @@ TEST_F(LinksTest, DeletingTheDataObjectEmptiesTheLinks) {
     EXPECT_EQ(dol.dataObj(), nullptr);
     EXPECT_EQ(name->text(), QString());
     EXPECT_GT(stateChanges, 0);
+}
+
+TEST_F(LinksTest, ValueWithNotesIsUnderlinedInRed) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink dol;
+    QLineEdit* name = newEdit();
+    dol.linkEdit(name, QStringLiteral("Name"));
+    dol.setDataObj(item(0));
+    EXPECT_FALSE(name->font().underline());
+    val(item(0), U.valName)->setHasNotes(1);
+    EXPECT_TRUE(name->font().underline());
+    EXPECT_EQ(name->palette().color(QPalette::Text), QColor(Qt::red));
+    val(item(0), U.valName)->setHasNotes(2);
+    EXPECT_FALSE(name->font().underline());
+}
+
+TEST_F(LinksTest, RefusedClickPutsTheBoxBack) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    dmData->FindValueDefWithID(U.valActive)->setRightToChange(5);
+    dmObjectManagerHooks().hasRight = [](int32_t) { return false; };
+    TDataObjLink dol;
+    auto* box = put(new QCheckBox(window.get()));
+    auto* link = dol.linkCheckBoxBool(box, QStringLiteral("Active"));
+    bool pageRan = false;
+    QObject::connect(link, &TCheckBoxValueLink::clicked, [&]() { pageRan = true; });
+    dol.setDataObj(item(0));
+    QTest::mouseClick(box, Qt::LeftButton);
+    EXPECT_FALSE(box->isChecked());
+    EXPECT_EQ(val(item(0), U.valActive)->getAsInteger(), 2);
+    EXPECT_EQ(messages().size(), 1u);
+    EXPECT_FALSE(pageRan);
+    EXPECT_FALSE(root->isChanged());
+}
+
+TEST_F(LinksTest, EveryPageOfAnObjectRefreshesAfterASave) {
+    makeRoot({QStringLiteral("Cow")});
+    TDataObjLink first;
+    TDataObjLink second;
+    int firstRefreshes = 0, secondRefreshes = 0;
+    QObject::connect(&first, &TDataObjLink::dataObjRefresh, [&]() { ++firstRefreshes; });
+    QObject::connect(&second, &TDataObjLink::dataObjRefresh, [&]() { ++secondRefreshes; });
+    QLineEdit* name = newEdit();
+    first.linkEdit(name, QStringLiteral("Name"));
+    first.setDataObj(item(0));
+    second.setDataObj(item(0));
+    item(0)->setName(QStringLiteral("Pig"));
+    root->deepSetUnchanged();
+    EXPECT_EQ(firstRefreshes, 2);
+    EXPECT_EQ(secondRefreshes, 2);
+    EXPECT_EQ(first.dataObj(), item(0));
+    EXPECT_EQ(name->text(), QStringLiteral("Pig"));
 }
 
 TEST_F(LinksTest, EventLinkSeesBindingAndMaskedTriggers) {

@@ -27,7 +27,7 @@ using namespace fmx;
 
 struct TUiSchema {
     int32_t valTitle = 0, valLevel = 0, valName = 0, valAmount = 0, valCount = 0, valKind = 0, valActive = 0,
-            valRef = 0, defItem = 0, defRoot = 0, ldefItems = 0;
+            valStart = 0, valRef = 0, defItem = 0, defRoot = 0, ldefItems = 0;
 };
 inline TUiSchema U;
 
@@ -39,6 +39,7 @@ public:
         cAddVal(U.valCount);
         cAddVal(U.valKind);
         cAddVal(U.valActive);
+        cAddVal(U.valStart);
         cAddVal(U.valRef);
     }
     bool getObjIsNotArchived() override { return !archived; }
@@ -82,6 +83,7 @@ protected:
         dmData->addEnum(1, QStringLiteral("Manure"));
         dmData->addEnum(2, QStringLiteral("Maize"));
         TDataValueDef::CreateBoolDefNee(U.valActive, QStringLiteral("Active"), none);
+        TDataValueDef::Create(U.valStart, QStringLiteral("Start"), none, dvtDate, none);
         U.defItem = dmData->forwardDeclObjDef(0);
         int32_t refType = U.defItem;
         TDataObjDef::Create(U.defItem, QStringLiteral("Item"), none,

@@ -1,0 +1,14 @@
+// What the test entry point of the desktop program sets up for every test.
+#pragma once
+
+#include "messages.h"
+
+#include <QString>
+
+namespace fmx::test {
+
+extern TRecordingMessageSink gSink; // every box of the run
+extern int gStartLanguage;          // the language start-up chose (LANG:1043)
+extern QString gDataDir;
+
+} // namespace fmx::test
