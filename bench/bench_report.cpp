@@ -9,9 +9,11 @@
 #include "project_calc.h"
 #include "project_schema.h"
 #include "report.h"
+#include "report_print.h"
 
 #include <QApplication>
 #include <QTemporaryDir>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -69,3 +71,29 @@ static void BM_CreateReport(benchmark::State& state) {
     setDmErrorSink(nullptr);
 }
 BENCHMARK(BM_CreateReport)->Unit(benchmark::kMillisecond);
+
+// The report's document as the preview opens it and the printer cuts it into pages: the HTML of a
+// fully filled, calculated project read into a document laid out for A4, then paginated.
+static void BM_ReportDocumentPages(benchmark::State& state) {
+    using namespace fmx;
+    const std::unique_ptr<QApplication> app = applicationForRun();
+    QTemporaryDir dir;
+    setDmErrorSink([](const QString&) {});
+    auto reg = TdmData::create();
+    dmProjectCreateDefs();
+    setProjectCalcFunction(nullptr);
+    std::unique_ptr<TProject> project = fmxtest::newReferenceProject();
+    if (!calcProject(*project, nullptr)) state.SkipWithError("calculation failed");
+    const QString templateDir = QStringLiteral(FMX_BENCH_REPORT_TEMPLATE_DIR);
+    const QString html = createReport(*project, templateDir, dir.path());
+    const QRectF area = reportPageLayout().paintRect(QPageLayout::Millimeter);
+    for (auto _ : state) {
+        const std::unique_ptr<QTextDocument> doc = reportDocument(html, dir.path());
+        benchmark::DoNotOptimize(
+            paginateReport(*doc, area.width() / 25.4 * 96, (area.height() - 8) / 25.4 * 96).size());
+    }
+    project.reset();
+    reg.reset();
+    setDmErrorSink(nullptr);
+}
+BENCHMARK(BM_ReportDocumentPages)->Unit(benchmark::kMillisecond);

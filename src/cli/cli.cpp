@@ -3,6 +3,8 @@
 #include "datagen.h"
 
 #include "datalinks.h"
+#include "page_declared.h"
+#include "page_risk.h"
 #include "projcontroller.h"
 
 #include "app_start.h"
@@ -18,6 +20,7 @@
 #include "risk_output.h"
 #include "risk_report.h"
 #include "value_paths.h"
+#include "page_subsidy.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -473,8 +476,12 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    // The desktop program's texts, so that the catalogue for translators is complete.
     registerLinkTexts();
     registerFreeTexts(desktopTexts());
+    registerFreeTexts(declaredPageTexts());
+    registerFreeTexts(subsidyAdminPageTexts());
+    registerFreeTexts(riskPageTexts());
 }
 
 QString numberText(double v) {

@@ -27,8 +27,9 @@ namespace fmx {
 namespace {
 
 constexpr int kNumberWidth = 120;
-constexpr int kTextWidth = 260;
-constexpr int kComboWidth = 220;
+constexpr int kTextWidth = 220;
+constexpr int kComboWidth = 200;
+constexpr int kMaxCaptionWidth = 240;
 
 bool isNumeric(const TDataValueDef* def) {
     const TDataValueType t = def->ValueType();
@@ -125,6 +126,11 @@ TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec spec)
         forms[g.name] = form;
         for (const TFieldDecl& f : g.fields)
             addField(f, box, form);
+        int column = g.column;
+        for (const TFieldGroupDecl& p : fSpec.groups)
+            if (p.name == g.parent) column = p.column;
+        for (QLabel* l : box->findChildren<QLabel*>())
+            if (fCaptionColumn.count(l) == 0) fCaptionColumn[l] = column;
         if (parentForm)
             parentForm->addRow(box);
         else
@@ -212,7 +218,7 @@ void TBuiltPage::addField(const TFieldDecl& f, QGroupBox* box, QFormLayout* form
     auto* caption = new QLabel(parent);
     caption->setObjectName(QStringLiteral("lb") + f.xml);
     caption->setBuddy(control);
-    caption->setWordWrap(false);
+    caption->setWordWrap(true);
     fCaptions.emplace_back(caption, def);
     auto* field = new QWidget(parent);
     auto* fieldRow = new QHBoxLayout(field);
@@ -257,6 +263,7 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
                    QStringLiteral("TBuiltPage: no value ") + xmlOf(part, t.columns.front().first));
         auto* caption = new QLabel(box);
         caption->setObjectName(QStringLiteral("lb") + part);
+        caption->setMinimumWidth(t.captionWidth);
         if (first) fCaptions.emplace_back(caption, first);
         grid->addWidget(caption, row, 0);
         if (t.unitColumn) {
@@ -270,14 +277,26 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
             TDataValueDef* def = findDef(t.obj, xml);
             FMX_ASSERT(def != nullptr, QStringLiteral("TBuiltPage: no value ") + xml);
             if (!def) continue;
-            QLineEdit* e = makeEdit(box, def, true);
-            e->setObjectName(QStringLiteral("ed") + xml);
-            link(t.obj)->linkEdit(e, xml);
-            grid->addWidget(e, row, firstValueCol + static_cast<int>(c));
+            QWidget* control = makeControl({xml, t.obj}, def, box);
+            grid->addWidget(control, row, firstValueCol + static_cast<int>(c));
         }
     }
     grid->setColumnStretch(firstValueCol + static_cast<int>(t.columns.size()), 1);
     columnLayout(t.column)->addWidget(box);
+}
+
+void TBuiltPage::applyCurrency(bool pln) {
+    for (auto& [label, def] : fUnits) {
+        const QString& u = def->unitDescr();
+        if (u.contains(QLatin1String("EUR")) || u.contains(QStringLiteral("€")))
+            label->setText(currencyUnit(u, pln));
+    }
+}
+
+void TBuiltPage::expandColumn(int column) {
+    auto* row = static_cast<QHBoxLayout*>(fBody->layout());
+    row->setStretch(std::clamp(column, 0, static_cast<int>(fColumns.size()) - 1), 1);
+    row->setStretch(row->count() - 1, 0);
 }
 
 QGroupBox* TBuiltPage::group(const QString& name) const {
@@ -288,6 +307,17 @@ QGroupBox* TBuiltPage::group(const QString& name) const {
 QWidget* TBuiltPage::panel(const QString& name) const {
     auto it = fPanels.find(name);
     return it == fPanels.end() ? nullptr : it->second;
+}
+
+void TBuiltPage::setPanelVisible(const QString& name, bool visible) {
+    QWidget* p = panel(name);
+    if (!p) return;
+    if (auto* form = qobject_cast<QFormLayout*>(p->parentWidget()->layout()->itemAt(0)->layout()))
+        if (form->indexOf(p) >= 0) {
+            form->setRowVisible(p, visible);
+            return;
+        }
+    p->setVisible(visible);
 }
 
 QWidget* TBuiltPage::control(const QString& xml) const {
@@ -309,8 +339,12 @@ QLabel* TBuiltPage::unit(const QString& xml) const {
 }
 
 void TBuiltPage::bind(TProject* project) {
-    for (size_t i = 0; i < fLinks.size(); ++i)
-        fLinks[i]->setDataObj(project ? project->getSubObjWithDefID(fSpec.objects[i].defID) : nullptr);
+    for (size_t i = 0; i < fLinks.size(); ++i) {
+        const TObjDecl& o = fSpec.objects[i];
+        TDataObj* parent = project;
+        if (parent && o.parentDefID != 0) parent = parent->getSubObjWithDefID(o.parentDefID);
+        fLinks[i]->setDataObj(parent ? parent->getSubObjWithDefID(o.defID) : nullptr);
+    }
 }
 
 void TBuiltPage::retranslate() {
@@ -325,25 +359,22 @@ void TBuiltPage::retranslate() {
     alignCaptions();
 }
 
-// The captions of a group and of its panels share one width, so that panel fields line up with
-// the group's own fields.
+// The captions of a page column share one width, so that the fields of its groups and panels line
+// up. Table captions have their own grid.
 void TBuiltPage::alignCaptions() {
-    std::map<QGroupBox*, std::vector<QLabel*>> byGroup;
+    std::map<int, std::vector<QLabel*>> byColumn;
     for (auto& [label, def] : fCaptions) {
-        QWidget* p = label->parentWidget();
-        while (p && !qobject_cast<QGroupBox*>(p))
-            p = p->parentWidget();
-        if (auto* box = qobject_cast<QGroupBox*>(p))
-            if (!qobject_cast<QGridLayout*>(box->layout())) byGroup[box].push_back(label);
+        auto it = fCaptionColumn.find(label);
+        if (it != fCaptionColumn.end()) byColumn[it->second].push_back(label);
     }
-    for (auto& [box, labels] : byGroup) {
+    for (auto& [column, labels] : byColumn) {
+        // Long questions wrap rather than push the fields off the page.
         int w = 0;
-        for (QLabel* l : labels) {
-            l->setMinimumWidth(0);
-            w = std::max(w, l->sizeHint().width());
-        }
         for (QLabel* l : labels)
-            l->setMinimumWidth(w);
+            w = std::max(w, l->fontMetrics().horizontalAdvance(l->text()) + 6);
+        w = std::min(w, kMaxCaptionWidth);
+        for (QLabel* l : labels)
+            l->setFixedWidth(w);
     }
 }
 

@@ -59,7 +59,7 @@ struct TFieldGroupDecl {
 
 // A table of values: one row per row part, one column per column part; the value of a cell is
 // xmlName(row, column) (row + column when not given). The row caption is the caption of the first
-// column's value. Every cell is a read-only edit.
+// column's value. The cells are controls as fields are (read-only edits for an output object).
 struct TTableDecl {
     QString name;
     QString title;
@@ -69,6 +69,7 @@ struct TTableDecl {
     std::function<QString(const QString& row, const QString& col)> xmlName = {};
     bool unitColumn = true;
     int column = 0;
+    int captionWidth = 0; // the least width of the row captions (tables that must line up)
 };
 
 // A data object of a page: the project's sub-object with this object definition (found when the
@@ -78,6 +79,7 @@ struct TObjDecl {
     int32_t defID;
     std::vector<TSchemaGroup> groups;
     bool output = false;
+    int32_t parentDefID = 0; // the object lies below this sub-object of the project (0: none)
 };
 
 struct TPageSpec {
@@ -100,9 +102,15 @@ public:
     QWidget* body() const { return fBody; }
     QVBoxLayout* columnLayout(int column) const;
     QScrollArea* scrollArea() const { return fScroll; }
+    // The unit labels of money values in euro or in zloty ("EUR/ton" -> "€/ton" or "PLN/ton").
+    void applyCurrency(bool pln);
+    // Lets a column take the page's free width (a wide grid).
+    void expandColumn(int column);
 
     QGroupBox* group(const QString& name) const;
     QWidget* panel(const QString& name) const;
+    // Shows or hides a panel together with its row (no gap is left where it was).
+    void setPanelVisible(const QString& name, bool visible);
     // The control showing xml (the first one when several objects have it).
     QWidget* control(const QString& xml) const;
     QLineEdit* edit(const QString& xml) const;
@@ -116,6 +124,8 @@ public:
     void bind(TProject* project);
     // Captions, units, group and column titles again in the current language.
     void retranslate();
+    // Gives the captions of each page column one width again (after a page changed a caption).
+    void alignCaptions();
 
     // The definition a field of object obj shows; nullptr when the object's groups lack it.
     TDataValueDef* findDef(int obj, const QString& xml) const;
@@ -124,7 +134,6 @@ private:
     QWidget* makeControl(const TFieldDecl& f, TDataValueDef* def, QWidget* parent);
     void addField(const TFieldDecl& f, QGroupBox* box, QFormLayout* form);
     void buildTable(const TTableDecl& t);
-    void alignCaptions();
 
     TPageSpec fSpec;
     QScrollArea* fScroll = nullptr;
@@ -136,6 +145,7 @@ private:
     // Caption labels with the definition they show, and unit labels.
     std::vector<std::pair<QLabel*, TDataValueDef*>> fCaptions;
     std::vector<std::pair<QLabel*, TDataValueDef*>> fUnits;
+    std::map<QLabel*, int> fCaptionColumn; // field captions (and unit labels) by page column
     std::vector<std::pair<QGroupBox*, QString>> fTitles;
     std::vector<std::pair<QLabel*, QString>> fColumnTitles;
 };

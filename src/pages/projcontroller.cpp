@@ -1,6 +1,12 @@
 #include "projcontroller.h"
 
+#include "page_admin.h"
+#include "page_biomass.h"
+#include "page_inputs.h"
 #include "page_loadsave.h"
+#include "page_risk.h"
+#include "page_outputs.h"
+#include "page_subsidy.h"
 #include "page_subsidyloadsave.h"
 #include "page_title.h"
 #include "sharedimages.h"
@@ -9,6 +15,7 @@
 
 #include "project_files.h"
 #include "report.h"
+#include "report_print.h"
 
 #include "dmdata.h"
 #include "errors.h"
@@ -26,8 +33,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QPrinter>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QUrl>
+
+#include <stdexcept>
 
 namespace fmx {
 
@@ -71,6 +82,7 @@ TSetDecl makeProjectSet() {
         {523, "TfrmExploitationOut", "Electricity with heat del.", sowShowOnWeb, true, 7},
         {524, "TfrmExploitationOut", "Biomethane", sowShowOnWeb, true, 7},
         {525, "TfrmExploitationOut", "Biomethane with heat suppl.", sowShowOnWeb, true, 7},
+        {53, "TfrmRiskOut", "Risk", sowShowOnWeb, false, 5},
     };
     // Group 1, page 11, group 2 and its pages, then each further group followed by its pages.
     d.fOrder = {{true, 1},    {false, 11}, {true, 2},    {false, 121}, {false, 122}, {false, 123},
@@ -78,7 +90,7 @@ TSetDecl makeProjectSet() {
                 {false, 35},  {false, 37}, {true, 4},    {false, 41},  {false, 42},  {false, 43},
                 {false, 44},  {true, 5},   {true, 6},    {false, 511}, {false, 512}, {false, 513},
                 {false, 514}, {true, 7},   {false, 521}, {false, 522}, {false, 523}, {false, 524},
-                {false, 525}};
+                {false, 525}, {false, 53}};
     return d;
 }
 
@@ -223,8 +235,64 @@ TPageClass pageClassFor(int pageID, const QString& className) {
     switch (pageID) {
     case 11:
         return [] { return new TfrmLoadSave; };
+    case 121:
+        return [] { return new TfrmAdmSubstrate; };
+    case 122:
+        return [] { return new TfrmAdmVars; };
+    case 123:
+        return [] { return new TfrmAdmElecConn; };
+    case 124:
+        return [] { return new TfrmAdmComp; };
     case 1001:
         return [] { return new TfrmSubsidyLoadSave; };
+    case 53:
+        return [] { return new TfrmRiskOut; };
+    case 1002:
+        return [] { return new TfrmSubsidyGermany; };
+    case 1003:
+        return [] { return new TfrmSubsidyNetherlands; };
+    case 1004:
+        return [] { return new TfrmSubsidyFlanders; };
+    case 1005:
+        return [] { return new TfrmSubsidyWallons; };
+    case 1006:
+        return [] { return new TfrmSubsidyPoland; };
+    case 1007:
+        return [] { return new TfrmSubsidyItaly; };
+    case 1008:
+        return [] { return new TfrmSubsidyEstonia; };
+    case 31:
+        return [] { return new TfrmBiomassIn; };
+    case 32:
+        return [] { return new TfrmEnergyIn; };
+    case 33:
+        return [] { return new TfrmInstallationIn; };
+    case 34:
+        return [] { return new TfrmStorageIn; };
+    case 35:
+        return [] { return new TfrmCostsIn; };
+    case 37:
+        return [] { return new TfrmSubsidyIn; };
+    case 521:
+        return [] { return new TfrmFinanceIn; };
+    case 41:
+        return [] { return new TfrmBiomassOut; };
+    case 42:
+        return [] { return new TfrmStorageOut; };
+    case 43:
+        return [] { return new TfrmEnergyOut; };
+    case 44:
+        return [] { return new TfrmInvestmentOut; };
+    case 511:
+    case 512:
+    case 513:
+    case 514:
+        return [pageID] { return new TfrmQuickOut(pageID - 511); };
+    case 522:
+    case 523:
+    case 524:
+    case 525:
+        return [pageID] { return new TfrmExploitationOut(pageID); };
     default:
         return [className] { return new TfrmTitlePage(className); };
     }
@@ -271,6 +339,7 @@ TpsProjC::TpsProjC() : fWatch(std::make_unique<TProjectWatch>(this)) {}
 
 TpsProjC::~TpsProjC() {
     fWatch.reset();
+    if (fCurrProject) forgetRiskResult(*fCurrProject);
     fCurrProject.reset(); // before the pages that show it
 }
 
@@ -286,6 +355,7 @@ void TpsProjC::setPageLabels() {
 
 void TpsProjC::setCurrProject(std::unique_ptr<TProject> project) {
     fWatch->setLinkedObj(nullptr);
+    if (fCurrProject) forgetRiskResult(*fCurrProject);
     fCurrProject = std::move(project);
     if (fCurrProject) {
         // What was loaded (and calculated from it) is what the file holds.
@@ -549,12 +619,18 @@ void showProjectReport(TProject& project) {
         return;
     }
     TProject* p = &project;
-    showHTMLReport(html, QString(), QString(), QString(), [p](const QString& fileName) {
-        if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
-            printReportPdf(*p, htmlTemplateDir(), fileName);
-        else
-            writeReportFolder(*p, htmlTemplateDir(), fileName);
-    });
+    showHTMLReport(html, QString(), QString(), QString(),
+                   [p](const QString& fileName) {
+                       if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+                           printReportPdf(*p, htmlTemplateDir(), fileName);
+                       else
+                           writeReportFolder(*p, htmlTemplateDir(), fileName);
+                   },
+                   {[](const QString& text) { return reportDocument(text, htmlTemplateDir()); },
+                    [p](QTextDocument& document, QPrinter& printer) {
+                        if (printReportDocument(document, printer, reportFooter(*p)) < 1)
+                            throw std::runtime_error("printing could not start");
+                    }});
 }
 
 } // namespace fmx

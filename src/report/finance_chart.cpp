@@ -2,8 +2,11 @@
 
 #include "gif_writer.h"
 
+#include "dmformat.h"
+
 #include <QCategoryAxis>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
 #include <QLegend>
@@ -19,8 +22,33 @@
 namespace fmx {
 
 namespace {
-// Labels that fit side by side under a chart 373 pixels wide.
-constexpr qsizetype kMaxXLabels = 8;
+
+// Room the value axis and the chart's margins leave for the plot, in pixels of the chart's width.
+constexpr double kPlotMarginWidth = 100.0;
+constexpr double kLabelPointSize = 7.0;
+constexpr double kLabelPadding = 4.0;
+
+// The points that get a year label: point 0 ("-0.5"), then the years 0, step, 2 step, ... (point
+// i is year i - 1) and the last point always; a label just before the last one that would crowd it
+// is left out.
+QList<qsizetype> labelledPoints(qsizetype count, qsizetype step) {
+    QList<qsizetype> points;
+    for (qsizetype i = 0; i < count; ++i)
+        if (i == 0 || (i - 1) % step == 0) points.append(i);
+    if (count > 1 && points.back() != count - 1) {
+        if (points.size() > 2 && (count - 1) - points.back() < (step + 1) / 2) points.removeLast();
+        points.append(count - 1);
+    }
+    return points;
+}
+
+// The amounts with the thousands separators of the user's number format.
+QLocale amountLocale() {
+    QLocale locale = gUserFormatSettings.locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    return locale;
+}
+
 } // namespace
 
 void makeChart(QChart& chart, const QString& caption, const QList<double>& cumulativeCashflow) {
@@ -68,11 +96,14 @@ void makeChart(QChart& chart, const QString& caption, const QList<double>& cumul
         }
     }
     QFont labelFont = chart.font();
-    labelFont.setPointSizeF(7);
+    labelFont.setPointSizeF(kLabelPointSize);
     if (xAxis == nullptr) {
         xAxis = new QCategoryAxis(); // the chart takes ownership
-        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionCenter);
+        xAxis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
         xAxis->setLabelsFont(labelFont);
+        // Upright labels side by side take the room of their height only.
+        xAxis->setLabelsAngle(-90);
+        xAxis->setGridLineVisible(false);
         chart.addAxis(xAxis, Qt::AlignBottom);
     }
     if (yAxis == nullptr) {
@@ -81,20 +112,26 @@ void makeChart(QChart& chart, const QString& caption, const QList<double>& cumul
         yAxis->setLabelsFont(labelFont);
         chart.addAxis(yAxis, Qt::AlignLeft);
     }
-    // Qt Charts cuts a label short to the room of its range, so a long projection labels every
-    // second (third, ...) point: as many labels as fit.
+    chart.setLocale(amountLocale());
+    chart.setLocalizeNumbers(true);
+
+    // Every year gets its label while the labels fit side by side; a longer projection labels
+    // every second (third, ...) year, always the first and the last.
     for (const QString& label : xAxis->categoriesLabels())
         xAxis->remove(label);
-    const qsizetype step = std::max<qsizetype>(1, (labels.size() + kMaxXLabels - 1) / kMaxXLabels);
-    // Each label is centred in a range of `step` points around its own point.
-    const double half = static_cast<double>(step) / 2.0;
-    xAxis->setStartValue(-half);
-    double last = 0.5;
-    for (qsizetype i = 0; i < labels.size(); i += step) {
-        last = static_cast<double>(i) + half;
-        xAxis->append(labels[i], last);
-    }
-    xAxis->setRange(-half, std::max(last, static_cast<double>(labels.size()) - 0.5));
+    // Qt Charts gives each label the axis width shared by the labels and one more, less a padding
+    // of 4 pixels either side, and cuts a label short that needs more.
+    const double labelRoom = QFontMetricsF(labelFont).height() + 2 * kLabelPadding + 1.0;
+    const auto fitting = std::max<qsizetype>(
+        2, static_cast<qsizetype>((kFinanceChartWidth - kPlotMarginWidth) / labelRoom) - 1);
+    QList<qsizetype> labelled = labelledPoints(labels.size(), 1);
+    for (qsizetype step = 2; labelled.size() > fitting; ++step)
+        labelled = labelledPoints(labels.size(), step);
+    // Each label stands on its own point (the end of its category).
+    xAxis->setStartValue(-0.5);
+    for (const qsizetype i : labelled)
+        xAxis->append(labels[i], static_cast<double>(i));
+    xAxis->setRange(-0.5, std::max(0.5, static_cast<double>(labels.size()) - 0.5));
     if (!series->attachedAxes().contains(xAxis)) series->attachAxis(xAxis);
     if (!series->attachedAxes().contains(yAxis)) series->attachAxis(yAxis);
     if (!cumulativeCashflow.isEmpty()) {

@@ -61,7 +61,8 @@ QString firstYearPositiveCumCashflowExcl(TDataObjList& financeYearList);
 // it throws TBaseDataError (tdek_ReportFileFailure) naming the file and the reason.
 void writeReportFolder(TProject& project, const QString& templateDir, const QString& outDir);
 
-// Prints the report to pdfFile (A4, Qt's PDF printer), with its charts and template images. The
+// Prints the report to pdfFile (A4, Qt's PDF printer, laid out and cut into pages as
+// printReportDocument in report_print.h does), with its charts and template images. The
 // file is written whole (a temporary file beside it, renamed at the end). Throws TBaseDataError
 // (tdek_ReportFileFailure) when the template is missing or the file cannot be written; pdfFile is
 // then as before.

@@ -2,6 +2,7 @@
 #include "report.h"
 
 #include "report_errors.h"
+#include "report_print.h"
 #include "risk_report.h"
 
 #include "errors.h"
@@ -11,18 +12,14 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
-#include <QPageLayout>
-#include <QPageSize>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QSaveFile>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 #include <QTextDocument>
-#include <QUrl>
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 namespace fmx {
@@ -181,28 +178,17 @@ void printReportPdf(TProject& project, const QString& templateDir, const QString
     if (!htmlFile.open(QIODevice::ReadOnly))
         fileFailure(QStringLiteral("The report file cannot be read"), htmlFile.fileName(),
                     htmlFile.errorString());
-    QTextDocument document;
-    // Images and the style sheet are loaded from the folder the report refers to relatively.
-    document.setBaseUrl(QUrl::fromLocalFile(folder + QStringLiteral("/")));
-    const QString html = QString::fromUtf8(htmlFile.readAll());
-    // Printing lays out a copy of the document, which loads no files of its own: the images go in
-    // as resources under the names the text uses.
-    static const QRegularExpression imageRef(QStringLiteral("<img[^>]*\\ssrc=\"([^\"]+)\""),
-                                             QRegularExpression::CaseInsensitiveOption);
-    for (auto it = imageRef.globalMatch(html); it.hasNext();) {
-        const QString ref = it.next().captured(1);
-        const QImage image(QDir(folder).filePath(QUrl(ref).path()));
-        if (!image.isNull()) document.addResource(QTextDocument::ImageResource, QUrl(ref), image);
-    }
-    document.setHtml(html);
+    const std::unique_ptr<QTextDocument> document =
+        reportDocument(QString::fromUtf8(htmlFile.readAll()), folder, reportPageLayout());
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                      QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
+    printer.setPageLayout(reportPageLayout());
     printer.setDocName(QFileInfo(project.useFileName()).fileName());
     printer.setOutputFileName(pdfPart.fileName());
-    document.print(&printer);
+    if (printReportDocument(*document, printer, reportFooter(project)) < 1)
+        fileFailure(QStringLiteral("The PDF file cannot be written"), target,
+                    QStringLiteral("printing failed"));
 
     QFile written(pdfPart.fileName());
     if (!written.open(QIODevice::ReadOnly) || !written.read(5).startsWith("%PDF-"))

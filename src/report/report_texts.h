@@ -17,6 +17,7 @@ namespace fmx {
     X(HeadNextSteps, "Next steps")                                                                           \
     X(Footer, "Report generated %s")                                                                         \
     X(GraphTitle, "Cumulative CashFlow for each case")                                                       \
+    X(PageOf, "Page %s of %s")                                                                               \
     X(ContactName, "Name:")                                                                                  \
     X(ContactAddress, "Address:")                                                                            \
     X(ContactCity, "City:")                                                                                  \

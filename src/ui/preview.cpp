@@ -83,12 +83,25 @@ void TfrmURLPreview::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!fShown) {
         fShown = true;
-        fBrowser->setHtml(fHtmlContent);
+        if (fDocumentFunctions.build) {
+            // The browser owns the document (its parent), so it outlives every use by the browser.
+            QTextDocument* document = fDocumentFunctions.build(fHtmlContent).release();
+            document->setParent(fBrowser);
+            fBrowser->setDocument(document);
+        } else {
+            fBrowser->setHtml(fHtmlContent);
+        }
     }
 }
 
 void TfrmURLPreview::printTo(QPrinter& printer) {
     if (!printer.isValid()) throw TPrintError("the printer cannot be used");
+    if (fDocumentFunctions.build && fDocumentFunctions.print) {
+        // A document of its own: printing lays it out for the page, the shown one stays as it is.
+        const std::unique_ptr<QTextDocument> doc = fDocumentFunctions.build(fHtmlContent);
+        fDocumentFunctions.print(*doc, printer);
+        return;
+    }
     std::unique_ptr<QTextDocument> doc(fBrowser->document()->clone());
     if (fHeader.isEmpty() && fFooter.isEmpty()) {
         doc->print(&printer);
@@ -176,11 +189,12 @@ void TfrmURLPreview::saveAs() {
 }
 
 void showHTMLReport(const QString& html, const QString& captionSuffix, const QString& header,
-                    const QString& footer, TPreviewSaveFunction save) {
+                    const QString& footer, TPreviewSaveFunction save, TPreviewDocumentFunctions documents) {
     TfrmURLPreview form(QApplication::activeWindow());
     form.setWindowTitle(form.windowTitle() + QStringLiteral(" - ") + captionSuffix);
     form.setContent(html, header, footer);
     form.setSaveFunction(std::move(save));
+    form.setDocumentFunctions(std::move(documents));
     form.exec();
 }
 

@@ -7,16 +7,26 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 
 class QPrinter;
 class QPushButton;
 class QTextBrowser;
+class QTextDocument;
 
 namespace fmx {
 
 // Saves the shown report under a chosen file name; throws TBaseDataError with the reason when it
 // cannot. The default writes the HTML text whole.
 using TPreviewSaveFunction = std::function<void(const QString& fileName)>;
+
+// How the shown text becomes the document the window shows, and how that document is printed, so
+// that the window shows what prints. Without them the browser shows the text itself and prints it
+// with QTextDocument's own pages.
+struct TPreviewDocumentFunctions {
+    std::function<std::unique_ptr<QTextDocument>(const QString& html)> build;
+    std::function<void(QTextDocument& document, QPrinter& printer)> print;
+};
 
 class TfrmURLPreview : public QDialog {
     Q_OBJECT
@@ -25,6 +35,9 @@ public:
 
     void setContent(const QString& html, const QString& header, const QString& footer);
     void setSaveFunction(TPreviewSaveFunction save) { fSave = std::move(save); }
+    void setDocumentFunctions(TPreviewDocumentFunctions functions) {
+        fDocumentFunctions = std::move(functions);
+    }
     QTextBrowser* browser() const { return fBrowser; }
 
     // Prints the document (with header and footer lines on every page when either is given).
@@ -51,11 +64,14 @@ private:
     QString fFooter;
     bool fShown = false;
     TPreviewSaveFunction fSave;
+    TPreviewDocumentFunctions fDocumentFunctions;
 };
 
 // Shows html in a modal preview captioned "Report preview - " + captionSuffix and releases it
-// afterwards. save (optional) replaces the default "Save as".
+// afterwards. save (optional) replaces the default "Save as"; documents (optional) builds and prints
+// the shown document.
 void showHTMLReport(const QString& html, const QString& captionSuffix, const QString& header,
-                    const QString& footer, TPreviewSaveFunction save = {});
+                    const QString& footer, TPreviewSaveFunction save = {},
+                    TPreviewDocumentFunctions documents = {});
 
 } // namespace fmx

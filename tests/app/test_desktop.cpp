@@ -124,7 +124,8 @@ TEST_F(DesktopTest, PageTreeOfBothSetsWithEveryDeclaredPage) {
     EXPECT_EQ(proj()->currPage()->pageID(), 11);
 
     // The navigation starts with "File" / "Create new project" and ends with "Exploitation
-    // overview" / "Biomethane with heat suppl."; page 42 is labelled "Installation".
+    // overview" / "Biomethane with heat suppl." followed by the page "Risk"; page 42 is labelled
+    // "Installation".
     const auto top = proj()->rootGroup()->listItems();
     ASSERT_FALSE(top.empty());
     EXPECT_EQ(top.front().fGroup->navLabel(), QStringLiteral("File"));
@@ -132,7 +133,12 @@ TEST_F(DesktopTest, PageTreeOfBothSetsWithEveryDeclaredPage) {
               QStringLiteral("Create new project"));
     TPageGroupDescr* finance = top.back().fGroup;
     EXPECT_EQ(finance->navLabel(), QStringLiteral("Financial results"));
-    TPageGroupDescr* exploitation = finance->listItems().back().fGroup;
+    const auto financeItems = finance->listItems();
+    ASSERT_GE(financeItems.size(), 2u);
+    ASSERT_TRUE(financeItems.back().fPage);
+    EXPECT_EQ(financeItems.back().fPage->navLabel(), QStringLiteral("Risk"));
+    TPageGroupDescr* exploitation = financeItems[financeItems.size() - 2].fGroup;
+    ASSERT_TRUE(exploitation);
     EXPECT_EQ(exploitation->navLabel(), QStringLiteral("Exploitation overview"));
     EXPECT_EQ(exploitation->listItems().back().fPage->navLabel(),
               QStringLiteral("Biomethane with heat suppl."));

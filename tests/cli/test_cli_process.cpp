@@ -6,8 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "pdf_tools.h"
+
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -136,6 +140,57 @@ TEST(CliProcess, ReportWritesACompleteFolderAndAPdf) {
     QFile p(pdf);
     ASSERT_TRUE(p.open(QIODevice::ReadOnly));
     EXPECT_TRUE(p.read(5) == "%PDF-");
+}
+
+// The printed report of shipped templates as a reader sees it: every long word of the report
+// whole, a page number on every page, nothing outside the printable area (A4, 15 mm margins).
+TEST(CliProcess, PrintedReportsKeepWordsWholeAndInsideThePage) {
+    const QStringList cases[] = {
+        {QStringLiteral("NL project template"), QStringLiteral("--lang"), QStringLiteral("1043")},
+        {QStringLiteral("PL project template")}};
+    for (const QStringList& c : cases) {
+        SCOPED_TRACE(c.join(QLatin1Char(' ')).toStdString());
+        QTemporaryDir tmp;
+        const QString out = tmp.filePath(QStringLiteral("folder"));
+        const QString pdf = tmp.filePath(QStringLiteral("report.pdf"));
+        const TRun r = runCli(QStringList{QStringLiteral("report"), QStringLiteral("--template")} + c +
+                              QStringList{QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
+        ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
+        const QStringList pages = fmxtest::pdfPageTexts(pdf);
+        ASSERT_GE(pages.size(), 3);
+        const QString language = c.contains(QStringLiteral("1043")) ? QStringLiteral("Pagina %1 van %2")
+                                                                    : QStringLiteral("Page %1 of %2");
+        for (int p = 0; p < pages.size(); ++p)
+            EXPECT_TRUE(pages[p].contains(language.arg(p + 1).arg(pages.size()))) << "page " << p + 1;
+
+        // The long words of the report's text, as often in the PDF as in the HTML (a word broken
+        // across two lines is found less often).
+        QFile htmlFile(out + QStringLiteral("/report.html"));
+        ASSERT_TRUE(htmlFile.open(QIODevice::ReadOnly));
+        QString html = QString::fromUtf8(htmlFile.readAll());
+        html.remove(QRegularExpression(QStringLiteral("<head>.*</head>"),
+                                       QRegularExpression::DotMatchesEverythingOption));
+        html.replace(QRegularExpression(QStringLiteral("<[^>]*>")), QStringLiteral(" "));
+        html.replace(QStringLiteral("&nbsp;"), QStringLiteral(" "));
+        // Parts of hyphenated words may end a line at their hyphen, which pdftotext then joins.
+        static const QRegularExpression longWord(QStringLiteral("(?<![-\\p{L}])\\p{L}{9,}(?![-\\p{L}])"),
+                                                 QRegularExpression::UseUnicodePropertiesOption);
+        std::map<QString, int> inHtml;
+        for (auto it = longWord.globalMatch(html); it.hasNext();)
+            ++inHtml[it.next().captured()];
+        ASSERT_GT(inHtml.size(), 50u);
+        const QString text = pages.join(QLatin1Char('\n'));
+        std::map<QString, int> inPdf;
+        for (auto it = longWord.globalMatch(text); it.hasNext();)
+            ++inPdf[it.next().captured()];
+        for (const auto& [word, count] : inHtml)
+            EXPECT_GE(inPdf[word], count) << word.toStdString();
+
+        const QList<QImage> images = fmxtest::pdfPageImages(pdf, 40);
+        ASSERT_EQ(images.size(), pages.size());
+        for (int p = 0; p < images.size(); ++p)
+            EXPECT_EQ(fmxtest::inkInMargin(images[p], 40, 14.0), QString()) << "page " << p + 1;
+    }
 }
 
 TEST(CliProcess, ReportIntoAnUnusableFolderWritesNothing) {

@@ -64,7 +64,7 @@ TEST_F(PageBuilderTest, BuildsNamedGroupsPanelsAndControlsWithTheSchemaTexts) {
     EXPECT_EQ(page.caption(QStringLiteral("Lheatdeliv"))->text(), def->DisplayName());
     EXPECT_EQ(page.unit(QStringLiteral("Lheatdeliv"))->text(), QStringLiteral("m"));
     EXPECT_EQ(page.caption(QStringLiteral("Lheatdeliv"))->buddy(), length);
-    // The captions of a group and its panel share one width, so their fields line up.
+    // The captions of a page column share one width, so the fields of its groups and panels line up.
     EXPECT_EQ(page.caption(QStringLiteral("Lheatdeliv"))->minimumWidth(),
               page.caption(QStringLiteral("Heatnetwork_dT"))->minimumWidth());
     EXPECT_NE(window->findChild<QScrollArea*>(), nullptr);

@@ -4,12 +4,16 @@
 #include "gif_writer.h"
 #include "report_errors.h"
 
+#include "dmformat.h"
+
 #include <QCategoryAxis>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsTextItem>
 #include <QImageReader>
 #include <QLegend>
 #include <QLineSeries>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QValueAxis>
 
@@ -114,9 +118,8 @@ TEST(FinanceChart, MakeChartDrawsOneLabelledLine) {
         auto* categories = qobject_cast<QCategoryAxis*>(xAxes.front());
         ASSERT_NE(categories, nullptr);
         EXPECT_EQ(categories->categoriesLabels(), c.labels);
-        for (const QString& label : categories->categoriesLabels()) // each label centred under its point
-            EXPECT_EQ((categories->startValue(label) + categories->endValue(label)) / 2,
-                      c.labels.indexOf(label));
+        for (const QString& label : categories->categoriesLabels()) // each label on its point
+            EXPECT_EQ(categories->endValue(label), c.labels.indexOf(label));
         if (!c.values.isEmpty()) { // a single year too gives a real range around its value
             const QList<QAbstractAxis*> yAxes = chart.axes(Qt::Vertical, series);
             ASSERT_EQ(yAxes.size(), 1);
@@ -129,23 +132,74 @@ TEST(FinanceChart, MakeChartDrawsOneLabelledLine) {
     }
 }
 
-TEST(FinanceChart, ALongProjectionLabelsEveryKthPointUnderItsPoint) {
-    QList<double> values;
-    for (int year = 0; year < 22; ++year)
-        values.append(-1.0e5 + 1.0e4 * year);
-    QChart chart;
-    fmx::makeChart(chart, QStringLiteral("Electricity"), values);
-    auto* axis = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).front());
-    ASSERT_NE(axis, nullptr);
-    // 22 points, at most 8 labels: every third point, beginning with the first.
-    QStringList expected{QStringLiteral("-0.5")};
-    for (int year = 2; year <= 20; year += 3)
-        expected.append(QString::number(year));
-    EXPECT_EQ(axis->categoriesLabels(), expected);
-    for (int i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(axis->startValue(expected[i]), 3 * i - 1.5) << expected[i].toStdString();
-        EXPECT_EQ(axis->endValue(expected[i]), 3 * i + 1.5) << expected[i].toStdString();
+// The texts the chart draws (title and axis labels), once it is laid out.
+QStringList drawnTexts(QChart& chart) {
+    fmx::renderChart(chart);
+    QStringList texts;
+    QList<QGraphicsItem*> items = chart.childItems();
+    while (!items.isEmpty()) {
+        QGraphicsItem* item = items.takeFirst();
+        if (auto* text = dynamic_cast<QGraphicsTextItem*>(item)) texts.append(text->toPlainText());
+        items.append(item->childItems());
     }
+    return texts;
+}
+
+// The year labels of projections of several lengths: the first and the last always, each on its
+// point, evenly thinned only when they do not fit, and every label drawn whole (Qt Charts cuts a
+// label short that has no room).
+TEST(FinanceChart, YearLabelsAreWholeAndThinnedOnlyWhenNeeded) {
+    for (const int points : {2, 8, 22, 41}) {
+        SCOPED_TRACE(testing::Message() << points << " points");
+        QList<double> values;
+        for (int year = 0; year < points; ++year)
+            values.append(-1.0e7 + 1.0e6 * year);
+        QChart chart;
+        fmx::makeChart(chart, QStringLiteral("Electricity"), values);
+        auto* axis = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).front());
+        ASSERT_NE(axis, nullptr);
+        const QStringList labels = axis->categoriesLabels();
+        ASSERT_GE(labels.size(), 2);
+        EXPECT_EQ(labels.front(), QStringLiteral("-0.5"));
+        EXPECT_EQ(labels.back(), QString::number(points - 2));
+        for (const QString& label : labels) {
+            const int point = label == QLatin1String("-0.5") ? 0 : label.toInt() + 1;
+            EXPECT_EQ(axis->endValue(label), point) << label.toStdString();
+        }
+        // Years 0, k, 2k, ... between the first and the last label.
+        const int step = labels.size() > 2 ? labels[2].toInt() - labels[1].toInt() : 1;
+        EXPECT_EQ(labels.size() > 2 ? labels[1] : QStringLiteral("0"), QStringLiteral("0"));
+        for (qsizetype i = 2; i + 1 < labels.size(); ++i)
+            EXPECT_EQ(labels[i].toInt() - labels[i - 1].toInt(), step) << labels[i].toStdString();
+        if (points <= 8) {
+            EXPECT_EQ(labels.size(), points);
+        }
+        if (points == 41) {
+            EXPECT_GT(step, 1);
+        }
+        const QStringList drawn = drawnTexts(chart);
+        for (const QString& label : labels)
+            EXPECT_TRUE(drawn.contains(label))
+                << label.toStdString() << " in " << drawn.join(QLatin1Char('|')).toStdString();
+    }
+}
+
+// The amounts are drawn with the thousands separators of the user's number format.
+TEST(FinanceChart, AmountsCarryThousandsSeparators) {
+    const QList<double> values{-8.0e6, -6.5e6, -3.0e6, 1.2e6};
+    const std::pair<QLocale, const char*> cases[] = {
+        {QLocale::c(), "-8,000,000"}, {QLocale(QLocale::Dutch, QLocale::Netherlands), "-8.000.000"}};
+    for (const auto& [locale, lowest] : cases) {
+        SCOPED_TRACE(lowest);
+        fmx::initFormatSettings(locale);
+        QChart chart;
+        fmx::makeChart(chart, QStringLiteral("Electricity"), values);
+        const QStringList texts = drawnTexts(chart);
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(lowest))) << texts.join(QLatin1Char('|')).toStdString();
+        static const QRegularExpression ungrouped(QStringLiteral("\\d{4}"));
+        EXPECT_TRUE(texts.filter(ungrouped).isEmpty()) << texts.join(QLatin1Char('|')).toStdString();
+    }
+    fmx::initFormatSettings(QLocale::c());
 }
 
 TEST(FinanceChart, MakeChartReusesTheOnlySeries) {

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -160,6 +161,35 @@ TEST_F(PreviewTest, PrintsLongDocumentsWithHeaderAndFooter) {
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.read(5).startsWith("%PDF-"));
     EXPECT_GT(pdf.size(), 1000);
+    form.hide();
+}
+
+// With document functions the window shows the built document, and printing builds a document
+// of its own for the printer, leaving the shown one as it is.
+TEST_F(PreviewTest, DocumentFunctionsBuildTheShownAndThePrintedDocument) {
+    TfrmURLPreview form;
+    QStringList built;
+    QTextDocument* printed = nullptr;
+    form.setDocumentFunctions({[&](const QString& html) {
+                                   built.append(html);
+                                   auto doc = std::make_unique<QTextDocument>();
+                                   doc->setHtml(html + QStringLiteral("<p>built</p>"));
+                                   return doc;
+                               },
+                               [&](QTextDocument& doc, QPrinter&) { printed = &doc; }});
+    form.setContent(QStringLiteral("<p>report</p>"), QString(), QString());
+    form.show();
+    EXPECT_EQ(built, QStringList{QStringLiteral("<p>report</p>")});
+    EXPECT_TRUE(form.browser()->toPlainText().contains(QStringLiteral("built")));
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(fDir.filePath(QStringLiteral("out.pdf")));
+    form.printTo(printer);
+    EXPECT_EQ(built.size(), 2);
+    EXPECT_NE(printed, nullptr);
+    EXPECT_NE(printed, form.browser()->document());
+    EXPECT_TRUE(form.browser()->toPlainText().contains(QStringLiteral("built")));
     form.hide();
 }
 

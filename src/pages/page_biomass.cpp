@@ -1,0 +1,233 @@
+#include "page_biomass.h"
+
+#include "project.h"
+
+#include "datalinks.h"
+#include "dataobj.h"
+#include "datavalue.h"
+#include "definitions.h"
+#include "dmdata.h"
+#include "extgrid.h"
+#include "gridfuncs.h"
+#include "links_grid.h"
+#include "translate.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace fmx {
+
+namespace {
+
+constexpr int kMaxRows = 100;
+
+QString S(const char* text) {
+    return QLatin1String(text);
+}
+
+TPageSpec biomassInSpec() {
+    TPageSpec s;
+    s.objects = {{defBiomassIn, {grpBiomassIn}}, {defBiomassOut, {grpBiomassOut}, true}};
+    s.groups = {
+        {S("gbDigester"), S("Digester"), {{S("trt_user")}, {S("Digester_type")}}},
+        {S("gbGlobalOutput"),
+         S("Global output values"),
+         {{S("Biomass_total_input_ton"), 1},
+          {S("Biomass_total_output_ton"), 1},
+          {S("Dry_matter_input"), 1},
+          {S("Dry_matter_output"), 1},
+          {S("Biogas_nm3"), 1},
+          {S("per_methane_in_biogas"), 1},
+          {S("Utilisation_of_digester"), 1},
+          {S("Mineralised_nitrogen"), 1}},
+         1},
+    };
+    s.columns = 2;
+    return s;
+}
+
+int32_t refOf(bool manure) {
+    return manure ? valSubstrateManureAdmRef : valSubstrateCosubAdmRef;
+}
+
+TDataObj* chosenSubstrate(TDataObj* row, bool manure) {
+    TAbstractDataValue* ref = row ? row->getValueWithID(refOf(manure)) : nullptr;
+    return ref ? ref->getAsReference() : nullptr;
+}
+
+QString typeText(TDataObj* substrate, bool manure) {
+    TAbstractDataValue* t = substrate->getValueWithID(manure ? valAdmSubManureType_i : valAdmSubCosubType_i);
+    return t ? QString::number(t->getAsInteger()) : QString();
+}
+
+} // namespace
+
+void sortSubstrateRows(TDataObjList* list, bool manure) {
+    if (!list || list->objCount() < 2) return;
+    list->sorteer(false, false, false, [manure](TDataObj* a, TDataObj* b) {
+        TDataObj* sa = chosenSubstrate(a, manure);
+        TDataObj* sb = chosenSubstrate(b, manure);
+        if (!sa || !sb) return (sa ? 0 : 1) - (sb ? 0 : 1);
+        if (int c = typeText(sa, manure).compare(typeText(sb, manure), Qt::CaseInsensitive)) return c;
+        const QString na = sa->getValueWithID(valAdmName)->getAsString();
+        const QString nb = sb->getValueWithID(valAdmName)->getAsString();
+        if (int c = na.compare(nb, Qt::CaseInsensitive)) return c;
+        return QString::number(a->loadOrder()).compare(QString::number(b->loadOrder()), Qt::CaseInsensitive);
+    });
+}
+
+TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(S("TfrmBiomassIn"), biomassInSpec()) {
+    const char* const names[2][5] = {
+        {"gbManure", "sgManure", "btManureAdd", "btManureDelete", "btManureSort"},
+        {"gbCosub", "sgCosub", "btCosubAdd", "btCosubDelete", "btCosubSort"}};
+    auto* gridsColumn = new QVBoxLayout;
+    for (int l = 0; l < 2; ++l) {
+        auto* box = new QGroupBox(fBuilt->body());
+        box->setObjectName(S(names[l][0]));
+        auto* column = new QVBoxLayout(box);
+        TGridPart& part = fGrids[l];
+        part.grid = new TExtStringGrid(box);
+        part.grid->setObjectName(S(names[l][1]));
+        part.grid->setMinimumHeight(130);
+        part.grid->setMaximumHeight(230);
+        part.grid->onCanEditCell = [this, l](int col, int row, bool& can) {
+            can = can && cellEditable(l, col, row);
+        };
+        part.grid->onGetCellColor = [this, l](int col, int row, bool, QBrush& background, QFont&, QColor&) {
+            if (row >= 2 && col >= 1 && !cellEditable(l, col, row))
+                background = palette().color(QPalette::Inactive, QPalette::Mid);
+        };
+        TGridValueLink* gridLink =
+            fBuilt->link(0)->linkGrid(part.grid, l == 0 ? S("SubstrateManureList") : S("SubstrateCosubList"));
+        gridLink->setShowZeroValues(false);
+        column->addWidget(part.grid);
+        auto* buttons = new QHBoxLayout;
+        part.add = new QPushButton(box);
+        part.del = new QPushButton(box);
+        part.sort = new QPushButton(box);
+        part.add->setObjectName(S(names[l][2]));
+        part.del->setObjectName(S(names[l][3]));
+        part.sort->setObjectName(S(names[l][4]));
+        connect(part.add, &QPushButton::clicked, this, [this, l] { add(l); });
+        connect(part.del, &QPushButton::clicked, this, [this, l] { deleteCurrent(l); });
+        connect(part.sort, &QPushButton::clicked, this, [this, l] { sort(l); });
+        buttons->addWidget(part.add);
+        buttons->addWidget(part.del);
+        buttons->addWidget(part.sort);
+        buttons->addStretch(1);
+        column->addLayout(buttons);
+        gridsColumn->addWidget(box);
+    }
+    // The grids span the page above the two columns of fields.
+    auto* outer = static_cast<QHBoxLayout*>(fBuilt->body()->layout());
+    auto* page = new QVBoxLayout;
+    auto* columns = new QHBoxLayout;
+    while (outer->count() > 0)
+        columns->addItem(outer->takeAt(0));
+    page->addLayout(gridsColumn);
+    page->addLayout(columns);
+    outer->addLayout(page);
+
+    auto* more = new QPushButton(fBuilt->body());
+    more->setObjectName(S("btViewMoreOutput"));
+    connect(more, &QPushButton::clicked, this, [this] { navigateLater(41); });
+    fBuilt->columnLayout(1)->insertWidget(fBuilt->columnLayout(1)->count() - 1, more, 0, Qt::AlignLeft);
+    setTexts();
+}
+
+void TfrmBiomassIn::setTexts() {
+    for (int l = 0; l < 2; ++l) {
+        fGrids[l].add->setText(tl(S("Add")));
+        fGrids[l].del->setText(tl(S("Delete")));
+        fGrids[l].sort->setText(tl(S("Sort")));
+    }
+    fBuilt->body()->findChild<QGroupBox*>(S("gbManure"))->setTitle(tl(S("Manure")));
+    fBuilt->body()->findChild<QGroupBox*>(S("gbCosub"))->setTitle(tl(S("Co-substrates")));
+    fBuilt->body()
+        ->findChild<QPushButton*>(S("btViewMoreOutput"))
+        ->setText(tl(S("View more biomass output")));
+}
+
+TDataObjList* TfrmBiomassIn::list(int l) const {
+    TDataObj* in = fBuilt->link(0)->dataObj();
+    return in ? in->getListWithID(l == 0 ? ldefSubstrateManureList : ldefSubstrateCosubList) : nullptr;
+}
+
+bool TfrmBiomassIn::cellEditable(int l, int col, int row) const {
+    if (row < 2) return false;
+    if (col == 1) return true;
+    auto* obj = dynamic_cast<TDataObj*>(fGrids[l].grid->GetObjectEx(0, row));
+    return chosenSubstrate(obj, l == 0) != nullptr;
+}
+
+void TfrmBiomassIn::updateDisplay() {
+    const bool pln = projectUsesPLN(project());
+    for (int l = 0; l < 2; ++l) {
+        TDataObjList* rows = list(l);
+        // The cost unit is one definition shared by all rows of both lists.
+        if (rows && rows->objCount() > 0)
+            if (TDataValueDef* cost = dmData->FindValueDefWithID(valRelcost_i))
+                cost->setUnitDescr(pln ? S("PLN/ton") : S("EUR/ton"));
+        addPopupMenuToGrid(fGrids[l].grid);
+        sortSubstrateRows(rows, l == 0);
+        fill(l);
+    }
+}
+
+void TfrmBiomassIn::fill(int l) {
+    TExtStringGrid* g = fGrids[l].grid;
+    GridFillWithListAsTable(g, list(l), 200);
+    // Numbers right-aligned, as in every other field.
+    for (int row = 2; row < g->rowCount(); ++row)
+        for (int col = 1; col < g->colCount(); ++col) {
+            auto* v = dynamic_cast<TAbstractDataValue*>(g->GetObjectEx(col, row));
+            const TDataValueType t = v ? v->Definition()->ValueType() : dvtUnknown;
+            if (QTableWidgetItem* item = g->item(row, col); item && (t == dvtFloat || t == dvtInteger))
+                item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        }
+    g->autoSizeColumns();
+    updateButtons(l);
+}
+
+void TfrmBiomassIn::updateButtons(int l) {
+    const int rows = fGrids[l].grid->rowCount();
+    const bool bound = list(l) != nullptr;
+    fGrids[l].del->setEnabled(bound && rows > 3);
+    fGrids[l].add->setEnabled(bound && rows - 2 <= kMaxRows);
+    fGrids[l].sort->setEnabled(bound && list(l)->objCount() >= 2);
+}
+
+void TfrmBiomassIn::add(int l) {
+    TDataObjList* rows = list(l);
+    if (!rows || !fGrids[l].add->isEnabled()) return;
+    // One row at a time: the last row must have its substrate first.
+    if (rows->objCount() > 0 && !chosenSubstrate(rows->lastObj(), l == 0)) return;
+    runLinkWrite([&] { rows->cAddObj(-1); });
+    fill(l);
+    fGrids[l].grid->moveTo(1, fGrids[l].grid->rowCount() - 1);
+    fGrids[l].grid->setFocus();
+}
+
+void TfrmBiomassIn::deleteCurrent(int l) {
+    TExtStringGrid* g = fGrids[l].grid;
+    TDataObjList* rows = list(l);
+    const int row = g->currentRow();
+    const int col = g->currentColumn();
+    auto* obj = row >= 2 ? dynamic_cast<TDataObj*>(g->GetObjectEx(0, row)) : nullptr;
+    if (!rows || !obj || !fGrids[l].del->isEnabled()) return;
+    runLinkWrite([&] { rows->deleteFromList(obj); });
+    fill(l);
+    if (g->rowCount() > 2) g->moveTo(col >= 1 ? col : 1, std::min(row, g->rowCount() - 1));
+}
+
+void TfrmBiomassIn::sort(int l) {
+    TDataObjList* rows = list(l);
+    if (!rows || rows->objCount() < 2) return;
+    sortSubstrateRows(rows, l == 0);
+    fill(l);
+}
+
+} // namespace fmx

@@ -1,0 +1,140 @@
+#include "page_declared.h"
+
+#include "projcontroller.h"
+
+#include "project.h"
+
+#include "datalinks.h"
+#include "translate.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMetaObject>
+
+namespace fmx {
+
+QStringList declaredPageTexts() {
+    return {
+        QStringLiteral("Add"),
+        QStringLiteral("Biomass"),
+        QStringLiteral("Biomethane"),
+        QStringLiteral("Building and land"),
+        QStringLiteral("CHP"),
+        QStringLiteral("Co-substrates"),
+        QStringLiteral("Costs"),
+        QStringLiteral("Delete"),
+        QStringLiteral("Depreciation and own investment"),
+        QStringLiteral("Digestate treatment"),
+        QStringLiteral("Digester"),
+        QStringLiteral("Electricity grid"),
+        QStringLiteral("Energy production"),
+        QStringLiteral("Energy use"),
+        QStringLiteral("Energy"),
+        QStringLiteral("Escalation of energy prices"),
+        QStringLiteral("Estonia"),
+        QStringLiteral("Financial aspects"),
+        QStringLiteral("Financial figures"),
+        QStringLiteral("Flanders"),
+        QStringLiteral("Flare"),
+        QStringLiteral("Germany"),
+        QStringLiteral("Global output values"),
+        QStringLiteral("Heat"),
+        QStringLiteral("Input"),
+        QStringLiteral("Installation"),
+        QStringLiteral("Interest building period"),
+        QStringLiteral("Investment overview"),
+        QStringLiteral("Investment"),
+        QStringLiteral("Manure"),
+        QStringLiteral("Mass Balance"),
+        QStringLiteral("Navigate to Biomass Input"),
+        QStringLiteral("Netherlands"),
+        QStringLiteral("Note"),
+        QStringLiteral("Operation indicators"),
+        QStringLiteral("Output"),
+        QStringLiteral("Overview of capacity of storage facilities"),
+        QStringLiteral("Pasteurisation"),
+        QStringLiteral("Poland"),
+        QStringLiteral("Product"),
+        QStringLiteral("Result"),
+        QStringLiteral("Revenues"),
+        QStringLiteral("Sort"),
+        QStringLiteral("Storage available (m3)"),
+        QStringLiteral("Storage time (months)"),
+        QStringLiteral("Storage type"),
+        QStringLiteral("The chosen country has no subsidy questions of its own."),
+        QStringLiteral("Used on the farm (ton/year)"),
+        QStringLiteral("View more biomass output"),
+        QStringLiteral("Wallons"),
+        QStringLiteral("Year "),
+        QStringLiteral("Year -0.5"),
+    };
+}
+
+
+TDeclaredPage::TDeclaredPage(const QString& className, TPageSpec spec)
+    : fBuilt(new TBuiltPage(fCntPanel, std::move(spec))) {
+    // A form is named after its class without the type prefix, as every page of the program is.
+    setObjectName(className.startsWith(QLatin1Char('T')) ? className.mid(1) : className);
+}
+
+TDeclaredPage::~TDeclaredPage() = default;
+
+TProject* TDeclaredPage::project() const {
+    if (fProject) return fProject;
+    auto* c = dynamic_cast<TpsProjC*>(setController());
+    return c ? c->currProject() : nullptr;
+}
+
+void TDeclaredPage::formShow(TPageDescr*) {
+    setTexts();
+    fBuilt->bind(project());
+    updateDisplay();
+    fBuilt->alignCaptions();
+}
+
+void TDeclaredPage::initAfterLanguageSwitch() {
+    fBuilt->retranslate();
+    // The links show enumeration texts and numbers in the new language once rebound.
+    fBuilt->bind(nullptr);
+    formShow(descr());
+}
+
+void TDeclaredPage::navigateLater(int pageID) {
+    TPageSetController* c = setController();
+    if (!c) return;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [c, pageID] { c->navigateTo(pageID); }, Qt::QueuedConnection);
+}
+
+void TDeclaredPage::setCurrencyUnits(const std::vector<QString>& xmlNames, const QString& euroUnit) {
+    const bool pln = projectUsesPLN(project());
+    for (const QString& xml : xmlNames)
+        if (QLabel* u = fBuilt->unit(xml)) u->setText(currencyUnit(euroUnit, pln));
+}
+
+std::vector<std::pair<QString, QString>> energyCaseColumns(const char* const suffixes[4]) {
+    static const char* const titles[] = {"Electricity", "Electricity with heat delivery", "Biomethane",
+                                         "Biomethane with heat supplier"};
+    std::vector<std::pair<QString, QString>> cols;
+    for (int c = 0; c < 4; ++c)
+        cols.emplace_back(QLatin1String(suffixes[c]), QLatin1String(titles[c]));
+    return cols;
+}
+
+TTableDecl exploitationOverviewTable(int obj, int column) {
+    static const char* const suffixes[] = {"_CHP", "_CHP_Heat", "_Biomethane", "_Biomethane_ext_heat"};
+    TTableDecl t{QStringLiteral("gbGlobalExploitation"),
+                 QStringLiteral("Global exploitation overview"),
+                 obj,
+                 {QStringLiteral("Total")},
+                 energyCaseColumns(suffixes)};
+    t.column = column;
+    return t;
+}
+
+void updateExploitationOverview(TBuiltPage* page, TProject* project) {
+    if (QLabel* u = page->unit(QStringLiteral("Total")))
+        u->setText(projectUsesPLN(project) ? QStringLiteral("(PLN)") : QStringLiteral("(€)"));
+}
+
+} // namespace fmx

@@ -1,0 +1,61 @@
+// Base of the declared project pages: the page's widgets come from its declaration (pagebuilder.h);
+// showing the page binds its data objects to the current project and runs the page's display rules.
+#pragma once
+
+#include "navcontrol.h"
+#include "pagebuilder.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace fmx {
+
+class TProject;
+
+// The fixed texts of the input and result pages (group titles, buttons, column titles), for the
+// translators' catalogue.
+QStringList declaredPageTexts();
+
+class TDeclaredPage : public TNPage {
+    Q_OBJECT
+public:
+    TDeclaredPage(const QString& className, TPageSpec spec);
+    ~TDeclaredPage() override;
+
+    // Binds the data objects and runs the display rules.
+    void formShow(TPageDescr* sender) override;
+    void initAfterLanguageSwitch() override;
+
+    TBuiltPage* built() const { return fBuilt; }
+    // The current project: the project set's, or the one given (pages shown outside the navigation).
+    TProject* project() const;
+    void setProject(TProject* project) { fProject = project; }
+
+    // Runs the page's display rules (shown groups, currency labels).
+    virtual void updateDisplay() {}
+
+protected:
+    // The page's own fixed texts, again after a language switch.
+    virtual void setTexts() {}
+    // Goes to another page of the set once the current event is over (this page is destroyed).
+    void navigateLater(int pageID);
+    // Sets the unit labels of the fields to the project's currency.
+    void setCurrencyUnits(const std::vector<QString>& xmlNames, const QString& euroUnit);
+
+    TBuiltPage* fBuilt;
+
+private:
+    TProject* fProject = nullptr;
+};
+
+// The shared "Global exploitation overview": the four investment totals of InstallationOut (object
+// obj of the page) as a table with its currency label.
+TTableDecl exploitationOverviewTable(int obj, int column = 0);
+// The currency label of that table ("(€)" or "(PLN)").
+void updateExploitationOverview(TBuiltPage* page, TProject* project);
+
+// The four energy cases as table columns: (name part, English title).
+std::vector<std::pair<QString, QString>> energyCaseColumns(const char* const suffixes[4]);
+
+} // namespace fmx

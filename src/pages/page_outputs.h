@@ -1,0 +1,77 @@
+// The result pages: biomass (41), storage (42), energy (43), investment overview (44), the four quick
+// results (511-514) and the financial exploitation overview of each energy case (522-525). Every
+// value is a read-only edit that follows each recalculation while the page is open.
+#pragma once
+
+#include "page_declared.h"
+
+namespace fmx {
+
+class TExtStringGrid;
+class TGridValueLink;
+
+class TfrmBiomassOut : public TDeclaredPage {
+    Q_OBJECT
+public:
+    TfrmBiomassOut();
+
+protected:
+    void setTexts() override;
+};
+
+class TfrmStorageOut : public TDeclaredPage {
+    Q_OBJECT
+public:
+    TfrmStorageOut();
+    // The panels follow the treatment switches of the installation input.
+    void updateDisplay() override;
+};
+
+class TfrmEnergyOut : public TDeclaredPage {
+    Q_OBJECT
+public:
+    TfrmEnergyOut();
+};
+
+class TfrmInvestmentOut : public TDeclaredPage {
+    Q_OBJECT
+public:
+    TfrmInvestmentOut();
+    // The own-investment row's label and the currency labels.
+    void updateDisplay() override;
+
+private:
+    TDataObjLink* fDescrLink; // the installation input, for the own-investment text
+};
+
+// caseIndex 0..3: electricity, with heat delivery, biomethane, biomethane with heat supplier.
+class TfrmQuickOut : public TDeclaredPage {
+    Q_OBJECT
+public:
+    explicit TfrmQuickOut(int caseIndex);
+    // The own-costs row's label.
+    void updateDisplay() override;
+
+private:
+    int fCase;
+    TDataObjLink* fDescrLink;
+};
+
+// The case follows from the page identifier: 522 electricity, 523 with heat delivery, 524
+// biomethane, any other biomethane with heat supplier.
+class TfrmExploitationOut : public TDeclaredPage {
+    Q_OBJECT
+public:
+    explicit TfrmExploitationOut(int pageID);
+    int caseIndex() const { return fCase; }
+    TExtStringGrid* grid() const { return fGrid; }
+    // Fills the yearly overview.
+    void updateDisplay() override;
+
+private:
+    int fCase;
+    TExtStringGrid* fGrid;
+    TGridValueLink* fGridLink;
+};
+
+} // namespace fmx

@@ -1,0 +1,613 @@
+#include "page_risk.h"
+
+#include "projcontroller.h"
+
+#include "extgrid.h"
+#include "risk_report.h"
+
+#include "dmerrors.h"
+#include "dmformat.h"
+#include "errors.h"
+#include "messages.h"
+#include "project.h"
+#include "translate.h"
+
+#include <QApplication>
+#include <QChartView>
+#include <QComboBox>
+#include <QGraphicsLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace fmx {
+
+// A chart view that fits its chart again after the chart was filled (the chart functions give the
+// chart the report's size).
+class TRiskChartView : public QChartView {
+public:
+    explicit TRiskChartView(QWidget* parent) : QChartView(new QChart, parent) {
+        setRenderHint(QPainter::Antialiasing);
+        setMinimumHeight(380);
+    }
+    void refit() {
+        QResizeEvent e(size(), size());
+        resizeEvent(&e);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QChartView::resizeEvent(event);
+        // The axes lay out their labels again for the new size (long category labels are elided to
+        // the space they had).
+        if (QGraphicsLayout* l = chart()->layout()) {
+            l->invalidate();
+            l->activate();
+        }
+    }
+};
+
+namespace {
+
+constexpr int kMaxRuns = 1000000;
+const QString kFactorMark = QStringLiteral(" \u00d7");
+
+template <class T> T* named(QWidget* parent, const char* name) {
+    auto* w = new T(parent);
+    w->setObjectName(QString::fromLatin1(name));
+    return w;
+}
+
+QString plain(double v) {
+    return formatFloat(v, -1, gUserFormatSettings);
+}
+QString money(double v) {
+    return std::isfinite(v) ? formatFloat(v, 0, gUserFormatSettings) : QStringLiteral("-");
+}
+QString years(double v) {
+    if (!std::isfinite(v)) return QStringLiteral("-");
+    if (v >= kRiskNoPayback) return rrt(rrtNever);
+    return formatFloat(v, 1, gUserFormatSettings);
+}
+QString percent(double p) {
+    return std::isfinite(p) ? formatFloat(p * 100, 0, gUserFormatSettings) + QStringLiteral(" %")
+                            : QStringLiteral("-");
+}
+
+void alignRight(TExtStringGrid* grid, int col, int row) {
+    if (QTableWidgetItem* it = grid->item(row, col)) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+}
+
+// Makes the grid as high as its rows, so the page scrolls and not the grid.
+void fitHeight(TExtStringGrid* grid) {
+    int h = 2 * grid->frameWidth();
+    for (int r = 0; r < grid->rowCount(); ++r)
+        h += grid->rowHeight(r);
+    grid->setFixedHeight(h);
+}
+
+// What identifies a driver whatever the language of its name: the inputs it moves.
+QString rangeKey(const TRiskDriver& d) {
+    QStringList paths;
+    for (const TRiskTarget& t : d.targets)
+        paths << t.path;
+    return paths.isEmpty() ? d.name : paths.join(QLatin1Char(' '));
+}
+
+} // namespace
+
+TfrmRiskOut::TfrmRiskOut() {
+    setObjectName(QStringLiteral("frmRiskOut"));
+    auto* outer = new QVBoxLayout(fCntPanel);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = named<QScrollArea>(fCntPanel, "sbRisk");
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    outer->addWidget(scroll);
+    auto* content = new QWidget;
+    scroll->setWidget(content);
+    auto* column = new QVBoxLayout(content);
+    column->setContentsMargins(16, 12, 16, 12);
+
+    // The run: runs, seed, the button and the state of the figures.
+    auto* gbRun = named<QGroupBox>(content, "gbRiskRun");
+    auto* runRow = new QHBoxLayout(gbRun);
+    auto* lbRuns = named<QLabel>(gbRun, "lbRuns");
+    fEdRuns = named<QLineEdit>(gbRun, "edRuns");
+    fEdRuns->setText(QString::number(TRiskOptions{}.runs));
+    fEdRuns->setAlignment(Qt::AlignRight);
+    fEdRuns->setMaximumWidth(100);
+    lbRuns->setBuddy(fEdRuns);
+    auto* lbSeed = named<QLabel>(gbRun, "lbSeed");
+    fEdSeed = named<QLineEdit>(gbRun, "edSeed");
+    fEdSeed->setText(QString::number(TRiskOptions{}.seed));
+    fEdSeed->setAlignment(Qt::AlignRight);
+    fEdSeed->setMaximumWidth(180);
+    lbSeed->setBuddy(fEdSeed);
+    auto* btRun = named<QPushButton>(gbRun, "btRunAgain");
+    connect(btRun, &QPushButton::clicked, this, [this] { runAgain(); });
+    fLbState = named<QLabel>(gbRun, "lbRiskState");
+    fLbState->setWordWrap(true);
+    runRow->addWidget(lbRuns);
+    runRow->addWidget(fEdRuns);
+    runRow->addSpacing(12);
+    runRow->addWidget(lbSeed);
+    runRow->addWidget(fEdSeed);
+    runRow->addSpacing(12);
+    runRow->addWidget(btRun);
+    runRow->addSpacing(12);
+    runRow->addWidget(fLbState, 1);
+    column->addWidget(gbRun);
+
+    // The figures of the four cases.
+    auto* gbFigures = named<QGroupBox>(content, "gbRiskFigures");
+    auto* figuresColumn = new QVBoxLayout(gbFigures);
+    fGridFigures = named<TExtStringGrid>(gbFigures, "sgRiskFigures");
+    fGridFigures->setColCount(1 + kRiskCaseCount);
+    fGridFigures->setRowCount(kRiskFigureRowEnd);
+    fGridFigures->setFixedRows(1);
+    fGridFigures->setFixedCols(1);
+    fGridFigures->onCanEditCell = [](int, int, bool& canEdit) { canEdit = false; };
+    figuresColumn->addWidget(fGridFigures, 0, Qt::AlignLeft);
+    auto* lbExplain = named<QLabel>(gbFigures, "lbRiskExplain");
+    lbExplain->setWordWrap(true);
+    figuresColumn->addWidget(lbExplain);
+    column->addWidget(gbFigures);
+
+    // The charts of one case.
+    auto* gbCharts = named<QGroupBox>(content, "gbRiskCharts");
+    auto* chartsColumn = new QVBoxLayout(gbCharts);
+    auto* caseRow = new QHBoxLayout;
+    auto* lbCase = named<QLabel>(gbCharts, "lbRiskCase");
+    fCbCase = named<QComboBox>(gbCharts, "cbRiskCase");
+    lbCase->setBuddy(fCbCase);
+    caseRow->addWidget(lbCase);
+    caseRow->addWidget(fCbCase);
+    caseRow->addStretch(1);
+    chartsColumn->addLayout(caseRow);
+    fTornado = new TRiskChartView(gbCharts);
+    fTornado->setObjectName(QStringLiteral("chRiskTornado"));
+    fDistribution = new TRiskChartView(gbCharts);
+    fDistribution->setObjectName(QStringLiteral("chRiskDistribution"));
+    // One above the other: the tornado's driver names and both titles with the case's caption need
+    // the page's width.
+    chartsColumn->addWidget(fTornado);
+    chartsColumn->addWidget(fDistribution);
+    column->addWidget(gbCharts);
+
+    // The drivers: the grid, and beside it the note and the field to add a range.
+    auto* gbDrivers = named<QGroupBox>(content, "gbRiskDrivers");
+    auto* driversRow = new QHBoxLayout(gbDrivers);
+    fGridDrivers = named<TExtStringGrid>(gbDrivers, "sgRiskDrivers");
+    fGridDrivers->setColCount(4);
+    fGridDrivers->setFixedRows(1);
+    fGridDrivers->setFixedCols(1);
+    fGridDrivers->onCanEditCell = [this](int col, int row, bool& canEdit) {
+        canEdit = (col == 1 || col == 3) && row >= 1 && row - 1 < static_cast<int>(fDrivers.size());
+    };
+    fGridDrivers->onCellValidate = [this](int col, int row, QString& value, bool& valid) {
+        driverCellValidate(col, row, value, valid);
+    };
+    driversRow->addWidget(fGridDrivers, 0, Qt::AlignTop);
+    auto* driversSide = new QVBoxLayout;
+    auto* lbFactor = named<QLabel>(gbDrivers, "lbFactorNote");
+    lbFactor->setWordWrap(true);
+    driversSide->addWidget(lbFactor);
+    driversSide->addSpacing(8);
+    auto* lbVary = named<QLabel>(gbDrivers, "lbAddRange");
+    lbVary->setWordWrap(true);
+    driversSide->addWidget(lbVary);
+    fEdVary = named<QLineEdit>(gbDrivers, "edAddRange");
+    fEdVary->setPlaceholderText(QStringLiteral("BiomassIn.trt_user=20:120"));
+    lbVary->setBuddy(fEdVary);
+    driversSide->addWidget(fEdVary);
+    auto* buttonRow = new QHBoxLayout;
+    auto* btAdd = named<QPushButton>(gbDrivers, "btAddRange");
+    connect(btAdd, &QPushButton::clicked, this, [this] {
+        if (addDriver(fEdVary->text())) fEdVary->clear();
+    });
+    connect(fEdVary, &QLineEdit::returnPressed, btAdd, &QPushButton::click);
+    auto* btDefault = named<QPushButton>(gbDrivers, "btDefaultRanges");
+    connect(btDefault, &QPushButton::clicked, this, &TfrmRiskOut::defaultRanges);
+    buttonRow->addWidget(btAdd);
+    buttonRow->addWidget(btDefault);
+    buttonRow->addStretch(1);
+    driversSide->addLayout(buttonRow);
+    driversSide->addStretch(1);
+    driversRow->addLayout(driversSide, 1);
+    column->addWidget(gbDrivers);
+    column->addStretch(1);
+
+    for (TExtStringGrid* g : {fGridDrivers, fGridFigures}) {
+        g->horizontalHeader()->hide();
+        g->verticalHeader()->hide();
+        g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    }
+    connect(fCbCase, &QComboBox::currentIndexChanged, this, [this] { fillCharts(); });
+
+    setTexts();
+}
+
+TfrmRiskOut::~TfrmRiskOut() = default;
+
+QStringList riskPageTexts() {
+    return {
+        QStringLiteral("Risk"),
+        QStringLiteral("Monte Carlo analysis"),
+        QStringLiteral("Runs:"),
+        QStringLiteral("Seed:"),
+        QStringLiteral("Run again"),
+        QStringLiteral("Project value"),
+        QStringLiteral("Add a range on any numeric input as Object.Value=LOW:HIGH:"),
+        QStringLiteral("Add"),
+        QStringLiteral("Default ranges"),
+        QStringLiteral("Case:"),
+        QStringLiteral("Net present value P10"),
+        QStringLiteral("Net present value P50"),
+        QStringLiteral("Net present value P90"),
+        QStringLiteral("Payback period P10 (years)"),
+        QStringLiteral("Payback period P50 (years)"),
+        QStringLiteral("Payback period P90 (years)"),
+        QStringLiteral("Figures of %s runs with seed %s."),
+        QStringLiteral("The figures are out of date: the project or the ranges have changed since the last "
+                       "run. Click \"Run again\"."),
+        QStringLiteral("The analysis has not been run for this project yet. Click \"Run again\"."),
+        QStringLiteral("The number of runs must be a whole number from 1 to %s."),
+        QStringLiteral("The seed must be a whole number from 0 to 18446744073709551615."),
+        QStringLiteral("The risk analysis could not be run: %s"),
+    };
+}
+
+void TfrmRiskOut::setTexts() {
+    auto set = [this](const char* name, const QString& text) {
+        QWidget* w = fCntPanel->findChild<QWidget*>(QString::fromLatin1(name));
+        if (auto* l = qobject_cast<QLabel*>(w))
+            l->setText(text);
+        else if (auto* b = qobject_cast<QPushButton*>(w))
+            b->setText(text);
+        else if (auto* g = qobject_cast<QGroupBox*>(w))
+            g->setTitle(text);
+    };
+    set("gbRiskRun", tl(QStringLiteral("Monte Carlo analysis")));
+    set("lbRuns", tl(QStringLiteral("Runs:")));
+    set("lbSeed", tl(QStringLiteral("Seed:")));
+    set("btRunAgain", tl(QStringLiteral("Run again")));
+    set("gbRiskDrivers", rrt(rrtDrivers));
+    set("lbFactorNote", rrt(rrtFactorNote));
+    set("lbAddRange", tl(QStringLiteral("Add a range on any numeric input as Object.Value=LOW:HIGH:")));
+    set("btAddRange", tl(QStringLiteral("Add")));
+    set("btDefaultRanges", tl(QStringLiteral("Default ranges")));
+    set("gbRiskFigures", rrt(rrtFigures));
+    set("lbRiskExplain", rrt(rrtExplain));
+    set("gbRiskCharts", tl(QStringLiteral("Risk")));
+    set("lbRiskCase", tl(QStringLiteral("Case:")));
+
+    const int selected = fCbCase->currentIndex();
+    {
+        const QSignalBlocker block(fCbCase);
+        fCbCase->clear();
+        for (int c = 0; c < kRiskCaseCount; ++c)
+            fCbCase->addItem(riskCaseCaption(c));
+        fCbCase->setCurrentIndex(selected < 0 ? 0 : selected);
+    }
+
+    fGridDrivers->setCells(0, 0, rrt(rrtColQuantity));
+    fGridDrivers->setCells(1, 0, rrt(rrtColLow));
+    fGridDrivers->setCells(2, 0, tl(QStringLiteral("Project value")));
+    fGridDrivers->setCells(3, 0, rrt(rrtColHigh));
+    for (int c = 0; c < kRiskCaseCount; ++c)
+        fGridFigures->setCells(1 + c, 0, riskCaseCaption(c));
+    const QString rows[] = {
+        rrt(rrtColNpv),
+        tl(QStringLiteral("Net present value P10")),
+        tl(QStringLiteral("Net present value P50")),
+        tl(QStringLiteral("Net present value P90")),
+        rrt(rrtColMean),
+        rrt(rrtColChance),
+        tl(QStringLiteral("Payback period P10 (years)")),
+        tl(QStringLiteral("Payback period P50 (years)")),
+        tl(QStringLiteral("Payback period P90 (years)")),
+    };
+    for (int r = rfrDeterministic; r < kRiskFigureRowEnd; ++r)
+        fGridFigures->setCells(0, r, rows[r - rfrDeterministic]);
+}
+
+TProject* TfrmRiskOut::project() const {
+    if (fProject) return fProject;
+    auto* c = dynamic_cast<TpsProjC*>(setController());
+    return c ? c->currProject() : nullptr;
+}
+
+void TfrmRiskOut::formShow(TPageDescr*) {
+    refresh();
+    // The first visit of a project runs the analysis (well under a second); figures that went out of
+    // date wait for "Run again", so the user sees that they changed.
+    if (!fResult && project()) runAgain();
+}
+
+void TfrmRiskOut::initAfterLanguageSwitch() {
+    setTexts();
+    // The default drivers carry translated names: refresh makes them again, with the user's ranges.
+    refresh();
+}
+
+void TfrmRiskOut::rebuildDrivers() {
+    TProject* p = project();
+    fDrivers.clear();
+    if (p != fDriversProject) {
+        // Another project: its own default ranges, and the figures of its own last run.
+        fVaries.clear();
+        fRanges.clear();
+        fResult = p ? storedRiskResult(*p) : nullptr;
+        fRangesChanged = false;
+    }
+    fDriversProject = p;
+    if (!p) return;
+    try {
+        fDrivers = riskDrivers(*p, fVaries);
+    } catch (const TBaseDataError& e) {
+        // An added range the project's values no longer allow: the defaults with the message.
+        MsgError(e.message());
+        fVaries.clear();
+        fDrivers = riskDrivers(*p, {});
+    }
+    for (TRiskDriver& d : fDrivers) {
+        const auto it = fRanges.find(rangeKey(d));
+        if (it == fRanges.end()) continue;
+        try {
+            setRiskDriverRange(d, it->second.first, it->second.second);
+        } catch (const TBaseDataError&) {
+            // The project's value moved out of the edited range: the default range again.
+            fRanges.erase(it);
+        }
+    }
+}
+
+void TfrmRiskOut::refresh() {
+    rebuildDrivers();
+    fillDrivers();
+    fillFigures();
+    fillCharts();
+    updateState();
+}
+
+void TfrmRiskOut::fillDrivers() {
+    TExtStringGrid* g = fGridDrivers;
+    g->setRowCount(1 + static_cast<int>(fDrivers.size()));
+    bool factors = false;
+    for (size_t i = 0; i < fDrivers.size(); ++i) {
+        const TRiskDriver& d = fDrivers[i];
+        const int row = 1 + static_cast<int>(i);
+        const bool factor = d.kind == rdkFactor;
+        factors = factors || factor;
+        g->setCells(0, row, d.name);
+        g->setCells(1, row, plain(d.low));
+        g->setCells(2, row, plain(d.mode()) + (factor ? kFactorMark : QString()));
+        g->setCells(3, row, plain(d.high));
+        for (int col = 1; col <= 3; ++col)
+            alignRight(g, col, row);
+    }
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbFactorNote"))->setVisible(factors);
+    g->resizeColumnsToContents();
+    int width = 2 * g->frameWidth();
+    for (int col = 0; col <= 3; ++col) {
+        if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 90));
+        width += g->columnWidth(col);
+    }
+    g->setFixedWidth(width);
+    fitHeight(g);
+}
+
+void TfrmRiskOut::fillFigures() {
+    TExtStringGrid* g = fGridFigures;
+    const QString unit = fResult ? fResult->currencyUnit : QString();
+    g->setCells(0, 0, unit.isEmpty() ? QString() : QStringLiteral("(%1)").arg(unit));
+    for (int c = 0; c < kRiskCaseCount; ++c) {
+        const int col = 1 + c;
+        const bool have = fResult && fResult->ok;
+        const TRiskCaseResult* r = have ? &fResult->cases[static_cast<size_t>(c)] : nullptr;
+        const QString texts[] = {
+            r ? money(r->deterministicNpv) : QString(), r ? money(r->npvP10) : QString(),
+            r ? money(r->npvP50) : QString(),           r ? money(r->npvP90) : QString(),
+            r ? money(r->npvMean) : QString(),          r ? percent(r->probabilityNpvPositive) : QString(),
+            r ? years(r->paybackP10) : QString(),       r ? years(r->paybackP50) : QString(),
+            r ? years(r->paybackP90) : QString(),
+        };
+        for (int row = rfrDeterministic; row < kRiskFigureRowEnd; ++row) {
+            g->setCells(col, row, texts[row - rfrDeterministic]);
+            alignRight(g, col, row);
+        }
+    }
+    // Every column as wide as its texts (the cases' captions are long), the grid as wide as its columns.
+    g->resizeColumnsToContents();
+    int width = 2 * g->frameWidth();
+    for (int col = 0; col <= kRiskCaseCount; ++col) {
+        if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 110));
+        width += g->columnWidth(col);
+    }
+    g->setFixedWidth(width);
+    fitHeight(g);
+}
+
+void TfrmRiskOut::fillCharts() {
+    const int c = std::max(0, fCbCase->currentIndex());
+    const QString caption = riskCaseCaption(c);
+    QChart* tornado = fTornado->chart();
+    QChart* distribution = fDistribution->chart();
+    if (fResult && fResult->ok) {
+        makeRiskTornadoChart(*tornado, *fResult, c, dmFormat(rrt(rrtTornadoTitle), {caption}));
+        makeRiskDistributionChart(*distribution, *fResult, c, dmFormat(rrt(rrtDistributionTitle), {caption}));
+    } else {
+        for (QChart* chart : {tornado, distribution}) {
+            chart->removeAllSeries();
+            for (QAbstractAxis* axis : chart->axes()) {
+                chart->removeAxis(axis);
+                delete axis;
+            }
+        }
+        tornado->setTitle(dmFormat(rrt(rrtTornadoTitle), {caption}));
+        distribution->setTitle(dmFormat(rrt(rrtDistributionTitle), {caption}));
+    }
+    fTornado->refit();
+    fDistribution->refit();
+}
+
+bool TfrmRiskOut::outOfDate() const {
+    TProject* p = project();
+    if (!fResult || !p) return false;
+    return fRangesChanged || storedRiskResult(*p) != fResult;
+}
+
+void TfrmRiskOut::updateState() {
+    QString text;
+    QString style;
+    if (!fResult) {
+        text = tl(QStringLiteral("The analysis has not been run for this project yet. Click \"Run again\"."));
+    } else if (!fResult->ok) {
+        text = dmFormat(tl(QStringLiteral("The risk analysis could not be run: %s")), {fResult->error});
+        style = QStringLiteral("color: #b00000;");
+    } else if (outOfDate()) {
+        text =
+            tl(QStringLiteral("The figures are out of date: the project or the ranges have changed since the "
+                              "last run. Click \"Run again\"."));
+        style = QStringLiteral("color: #b00000; font-weight: bold;");
+    } else {
+        text = dmFormat(tl(QStringLiteral("Figures of %s runs with seed %s.")),
+                        {formatFloat(fResult->runs, 0, gUserFormatSettings), QString::number(fResult->seed)});
+        if (fResult->failedRuns > 0)
+            text += QLatin1Char(' ') + dmFormat(rrt(rrtFailed), {QString::number(fResult->failedRuns)});
+    }
+    fLbState->setText(text);
+    fLbState->setStyleSheet(style);
+    // Out-of-date figures are greyed.
+    const bool stale = fResult && outOfDate();
+    fGridFigures->onGetCellColor = [stale](int, int, bool, QBrush&, QFont&, QColor& textColor) {
+        if (stale) textColor = QColor(0x80, 0x80, 0x80);
+    };
+    fGridFigures->viewport()->update();
+}
+
+bool TfrmRiskOut::runAgain() {
+    TProject* p = project();
+    if (!p) return false;
+    // The fields: a bad one gets its message and runs nothing.
+    bool ok = false;
+    const int runs = fEdRuns->text().trimmed().remove(gUserFormatSettings.thousandSeparator).toInt(&ok);
+    if (!ok || runs < 1 || runs > kMaxRuns) {
+        MsgError(dmFormat(tl(QStringLiteral("The number of runs must be a whole number from 1 to %s.")),
+                          {formatFloat(kMaxRuns, 0, gUserFormatSettings)}));
+        fEdRuns->setFocus();
+        return false;
+    }
+    const qulonglong seed = fEdSeed->text().trimmed().toULongLong(&ok);
+    if (!ok) {
+        MsgError(tl(QStringLiteral("The seed must be a whole number from 0 to 18446744073709551615.")));
+        fEdSeed->setFocus();
+        return false;
+    }
+    rebuildDrivers();
+    TRiskOptions options;
+    options.runs = runs;
+    options.seed = seed;
+    std::shared_ptr<const TRiskResult> result;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const struct TRestore {
+            ~TRestore() { QApplication::restoreOverrideCursor(); }
+        } restore;
+        result = std::make_shared<const TRiskResult>(runRiskAnalysis(*p, fDrivers, options));
+    }
+    fResult = result;
+    fRangesChanged = false;
+    if (result->ok) {
+        storeRiskResult(*p, result);
+        {
+            const QSignalBlocker block(fCbCase);
+            fCbCase->setCurrentIndex(riskBestCase(*result));
+        }
+    } else {
+        MsgError(dmFormat(tl(QStringLiteral("The risk analysis could not be run: %s")), {result->error}));
+    }
+    fillDrivers();
+    fillFigures();
+    fillCharts();
+    updateState();
+    return result->ok;
+}
+
+bool TfrmRiskOut::addDriver(const QString& spec) {
+    TProject* p = project();
+    if (!p) return false;
+    try {
+        const TRiskVary vary = parseRiskVary(spec);
+        std::vector<TRiskVary> varies = fVaries;
+        varies.push_back(vary);
+        std::vector<TRiskDriver> drivers = riskDrivers(*p, varies); // throws on a bad range
+        fVaries = std::move(varies);
+        // The added range is the driver's range now.
+        for (const TRiskDriver& d : drivers)
+            if (d.targets.size() == 1 && d.targets.front().path == vary.path) fRanges.erase(rangeKey(d));
+    } catch (const TBaseDataError& e) {
+        MsgError(e.message());
+        return false;
+    }
+    fRangesChanged = true;
+    refresh();
+    return true;
+}
+
+bool TfrmRiskOut::setDriverRange(int driver, double low, double high) {
+    if (driver < 0 || driver >= static_cast<int>(fDrivers.size())) return false;
+    TRiskDriver& d = fDrivers[static_cast<size_t>(driver)];
+    try {
+        setRiskDriverRange(d, low, high); // unchanged when refused
+    } catch (const TBaseDataError& e) {
+        MsgError(e.message());
+        return false;
+    }
+    fRanges[rangeKey(d)] = {low, high};
+    fRangesChanged = true;
+    updateState();
+    return true;
+}
+
+void TfrmRiskOut::defaultRanges() {
+    if (fVaries.empty() && fRanges.empty()) return;
+    fVaries.clear();
+    fRanges.clear();
+    fRangesChanged = true;
+    refresh();
+}
+
+void TfrmRiskOut::driverCellValidate(int col, int row, QString& value, bool& valid) {
+    const int i = row - 1;
+    if (i < 0 || i >= static_cast<int>(fDrivers.size()) || (col != 1 && col != 3)) return;
+    const TRiskDriver& d = fDrivers[static_cast<size_t>(i)];
+    const QString old = plain(col == 1 ? d.low : d.high);
+    QString text = value.trimmed();
+    if (text.endsWith(QChar(0x00d7))) text.chop(1);
+    double v = 0;
+    try {
+        v = parseFloat(text.trimmed(), gUserFormatSettings);
+    } catch (const EConvertError& e) {
+        MsgError(e.message());
+        value = old;
+        valid = false;
+        return;
+    }
+    const bool set = col == 1 ? setDriverRange(i, v, d.high) : setDriverRange(i, d.low, v);
+    valid = set;
+    value = plain(col == 1 ? fDrivers[static_cast<size_t>(i)].low : fDrivers[static_cast<size_t>(i)].high);
+}
+
+} // namespace fmx

@@ -1,0 +1,272 @@
+#include "page_subsidy.h"
+
+#include "page_admin.h"
+#include "pagebuilder.h"
+#include "projcontroller.h"
+
+#include "extgrid.h"
+#include "gridfuncs.h"
+
+#include "project.h"
+
+#include "datalinks.h"
+#include "dataobj.h"
+#include "definitions.h"
+#include "dmdata.h"
+#include "translate.h"
+#include "triggers.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace fmx {
+
+namespace {
+
+const char* const kApplyFields[] = {"SubApplyElecCompl",    "SubApplyElecMarketprice",
+                                    "SubApplyThermCompl",   "SubApplyThermMarketprice",
+                                    "SubApplyBiomethCompl", "SubApplyBiomethMarketprice"};
+
+// The German tariff table: bands A-D, and the column parts with their titles.
+const char* const kGerRows[] = {"A", "B", "C", "D"};
+struct TGerColumn {
+    const char* part;
+    const char* title;
+};
+const TGerColumn kGerColumns[] = {{"LL", "CHP LowerLimit"},  {"UL", "CHP UpperLimit"},
+                                  {"BasicFee", "Basic fee"}, {"Formaldehyde", "Formaldehyde"},
+                                  {"Nawaro", "Nawaro"},      {"Manure", "Manure"},
+                                  {"Residues", "Residues"},  {"Technology", "Technology"}};
+
+TPageSpec countrySpec(int32_t countryDef, int32_t applyDef, TSchemaGroup group,
+                      const std::vector<const char*>& fields) {
+    TPageSpec s;
+    s.objects = {{countryDef, {group}}, {applyDef, {grpApply}}};
+    TFieldGroupDecl country{QStringLiteral("gbCountry"), QString(), {}};
+    for (const char* f : fields)
+        country.fields.push_back({QString::fromLatin1(f), 0});
+    if (!country.fields.empty()) s.groups.push_back(std::move(country));
+    TFieldGroupDecl apply{QStringLiteral("gbApply"), QString(), {}};
+    for (const char* f : kApplyFields)
+        apply.fields.push_back({QString::fromLatin1(f), 1});
+    s.groups.push_back(std::move(apply));
+    return s;
+}
+
+} // namespace
+
+QStringList subsidyAdminPageTexts() {
+    QStringList texts;
+    for (const TGerColumn& c : kGerColumns)
+        texts << QString::fromLatin1(c.title);
+    texts << QStringLiteral("Tariffs per band") << QStringLiteral("Delete") << QStringLiteral("Add")
+          << QStringLiteral("Sort") << QStringLiteral("Please give a name to a new substrate first!")
+          << QStringLiteral("No duplicate substrate names allowed!")
+          << QStringLiteral("No more substrates allowed!")
+          << QStringLiteral(
+                 "Delete not allowed. A reference from the biomass input substrate manure mix exists.")
+          << QStringLiteral(
+                 "Delete not allowed. A reference from the biomass input substrate cosub mix exists.");
+    texts.removeDuplicates();
+    return texts;
+}
+
+// ---------------------------------------------------------------- a country page
+
+TfrmSubsidyCountry::TfrmSubsidyCountry(const char* name, int32_t countryDef, int32_t applyDef,
+                                       TSchemaGroup group, const std::vector<const char*>& fields)
+    : fCountryDef(countryDef), fApplyDef(applyDef) {
+    setObjectName(QString::fromLatin1(name));
+    fBuilt = new TBuiltPage(fCntPanel, countrySpec(countryDef, applyDef, group, fields));
+    fBuilt->link(0)->setObjectName(QStringLiteral("dolCountry"));
+    fBuilt->link(1)->setObjectName(QStringLiteral("dolApply"));
+    setTitles();
+}
+
+// The groups carry the captions of the objects they show.
+void TfrmSubsidyCountry::setTitles() {
+    const auto caption = [](int32_t def) {
+        TDataObjDef* d = dmData->FindDataObjDefWithID(def);
+        return d ? d->DisplayName() : QString();
+    };
+    if (QGroupBox* box = fBuilt->group(QStringLiteral("gbCountry"))) box->setTitle(caption(fCountryDef));
+    fBuilt->group(QStringLiteral("gbApply"))->setTitle(caption(fApplyDef));
+    setWindowTitle(caption(fCountryDef));
+}
+
+TProjectSubsidy* TfrmSubsidyCountry::rules() const {
+    if (auto* c = dynamic_cast<TpsProjSubC*>(setController())) return c->currProjectSub();
+    return fRules;
+}
+
+TDataObj* TfrmSubsidyCountry::countryObj() const {
+    return fBuilt->link(0)->dataObj();
+}
+
+void TfrmSubsidyCountry::formShow(TPageDescr*) {
+    TProjectSubsidy* r = rules();
+    TDataObj* country = r ? r->getSubObjWithDefID(fCountryDef) : nullptr;
+    fBuilt->link(0)->setDataObj(country);
+    afterBind();
+    fBuilt->link(1)->setDataObj(country ? country->getSubObjWithDefID(fApplyDef) : nullptr);
+}
+
+void TfrmSubsidyCountry::initAfterLanguageSwitch() {
+    fBuilt->retranslate();
+    setTitles();
+    retranslateOwn();
+    formShow(descr());
+}
+
+// ---------------------------------------------------------------- pages with a list grid
+
+TfrmSubsidyListCountry::TfrmSubsidyListCountry(const char* name, int32_t countryDef, int32_t applyDef,
+                                               TSchemaGroup group, const std::vector<const char*>& fields,
+                                               const char* gridName, const char* listXml, bool horizontal)
+    : TfrmSubsidyCountry(name, countryDef, applyDef, group, fields), fListXml(QString::fromLatin1(listXml)),
+      fHorizontal(horizontal) {
+    auto* box = new QGroupBox(fBuilt->body());
+    box->setObjectName(QStringLiteral("gbList"));
+    auto* column = new QVBoxLayout(box);
+    fGrid = new TExtStringGrid(box);
+    fGrid->setObjectName(QString::fromLatin1(gridName));
+    fGrid->setMinimumSize(720, horizontal ? 100 : 240);
+    if (horizontal) fGrid->setMaximumHeight(120);
+    column->addWidget(fGrid);
+    QVBoxLayout* pageColumn = fBuilt->columnLayout(0);
+    pageColumn->insertWidget(pageColumn->count() - 1, box);
+    TDataObjLink* dol = fBuilt->link(0);
+    dol->linkGrid(fGrid, fListXml);
+    // Entries added or removed elsewhere: the grid is filled again once the list has settled (a
+    // leaving entry is still in the list while its trigger runs).
+    dol->linkEvent(
+        fListXml,
+        [this](TEventUILinkRec& rec) {
+            if (rec.fOptions != 0 || fRefillQueued) return;
+            fRefillQueued = true;
+            QTimer::singleShot(0, this, [this] {
+                fRefillQueued = false;
+                fillGrid();
+            });
+        },
+        trgObjAdded | trgObjLeaving);
+}
+
+void TfrmSubsidyListCountry::fillGrid() {
+    TDataObj* country = countryObj();
+    TDataObjList* list = country ? country->getListWithXML(fListXml) : nullptr;
+    const int col = fGrid->currentColumn();
+    const int row = fGrid->currentRow();
+    if (fHorizontal)
+        GridFillWithListAsTableHorizontal(fGrid, list, 200);
+    else
+        GridFillWithListAsTable(fGrid, list, 200);
+    fGrid->autoSizeColumns();
+    alignNumbers(fGrid);
+    if (row >= fGrid->fixedRows() && row < fGrid->rowCount() && col >= fGrid->fixedCols() &&
+        col < fGrid->columnCount())
+        fGrid->setCurrentCell(row, col);
+}
+
+void TfrmSubsidyListCountry::afterBind() {
+    fillGrid();
+}
+
+void TfrmSubsidyListCountry::retranslateOwn() {
+    fillGrid();
+}
+
+// ---------------------------------------------------------------- the country pages
+
+TfrmSubsidyGermany::TfrmSubsidyGermany()
+    : TfrmSubsidyCountry("frmSubsidyGermany", defSubsidyGermany, defSubGerApply, grpSubGer,
+                         {"SubGerGas350", "SubGerGas700", "SubGerCHPBonus", "SubGerInvHeatNetwork"}) {
+    // The tariff table: one edit per band and column, each bound to its own value.
+    auto* box = new QGroupBox(fBuilt->body());
+    box->setObjectName(QStringLiteral("gbSubGerTable"));
+    auto* grid = new QGridLayout(box);
+    grid->setHorizontalSpacing(8);
+    TDataObjLink* dol = fBuilt->link(0);
+    int c = 1;
+    for (const TGerColumn& col : kGerColumns) {
+        auto* title = new QLabel(box);
+        title->setObjectName(QStringLiteral("lbCol") + QString::fromLatin1(col.part));
+        title->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        QFont f = title->font();
+        f.setBold(true);
+        title->setFont(f);
+        grid->addWidget(title, 0, c++);
+    }
+    int r = 1;
+    for (const char* row : kGerRows) {
+        auto* caption = new QLabel(QString::fromLatin1(row), box);
+        caption->setObjectName(QStringLiteral("lb") + QString::fromLatin1(row));
+        QFont f = caption->font();
+        f.setBold(true);
+        caption->setFont(f);
+        grid->addWidget(caption, r, 0);
+        c = 1;
+        for (const TGerColumn& col : kGerColumns) {
+            const QString xml =
+                QStringLiteral("SubGer") + QString::fromLatin1(row) + QString::fromLatin1(col.part);
+            auto* e = new QLineEdit(box);
+            e->setObjectName(QStringLiteral("ed") + xml);
+            e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            e->setFixedWidth(96);
+            dol->linkEdit(e, xml);
+            grid->addWidget(e, r, c++);
+        }
+        ++r;
+    }
+    grid->setColumnStretch(c, 1);
+    fBuilt->columnLayout(0)->insertWidget(0, box);
+    retranslateOwn();
+}
+
+void TfrmSubsidyGermany::retranslateOwn() {
+    auto* box = fBuilt->body()->findChild<QGroupBox*>(QStringLiteral("gbSubGerTable"));
+    box->setTitle(tl(QStringLiteral("Tariffs per band")));
+    for (const TGerColumn& col : kGerColumns) {
+        // The unit of a column is that of band A (the other bands repeat it).
+        const QString part = QString::fromLatin1(col.part);
+        TDataValueDef* def = fBuilt->findDef(0, QStringLiteral("SubGerA") + part);
+        const QString unit = def ? def->unitDescr() : QString();
+        QString text = tl(QString::fromLatin1(col.title));
+        if (!unit.isEmpty()) text += QStringLiteral("\n(") + unit + QLatin1Char(')');
+        box->findChild<QLabel*>(QStringLiteral("lbCol") + part)->setText(text);
+    }
+}
+
+TfrmSubsidyNetherlands::TfrmSubsidyNetherlands()
+    : TfrmSubsidyListCountry("frmSubsidyNetherlands", defSubsidyNetherlands, defSubNetApply, grpSubNet,
+                             {"SubNetYears"}, "sgSubNetList", "SubNetList", false) {}
+
+TfrmSubsidyFlanders::TfrmSubsidyFlanders()
+    : TfrmSubsidyListCountry("frmSubsidyFlanders", defSubsidyFlanders, defSubFlaApply, grpSubFla,
+                             {"SubFlaEffrefTherm", "SubFlaEffrefElec"}, "sgSubFlaList", "SubFlaList", true) {}
+
+TfrmSubsidyWallons::TfrmSubsidyWallons()
+    : TfrmSubsidyCountry(
+          "frmSubsidyWallons", defSubsidyWallons, defSubWalApply, grpSubWal,
+          {"SubWalCEref", "SubWalCThref", "SubWalCCO2ref", "SubWalTTotal", "SubWalT100", "SubWalCCorrGC"}) {}
+
+TfrmSubsidyPoland::TfrmSubsidyPoland()
+    : TfrmSubsidyCountry("frmSubsidyPoland", defSubsidyPoland, defSubPolApply, grpSubPol,
+                         {"SubPolEffrefTherm", "SubPolEffrefEle", "SubPolCritPower", "SubPolCritViolet",
+                          "SubPolCritYellow"}) {}
+
+TfrmSubsidyItaly::TfrmSubsidyItaly()
+    : TfrmSubsidyCountry("frmSubsidyItaly", defSubsidyItaly, defSubItaApply, grpSubIta,
+                         {"SubItaSizeCrit", "SubItaFundSmall", "SubItaFundLarge", "SubItaPeriodSmall",
+                          "SubItaPeriodLarge"}) {}
+
+TfrmSubsidyEstonia::TfrmSubsidyEstonia()
+    : TfrmSubsidyCountry("frmSubsidyEstonia", defSubsidyEstonia, defSubEstApply, grpSubEst,
+                         {"SubEstCInvBasic", "SubEstCInvYoung", "SubEstCInvLessFavArea", "SubEstCInvMax",
+                          "SubEstCElec", "SubEstTElec"}) {}
+
+} // namespace fmx

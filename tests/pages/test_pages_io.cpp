@@ -1,0 +1,284 @@
+#include "pages_fixture.h"
+
+#include "page_inputs.h"
+#include "page_outputs.h"
+
+#include "datalinks.h"
+#include "extgrid.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineSeries>
+
+namespace fmxtest {
+namespace {
+
+class PagesIOTest : public PagesTest {
+protected:
+    // A page shown in the test window, bound to the project as the navigation would.
+    template <class P, class... A> P* open(A... args) {
+        auto* page = new P(args...);
+        page->setParent(window.get());
+        page->setProject(project.get());
+        page->resize(1000, 700);
+        page->show();
+        page->formShow(nullptr);
+        return page;
+    }
+    static bool shown(QWidget* w) { return w && !w->isHidden(); }
+    void setInt(int32_t objDef, const char* xml, int v) { val(objDef, xml)->setAsInteger(v); }
+};
+
+// Calculations counted around the real one.
+int gCalcs = 0;
+bool countedCalc(TProject& project, TAbstractRootObj* cause) {
+    ++gCalcs;
+    return calcProject(project, cause);
+}
+
+TEST_F(PagesIOTest, AnInputEditRecalculatesOnceAndAnOpenResultPageFollows) {
+    auto* energy = open<TfrmEnergyIn>();
+    auto* invest = open<TfrmInvestmentOut>();
+    show();
+    setProjectCalcFunction(countedCalc);
+    gCalcs = 0;
+    typeAndLeave(energy->built()->edit(QStringLiteral("CFchp_extra")),
+                 energy->built()->edit(QStringLiteral("n_engine")), QStringLiteral("60"));
+    EXPECT_EQ(gCalcs, 1);
+    for (const char* xml : {"CHP_CHP", "Subtotal_CHP", "Total_CHP", "Total_Biomethane"})
+        EXPECT_EQ(invest->built()->edit(QLatin1String(xml))->text(),
+                  val(defInstallationOut, xml)->getAsString())
+            << xml;
+    // The overview of the input page follows as well.
+    EXPECT_EQ(energy->built()->edit(QStringLiteral("Total_CHP"))->text(),
+              val(defInstallationOut, "Total_CHP")->getAsString());
+}
+
+TEST_F(PagesIOTest, EnergyGroupsFollowTheirSwitches) {
+    auto* page = open<TfrmEnergyIn>();
+    struct Rule {
+        const char* value;
+        const char* widget;
+        bool disables;
+    } rules[] = {{"Apply_heat", "gbApplyHeat", true},
+                 {"Apply_doubleconnect_elec", "pnLconsume_elec", false},
+                 {"Apply_upgrade", "gbApplyUpgrade", true}};
+    for (const Rule& r : rules) {
+        SCOPED_TRACE(r.value);
+        QWidget* w = page->findChild<QWidget*>(QLatin1String(r.widget));
+        setInt(defEnergyIn, r.value, 2);
+        EXPECT_FALSE(shown(w));
+        if (r.disables) {
+            EXPECT_FALSE(w->isEnabled());
+        }
+        setInt(defEnergyIn, r.value, 1);
+        EXPECT_TRUE(shown(w));
+        EXPECT_TRUE(w->isEnabled());
+    }
+}
+
+TEST_F(PagesIOTest, InstallationGroupsAndCurrencyLabels) {
+    auto* page = open<TfrmInstallationIn>();
+    setInt(defInstallationIn, "Apply_past", 2);
+    setInt(defInstallationIn, "Apply_sep", 1);
+    EXPECT_FALSE(shown(page->built()->group(QStringLiteral("gb_apply_past"))));
+    EXPECT_TRUE(shown(page->built()->group(QStringLiteral("gb_apply_ufro_and_dry"))));
+    setInt(defInstallationIn, "Apply_past", 1);
+    setInt(defInstallationIn, "Apply_sep", 2);
+    EXPECT_TRUE(shown(page->built()->group(QStringLiteral("gb_apply_past"))));
+    EXPECT_FALSE(shown(page->built()->group(QStringLiteral("gb_apply_ufro_and_dry"))));
+    EXPECT_EQ(page->built()->unit(QStringLiteral("land_c1_user"))->text(), QStringLiteral("€/ha"));
+    EXPECT_EQ(page->built()->unit(QStringLiteral("Total"))->text(), QStringLiteral("(€)"));
+
+    setInt(defExploitationIn, "financial_aspects_country", 6);
+    page->formShow(nullptr);
+    EXPECT_EQ(page->built()->unit(QStringLiteral("land_c1_user"))->text(), QStringLiteral("PLN/ha"));
+    EXPECT_EQ(page->built()->unit(QStringLiteral("INVuser_amount"))->text(), QStringLiteral("PLN"));
+    EXPECT_EQ(page->built()->unit(QStringLiteral("Total"))->text(), QStringLiteral("(PLN)"));
+}
+
+// Drying without separation: the storage page has no dried fraction to store, the costs page
+// still asks its export cost (each switch on its own there).
+TEST_F(PagesIOTest, StorageNeedsSeparationWhileCostsFollowEachSwitch) {
+    setInt(defInstallationIn, "Apply_sep", 2);
+    setInt(defInstallationIn, "Apply_dry", 1);
+    setInt(defInstallationIn, "Apply_UFRO", 1);
+    auto* storage = open<TfrmStorageIn>();
+    auto* costs = open<TfrmCostsIn>();
+    for (const char* panel : {"pnApplySep", "pnApplyDry", "pnApplyUfro"})
+        EXPECT_FALSE(shown(storage->findChild<QWidget*>(QLatin1String(panel)))) << panel;
+    EXPECT_FALSE(shown(costs->built()->panel(QStringLiteral("pnApplySep"))));
+    EXPECT_TRUE(shown(costs->built()->panel(QStringLiteral("pnApplyDry"))));
+    EXPECT_TRUE(shown(costs->built()->panel(QStringLiteral("pnApplyUfro"))));
+
+    setInt(defInstallationIn, "Apply_sep", 1);
+    setInt(defInstallationIn, "Apply_UFRO", 2);
+    EXPECT_TRUE(shown(storage->findChild<QWidget*>(QStringLiteral("pnApplySep"))));
+    EXPECT_TRUE(shown(storage->findChild<QWidget*>(QStringLiteral("pnApplyDry"))));
+    EXPECT_FALSE(shown(storage->findChild<QWidget*>(QStringLiteral("pnApplyUfro"))));
+}
+
+TEST_F(PagesIOTest, CostsSwitchToPolandAndBackWithoutLeavingThePage) {
+    auto* page = open<TfrmCostsIn>();
+    show();
+    TBuiltPage* b = page->built();
+    auto* country = page->findChild<QComboBox*>(QStringLiteral("cmbfinancial_aspects_country"));
+    ASSERT_NE(country, nullptr);
+    EXPECT_FALSE(shown(b->panel(QStringLiteral("pnConvPLN"))));
+    EXPECT_EQ(b->unit(QStringLiteral("biomass_relcost_dig"))->text(), QStringLiteral("€/ton"));
+
+    const auto choose = [&](const QString& text) {
+        const int index = country->findText(text);
+        ASSERT_GE(index, 0) << text.toStdString();
+        country->setCurrentIndex(index);
+        emit country->activated(index); // what choosing with the mouse or keys sends
+        QCoreApplication::processEvents();
+    };
+    choose(val(defExploitationIn, "financial_aspects_country")->Definition()->getEnumTextForID(6));
+    EXPECT_EQ(val(defExploitationIn, "financial_aspects_country")->getAsInteger(), 6);
+    EXPECT_TRUE(shown(b->panel(QStringLiteral("pnConvPLN"))));
+    const std::pair<const char*, const char*> units[] = {{"biomass_relcost_dig", "PLN/ton"},
+                                                         {"energy_use_relcost_elec", "PLN/kWh"},
+                                                         {"energy_use_relcost_therm", "PLN/GJ"},
+                                                         {"energy_use_relcost_diesel", "PLN/litre"},
+                                                         {"energy_production_relpricebiometh", "PLN/Nm3"},
+                                                         {"financial_aspects_relperscost", "PLN/hour"},
+                                                         {"financial_aspects_costuser_amount", "PLN/year"}};
+    for (const auto& [xml, unit] : units)
+        EXPECT_EQ(b->unit(QLatin1String(xml))->text(), QLatin1String(unit)) << xml;
+
+    choose(val(defExploitationIn, "financial_aspects_country")->Definition()->getEnumTextForID(2));
+    EXPECT_FALSE(shown(b->panel(QStringLiteral("pnConvPLN"))));
+    EXPECT_EQ(b->unit(QStringLiteral("financial_aspects_relperscost"))->text(), QStringLiteral("€/hour"));
+}
+
+TEST_F(PagesIOTest, SubsidyShowsExactlyTheCountrysGroup) {
+    const std::pair<int, const char*> cases[] = {{1, "gbNote"},     {2, "gbGermany"}, {3, "gbNetherlands"},
+                                                 {4, "gbFlanders"}, {5, "gbWallons"}, {6, "gbPoland"},
+                                                 {7, "gbNote"},     {8, "gbEstonia"}};
+    auto* page = open<TfrmSubsidyIn>();
+    for (const auto& [country, group] : cases) {
+        setInt(defExploitationIn, "financial_aspects_country", country);
+        int visible = 0;
+        for (QGroupBox* g : page->findChildren<QGroupBox*>())
+            if (shown(g)) {
+                ++visible;
+                EXPECT_EQ(g->objectName(), QLatin1String(group)) << country;
+            }
+        EXPECT_EQ(visible, 1) << country;
+    }
+}
+
+TEST_F(PagesIOTest, FinanceChartsAreRedrawnAfterARecalculation) {
+    auto* page = open<TfrmFinanceIn>();
+    show();
+    const int draws = page->chartDraws();
+    auto points = [&](int c) {
+        auto* series = qobject_cast<QLineSeries*>(page->chart(c)->chart()->series().value(0));
+        return series ? series->points() : QList<QPointF>();
+    };
+    const double lastBefore = points(0).value(points(0).size() - 1).y();
+    typeAndLeave(page->built()->edit(QStringLiteral("PERescEnergy")),
+                 page->built()->edit(QStringLiteral("PERinfl")), QStringLiteral("6"));
+    EXPECT_GT(page->chartDraws(), draws);
+    TDataObjList* years =
+        sub(defFinanceOut)->getSubObjWithDefID(deffinance_chp)->getListWithID(ldefFinanceYearList);
+    ASSERT_EQ(points(0).size(), years->objCount());
+    const double last =
+        years->obj(years->objCount() - 1)->getValueWithID(valcas_res_cumulative_cashflow_excl)->getAsFloat();
+    EXPECT_DOUBLE_EQ(points(0).back().y(), last);
+    EXPECT_NE(last, lastBefore); // faster rising energy prices change the cash flow
+    EXPECT_EQ(page->chart(2)->chart()->title(), QStringLiteral("Biomethane"));
+}
+
+TEST_F(PagesIOTest, InvestmentOverviewLabelsAndBoldTotals) {
+    val(defInstallationIn, "INVuser_description")->setAsString(QStringLiteral("Feeding system"));
+    setInt(defExploitationIn, "financial_aspects_country", 6);
+    auto* page = open<TfrmInvestmentOut>();
+    EXPECT_EQ(page->built()->caption(QStringLiteral("INVuser_amount"))->text(),
+              QStringLiteral("Feeding system"));
+    int pln = 0;
+    for (QLabel* l : page->findChildren<QLabel*>())
+        if (l->objectName().startsWith(QLatin1String("lbUnit"))) {
+            EXPECT_EQ(l->text(), QStringLiteral("(PLN)")) << l->objectName().toStdString();
+            ++pln;
+        }
+    EXPECT_EQ(pln, 22);
+    EXPECT_TRUE(page->built()->edit(QStringLiteral("Subtotal_Biomethane"))->font().bold());
+    EXPECT_TRUE(page->built()->edit(QStringLiteral("Total_CHP"))->font().bold());
+    EXPECT_FALSE(page->built()->edit(QStringLiteral("Digester_CHP"))->font().bold());
+    EXPECT_EQ(page->built()->edit(QStringLiteral("Startup_CHP_heat"))->text(),
+              val(defInstallationOut, "Startup_CHP_heat")->getAsString());
+}
+
+TEST_F(PagesIOTest, QuickResultOwnCostsLabel) {
+    val(defExploitationIn, "financial_aspects_costuser_desc")->setAsString(QStringLiteral("Laboratory"));
+    for (int c = 0; c < 4; ++c) {
+        auto* page = open<TfrmQuickOut>(c);
+        const char* sfx[] = {"chp", "chp_heat", "biomethane", "b_ext_heat"};
+        EXPECT_EQ(
+            page->built()->caption(QStringLiteral("out_costuser_amount_") + QLatin1String(sfx[c]))->text(),
+            QStringLiteral("Laboratory"));
+    }
+}
+
+TEST_F(PagesIOTest, YearlyOverviewOfEachCase) {
+    val(defExploitationIn, "financial_aspects_costuser_desc")->setAsString(QStringLiteral("Laboratory"));
+    const int32_t cases[] = {deffinance_chp, deffinance_chp_heat, deffinance_biomethane,
+                             deffinance_biomethane_ext_heat};
+    int rows = -1;
+    for (int pageID : {522, 523, 524, 525}) {
+        SCOPED_TRACE(pageID);
+        auto* page = open<TfrmExploitationOut>(pageID);
+        TDataObj* finance = sub(defFinanceOut)->getSubObjWithDefID(cases[pageID - 522]);
+        EXPECT_EQ(page->built()->link(0)->dataObj(), finance);
+        EXPECT_EQ(page->built()->edit(QStringLiteral("finance_npv"))->text(),
+                  finance->getValueWithXML(QStringLiteral("finance_npv"))->getAsString());
+        TExtStringGrid* g = page->grid();
+        if (rows >= 0) { // one layout for the four cases
+            EXPECT_EQ(g->rowCount(), rows);
+        }
+        rows = g->rowCount();
+        const int first = g->fixedCols();
+        EXPECT_EQ(g->cells(first, 0), QStringLiteral("Year -0.5"));
+        EXPECT_EQ(g->cells(first + 1, 0), QStringLiteral("Year 0"));
+        EXPECT_EQ(g->cells(first + 2, 0), QStringLiteral("Year 1"));
+        TDataObjList* years = finance->getListWithID(ldefFinanceYearList);
+        EXPECT_EQ(g->colCount(), first + years->objCount());
+        int zeros = 0, costRows = 0;
+        for (int row = 1; row < g->rowCount(); ++row) {
+            auto* v = dynamic_cast<TAbstractDataValue*>(g->GetObjectEx(first + 2, row));
+            if (!v) continue;
+            const QString xml = v->XMLName();
+            if (xml.endsWith(QLatin1String("_costuser_amount"))) {
+                EXPECT_EQ(g->cells(0, row), QStringLiteral("- Laboratory"));
+                ++costRows;
+            }
+            if (xml == QLatin1String("pro_rev_total") || xml == QLatin1String("cas_res_head")) {
+                EXPECT_TRUE(g->item(row, first + 2)->font().bold()) << xml.toStdString();
+            }
+            if (xml == QLatin1String("pro_rev_energy")) {
+                EXPECT_FALSE(g->item(row, first + 2)->font().bold());
+            }
+            for (int col = first; col < g->colCount(); ++col) {
+                EXPECT_NE(g->cells(col, row).trimmed(), QStringLiteral("0"));
+                if (g->cells(col, row).isEmpty()) ++zeros;
+                if (QTableWidgetItem* it = g->item(row, col); it && !g->cells(col, row).isEmpty()) {
+                    EXPECT_TRUE(it->textAlignment() & Qt::AlignRight);
+                }
+                bool can = true;
+                g->onCanEditCell(col, row, can);
+                EXPECT_FALSE(can);
+            }
+        }
+        EXPECT_EQ(costRows, 2);
+        EXPECT_GT(zeros, 0); // the heads and year -0.5 hold zeros
+    }
+}
+
+} // namespace
+} // namespace fmxtest

@@ -1,0 +1,197 @@
+#include "pages_fixture.h"
+
+#include "page_risk.h"
+
+#include "extgrid.h"
+#include "report.h"
+#include "risk_report.h"
+#include "value_paths.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <cmath>
+
+namespace fmxtest {
+namespace {
+
+class RiskPageTest : public PagesTest {
+protected:
+    void SetUp() override {
+        PagesTest::SetUp();
+        page = std::make_unique<TfrmRiskOut>();
+        page->setProject(project.get());
+        page->refresh();
+    }
+    void TearDown() override {
+        forgetRiskResult(*project);
+        page.reset();
+        PagesTest::TearDown();
+    }
+    template <class T> T* child(const char* name) const {
+        return page->contentPanel()->findChild<T*>(QString::fromLatin1(name));
+    }
+    TExtStringGrid* drivers() const { return child<TExtStringGrid>("sgRiskDrivers"); }
+    TExtStringGrid* figures() const { return child<TExtStringGrid>("sgRiskFigures"); }
+    void runWith(const char* runs, const char* seed) {
+        child<QLineEdit>("edRuns")->setText(QString::fromLatin1(runs));
+        child<QLineEdit>("edSeed")->setText(QString::fromLatin1(seed));
+        child<QPushButton>("btRunAgain")->click();
+    }
+    static QString money(double v) { return formatFloat(v, 0, gUserFormatSettings); }
+
+    std::unique_ptr<TfrmRiskOut> page;
+    QTemporaryDir tempDir;
+};
+
+// A run on the page shows, for every case, the figures of the library's analysis with the same
+// drivers, runs and seed, in the user's number format and right-aligned; the result is the one the
+// report gets, and the report then holds the Risk section.
+TEST_F(RiskPageTest, RunShowsTheAnalysisOfTheFourCasesAndFeedsTheReport) {
+    initFormatSettings(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    page->refresh();
+    EXPECT_FALSE(riskReportSection(*project, QStringLiteral("img")).contains(rrt(rrtHeadRisk)));
+
+    runWith("400", "7");
+    ASSERT_TRUE(sink.fShown.empty()) << sink.fShown.front().fText.toStdString();
+    const TRiskResult expected = runRiskAnalysis(*project, riskDrivers(*project, {}), TRiskOptions{400, 7});
+    ASSERT_TRUE(expected.ok);
+    ASSERT_TRUE(page->result());
+    EXPECT_EQ(page->result()->drivers.size(), expected.drivers.size());
+    for (int c = 0; c < kRiskCaseCount; ++c) {
+        const TRiskCaseResult& e = expected.cases[static_cast<size_t>(c)];
+        const int col = 1 + c;
+        EXPECT_EQ(figures()->cells(0 + col, 0), riskCaseCaption(c));
+        EXPECT_EQ(figures()->cells(col, rfrDeterministic), money(e.deterministicNpv));
+        EXPECT_EQ(figures()->cells(col, rfrP10), money(e.npvP10));
+        EXPECT_EQ(figures()->cells(col, rfrP50), money(e.npvP50));
+        EXPECT_EQ(figures()->cells(col, rfrP90), money(e.npvP90));
+        EXPECT_EQ(figures()->cells(col, rfrMean), money(e.npvMean));
+        EXPECT_EQ(figures()->cells(col, rfrChance),
+                  formatFloat(e.probabilityNpvPositive * 100, 0, gUserFormatSettings) + QStringLiteral(" %"));
+        for (const auto& [row, v] :
+             {std::pair{rfrPaybackP10, e.paybackP10}, std::pair{rfrPaybackP50, e.paybackP50},
+              std::pair{rfrPaybackP90, e.paybackP90}})
+            EXPECT_EQ(figures()->cells(col, row),
+                      v >= kRiskNoPayback ? rrt(rrtNever) : formatFloat(v, 1, gUserFormatSettings));
+        EXPECT_TRUE(figures()->item(rfrP50, col)->textAlignment() & Qt::AlignRight);
+    }
+    // Dutch thousands separator in a large amount: the page used the user's format.
+    EXPECT_TRUE(figures()->cells(1, rfrDeterministic).contains(QLatin1Char('.')) ||
+                std::abs(expected.cases[0].deterministicNpv) < 1000);
+
+    EXPECT_EQ(storedRiskResult(*project), page->result());
+    EXPECT_FALSE(page->outOfDate());
+    const QString report =
+        createReport(*project, QStringLiteral(FMX_TEST_REPORT_TEMPLATE_DIR), tempDir.path());
+    EXPECT_TRUE(report.contains(QStringLiteral("<h1>") + rrt(rrtHeadRisk) + QStringLiteral("</h1>")));
+    EXPECT_TRUE(report.contains(QLatin1String(kRiskTornadoFile)));
+}
+
+// A project edit makes the figures out of date: the report leaves the section out and the page says so
+// until it runs again; an edited range does the same for the page.
+TEST_F(RiskPageTest, ProjectEditOrRangeEditMarksTheFiguresOutOfDate) {
+    runWith("50", "3");
+    ASSERT_FALSE(page->outOfDate());
+    auto* state = child<QLabel>("lbRiskState");
+    const QString fresh = state->text();
+
+    const TRiskTarget& target = page->drivers().at(2).targets.front(); // the electricity price
+    setValueText(findValueByPath(project.get(), target.path),
+                 formatFloat(target.base * 1.05, -1, gUserFormatSettings), target.path);
+    project->calc(nullptr);
+    page->refresh();
+    EXPECT_TRUE(page->outOfDate());
+    EXPECT_FALSE(storedRiskResult(*project));
+    EXPECT_NE(state->text(), fresh);
+
+    runWith("50", "3");
+    EXPECT_FALSE(page->outOfDate());
+    EXPECT_EQ(storedRiskResult(*project), page->result());
+
+    const TRiskDriver& interest = page->drivers().at(6);
+    ASSERT_TRUE(page->setDriverRange(6, interest.low - 0.5, interest.high));
+    EXPECT_TRUE(page->outOfDate());
+    runWith("50", "3");
+    EXPECT_FALSE(page->outOfDate());
+    EXPECT_DOUBLE_EQ(page->result()->drivers.at(6).low, page->drivers().at(6).low);
+}
+
+// A range typed into the grid that the library refuses gets its message and changes nothing: the
+// driver, the cell and the next run keep the old range.
+TEST_F(RiskPageTest, RefusedRangeInTheGridKeepsTheOldRange) {
+    const int n = static_cast<int>(page->drivers().size());
+    ASSERT_GE(n, 8);
+    struct TCase {
+        int row, col;
+        const char* text;
+    } const cases[] = {
+        {1, 1, "abc"},      // not a number
+        {1, 1, "5"},        // a factor's low end above its high end
+        {7, 3, "-1000"},    // the high end below the low end
+        {7, 1, "-1000000"}, // below the value's minimum
+        {3, 1, "1e9"},      // above the high end and the project's value
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TRiskDriver before = page->drivers().at(static_cast<size_t>(c.row - 1));
+        const QString oldText = drivers()->cells(c.col, c.row);
+        sink.fShown.clear();
+        drivers()->finishEdit(c.col, c.row, QString::fromLatin1(c.text));
+        ASSERT_EQ(sink.fShown.size(), 1u);
+        EXPECT_FALSE(sink.fShown.front().fText.isEmpty());
+        const TRiskDriver& after = page->drivers().at(static_cast<size_t>(c.row - 1));
+        EXPECT_EQ(after.low, before.low);
+        EXPECT_EQ(after.high, before.high);
+        EXPECT_EQ(drivers()->cells(c.col, c.row), oldText);
+        EXPECT_FALSE(page->outOfDate());
+    }
+
+    // An accepted range is shown and used.
+    sink.fShown.clear();
+    const double high = page->drivers().at(0).high;
+    drivers()->finishEdit(1, 1, QStringLiteral("0.7"));
+    EXPECT_TRUE(sink.fShown.empty());
+    EXPECT_DOUBLE_EQ(page->drivers().at(0).low, 0.7);
+    EXPECT_DOUBLE_EQ(page->drivers().at(0).high, high);
+    runWith("20", "1");
+    EXPECT_DOUBLE_EQ(page->result()->drivers.at(0).low, 0.7);
+    // The drivers are made again after a language switch (their names are translated); the edited
+    // range and the figures stay.
+    const auto result = page->result();
+    page->initAfterLanguageSwitch();
+    EXPECT_DOUBLE_EQ(page->drivers().at(0).low, 0.7);
+    EXPECT_EQ(page->result(), result);
+}
+
+// Added ranges on inputs: a bad one is refused with the library's message, a good one becomes a driver;
+// bad runs and seed fields get a message and run nothing.
+TEST_F(RiskPageTest, AddedRangesAndRunFieldsAreChecked) {
+    const size_t n = page->drivers().size();
+    for (const char* bad : {"nonsense", "BiomassIn.NoSuchValue=1:2", "BiomassIn.trt_user=120:20"}) {
+        sink.fShown.clear();
+        EXPECT_FALSE(page->addDriver(QString::fromLatin1(bad))) << bad;
+        EXPECT_EQ(sink.fShown.size(), 1u) << bad;
+        EXPECT_EQ(page->drivers().size(), n);
+    }
+    sink.fShown.clear();
+    EXPECT_TRUE(page->addDriver(QStringLiteral("BiomassIn.trt_user=20:120")));
+    EXPECT_TRUE(sink.fShown.empty());
+    ASSERT_EQ(page->drivers().size(), n + 1);
+    EXPECT_EQ(drivers()->cells(0, static_cast<int>(n) + 1), QStringLiteral("BiomassIn.trt_user"));
+
+    for (const auto& [runs, seed] : {std::pair{"0", "1"}, std::pair{"2000001", "1"}, std::pair{"ten", "1"},
+                                     std::pair{"10", "-1"}, std::pair{"10", "x"}}) {
+        sink.fShown.clear();
+        runWith(runs, seed);
+        EXPECT_EQ(sink.fShown.size(), 1u) << runs << " " << seed;
+        EXPECT_FALSE(page->result()) << runs << " " << seed;
+    }
+
+    page->defaultRanges();
+    EXPECT_EQ(page->drivers().size(), n);
+}
+
+} // namespace
+} // namespace fmxtest
