@@ -282,11 +282,11 @@ TEST(CliProcess, NamedParametersReachTheStartUpFromAnywhereOnTheLine) {
         EXPECT_TRUE(text.contains(line)) << line.toStdString();
 
     // Before the command too, also for the report, which needs the widget library.
-    const QString pdf = tmp.filePath(QStringLiteral("farm.pdf"));
+    const QString out = tmp.filePath(QStringLiteral("farm report"));
     const TRun report = runCli({QStringLiteral("USEDIR:") + data, QStringLiteral("report"),
-                                QStringLiteral("--template"), kDefault, QStringLiteral("--pdf"), pdf});
+                                QStringLiteral("--template"), kDefault, QStringLiteral("--out"), out});
     EXPECT_EQ(report.fExit, 0) << report.fErr.toStdString();
-    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/rep_finance_chart_chp.gif")));
 
     // A bad value stops the start-up in order: its message, exit code 1, no output, and a log that
     // holds the exception and ends with the final line.
