@@ -21,7 +21,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/fmx-check-deps.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 # --- the packages the install list brings in ---------------------------------------------------
-mapfile -t listed < <(scripts/install-deps.sh --list)
+listing=$(scripts/install-deps.sh --list) || { echo "check-deps: scripts/install-deps.sh --list failed" >&2; exit 1; }
+mapfile -t listed <<<"$listing"
 mapfile -t base < <(dpkg-query -W -f='${Package} ${Priority} ${Essential}\n' |
                     awk '$2 == "required" || $3 == "yes" { print $1 }')
 apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \

@@ -11,7 +11,6 @@
 # a file from a package outside what this list installs.
 set -euo pipefail
 
-<<<<<<< HEAD
 packages=(
     # Toolchain: compiler, build system, compiler cache, pkg-config (Qt's CMake package looks
     # for xkbcommon through it).
@@ -32,15 +31,6 @@ packages=(
     # the Debian package (cpack -G DEB with dpkg-shlibdeps).
     desktop-file-utils appstream groff-base dpkg-dev
 )
-=======
-packages=(cmake ninja-build g++ qt6-base-dev qt6-charts-dev qt6-svg-dev libgif-dev libgtest-dev libgmock-dev
-          libbenchmark-dev ccache)
-# Desktop integration: the icon renderer (Qt SVG), the validators and the man-page check of the
-# test run, and the tools of the Debian package (cpack -G DEB with dpkg-shlibdeps).
-packages+=(qt6-svg-dev desktop-file-utils appstream groff-base dpkg-dev)
-# The tests read the printed report as a reader sees it (pdftotext, pdftoppm).
-packages+=(poppler-utils)
->>>>>>> main
 if [[ "${FMX_WITH_FUZZ:-0}" == 1 ]]; then
     # clang with its sanitizer run-times; configuring with clang also picks up LLVM's binary tools
     # and linker (llvm-ar, ld.lld) when they are there, so they are named too.
