@@ -83,6 +83,14 @@ const char* const kUsage =
     "                            a range on a numeric input; repeatable; replaces the range of a default\n"
     "                            driver on that input, otherwise adds a driver\n"
     "\n"
+    "Start-up parameters, anywhere on the line (as the desktop program takes them):\n"
+    "  USEDIR:DIR                data folder (the log goes to DIR/logs)\n"
+    "  USESHAREDDIR:DIR          shared data folder\n"
+    "  LOGDIR:DIR                log folder\n"
+    "  MAXLOGSIZE:BYTES          size above which old log files are deleted\n"
+    "  USEVIRTUALDATE:DATE       the program's clock starts at DATE (yyyy-MM-dd [HH:mm[:ss]])\n"
+    "  LANG:ID                   language of the texts (--lang wins)\n"
+    "\n"
     "Exit codes: 0 success, 1 bad input (message on standard error), 2 calculation failed.\n";
 
 struct TOptions {
@@ -96,6 +104,7 @@ struct TOptions {
     QString fOut;
     QString fPdf;
     QString fSources;
+    QStringList fStartUpParams; // NAME:value parameters for the start-up, in their order
     bool fRisk = false;
     std::optional<int> fRuns;
     std::optional<uint64_t> fSeed;
@@ -117,10 +126,17 @@ void printOut(const QString& text) {
 
 TOptions parseOptions(const QStringList& args) {
     TOptions o;
-    if (args.isEmpty()) throw TUsageError{QStringLiteral("no command given")};
-    o.fCommand = args[0];
-    for (int i = 1; i < args.size(); ++i) {
+    int first = 0;
+    while (first < args.size() && isStartUpParameter(args[first]))
+        o.fStartUpParams << args[first++];
+    if (first >= args.size()) throw TUsageError{QStringLiteral("no command given")};
+    o.fCommand = args[first];
+    for (int i = first + 1; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (isStartUpParameter(a)) {
+            o.fStartUpParams << a;
+            continue;
+        }
         const auto next = [&]() -> QString {
             if (i + 1 >= args.size()) throw TUsageError{QStringLiteral("%1 needs a value").arg(a)};
             return args[++i];
@@ -182,6 +198,7 @@ TOptions parseOptions(const QStringList& args) {
 
 void startUp(const TOptions& o) {
     TAppStartOptions s;
+    s.fArguments = o.fStartUpParams;
     s.fProgramDir = QCoreApplication::applicationDirPath() + QLatin1Char('/');
     s.fDevelopmentTree = true;
     s.fLanguageOverride = o.fLanguage;
@@ -437,6 +454,7 @@ int cmdCatalogue(const TOptions& o) {
 
 int cmdBuildData(const TOptions& o) {
     if (o.fSources.isEmpty() || o.fOut.isEmpty()) throw TUsageError{QStringLiteral("build-data needs --sources and --out")};
+    setUpDataModelIdentity();
     std::unique_ptr<TdmData> registry = TdmData::create();
     initFormatSettings(QLocale::c());
     dmProjectCreateDefs();
@@ -511,7 +529,10 @@ QString outputsAsCsv(TProject& project) {
 int run(int argc, char** argv) {
     // The report draws its charts with the widget library, off-screen; the other commands need only
     // the core.
-    const bool report = argc > 1 && qstrcmp(argv[1], "report") == 0;
+    int command = 1;
+    while (command < argc && isStartUpParameter(QString::fromLocal8Bit(argv[command])))
+        ++command;
+    const bool report = command < argc && qstrcmp(argv[command], "report") == 0;
     if (report && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (report && qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // Without a session (cron, ssh, CI) the platform plug-in wants a private runtime folder.

@@ -98,6 +98,18 @@ std::unique_ptr<TDataObj> TDataObj::createCopy() {
     return copy;
 }
 
+TDataObjGlobalPart* TDataObj::parentThatSupportsCancelChanges() {
+    for (TDataObj* o = this; o; o = o->parentObject())
+        if (auto* part = dynamic_cast<TDataObjGlobalPart*>(o); part && o->Definition()->SupportsCancel())
+            return part;
+    return nullptr;
+}
+
+bool TDataObj::anyRealParentSupportsCancelChanges() {
+    TDataObj* above = parentObject();
+    return above && above->parentThatSupportsCancelChanges() != nullptr;
+}
+
 void TDataObj::copyValuesFrom(TDataObj* source, const std::vector<int32_t>& exceptValueDefIDs) {
     for (auto& v : fValues) {
         if (std::find(exceptValueDefIDs.begin(), exceptValueDefIDs.end(), v->defID()) !=

@@ -5,6 +5,7 @@
 #include "dmhooks.h"
 #include "hash.h"
 
+#include "exception_log.h"
 #include "fmx_assert.h"
 
 #include <QFile>
@@ -32,7 +33,8 @@ void clearRef(TRefDataValue* ref) {
     }
     try {
         ref->setAsInteger(0);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        logException(e);
         ref->dropReference();
     }
 }

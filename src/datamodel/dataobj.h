@@ -166,6 +166,11 @@ public:
     virtual void copyChangesFrom(TDataObj* fromObj, bool noRegChanges, bool allowChangedObj, bool oneWay);
     // Copies into each value the source's value of the same definition, except the listed definitions.
     void copyValuesFrom(TDataObj* source, const std::vector<int32_t>& exceptValueDefIDs);
+    // The nearest global part from this object up (itself included) whose definition supports
+    // cancelling changes; nullptr when there is none.
+    TDataObjGlobalPart* parentThatSupportsCancelChanges();
+    // Whether a global part above this object (itself left out) supports cancelling changes.
+    bool anyRealParentSupportsCancelChanges();
     // Whether this object or anything below it is still new or changed; with assertIfAny the first
     // finding is a failed assertion.
     bool anyChangesLeft(bool assertIfAny);

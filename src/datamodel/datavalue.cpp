@@ -746,6 +746,9 @@ bool TRefDataValue::isValidReference(bool nilIfNot) {
         valid = true;
     else
         valid = getAsReference() != nullptr;
+    // A global ID outside the candidates may still name an object of the global data.
+    if (!valid && id > 0 && id < 0x7FFF0000 && !fDefinition->IgnoreInvalidRefs())
+        if (TDataObj* g = actGlobalData()) valid = g->findDataObjWithID(id) != nullptr;
     if (!valid && nilIfNot && id != 0) setAsInteger(0);
     return valid;
 }
@@ -911,7 +914,9 @@ void TBinDataValue::setAsXML(const QString& v) {
         }
         return storeHeader(static_cast<int32_t>(size), static_cast<int32_t>(kind), &bytes);
     }
-    if (t.size() != 16) throw invalid();
+    // The header of an external file: only with its own prefix, only for a value stored externally.
+    if (t.size() != 16 || !t.startsWith(QLatin1String("EXCL")) || fDefinition->ValueType() != dvtBinaryExcl)
+        throw invalid();
     storeHeader(static_cast<int32_t>(size), static_cast<int32_t>(kind), nullptr);
 }
 

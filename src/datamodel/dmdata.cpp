@@ -4,6 +4,7 @@
 #include "datavalue.h"
 #include "dmerrors.h"
 #include "dmhooks.h"
+#include "globaldata.h"
 #include "hash.h"
 
 #include "fmx_assert.h"
@@ -360,7 +361,8 @@ void TdmData::declareFrameworkDefs() {
                        &gvalValueType,
                        &gdefNote,
                        &gldefNotes,
-                       &gvalDBGuid})
+                       &gvalDBGuid,
+                       &valNaamLang})
         *v = 0;
     const QString none;
     int32_t dummy = 0;
@@ -453,6 +455,8 @@ void TdmData::declareFrameworkDefs() {
                             gdefNote);
     TDataValueDef::Create(gvalDBGuid, QStringLiteral("Database GUID"), none, dvtString, none,
                           QStringLiteral("DatabaseGUID"));
+    TDataValueDef::Create(valNaamLang, QStringLiteral("Naam"), none, dvtString, none)
+        ->setDBFieldSize(longNameFieldSize());
 }
 
 } // namespace fmx

@@ -429,6 +429,8 @@ void TDataObjList::newLoadFromXML(TXMLReader& from, TStorageXMLType loadType) {
         TDataObj* o = def->CreateDataObj(*this, true, false);
         o->newLoadFromXML(from, loadType);
     }
+    // The file's order is the writer's; the order the user made is the load order.
+    sortOnLoadOrder();
 }
 
 void TDataObjList::baseSaveToFile(const QString& fileName, bool clearChanges, TStorageXMLType saveType) {

@@ -12,6 +12,10 @@ namespace fmx {
 extern int32_t gDefGlobaleDataID;
 // The framework's long name value ("Naam"); 0 while it is not declared.
 extern int32_t valNaamLang;
+// The field size "Naam" is declared with (254 unless the application sets another before the
+// registry is created).
+void setLongNameFieldSize(int32_t size);
+int32_t longNameFieldSize();
 
 // The global data root of the framework (versions, "LastUsedID", the user administration list) and
 // base class of the application's global data.

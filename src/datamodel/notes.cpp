@@ -134,7 +134,8 @@ void TDataObjODRoot::deleteNotesFrom(TAbstractDataValue* value) {
     for (int i = notes->objCount() - 1; i >= 0; --i)
         if (notesOf(static_cast<TObjNote*>(notes->obj(i)), objID, xml))
             notes->removeObject(notes->obj(i), false);
-    if (notes->objCount() > 0) value->setHasNotes(2);
+    // The value has no notes now, also when the root's last note went with them.
+    value->setHasNotes(2);
 }
 
 void TDataObjODRoot::deleteValidateNote(TAbstractDataValue* value, int32_t code) {

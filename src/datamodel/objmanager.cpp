@@ -5,6 +5,7 @@
 #include "dmhooks.h"
 
 #include "errors.h"
+#include "exception_log.h"
 #include "fmx_assert.h"
 #include "globals.h"
 #include "log.h"
@@ -12,9 +13,11 @@
 #include "utils.h"
 #include "xmlerrors.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -34,11 +37,6 @@ std::unique_ptr<TdmObjectManager> gManager;
 TObjManFactory gFactory = nullptr;
 std::function<void()> gCreateProjectDefs;
 bool gDefsCreated = false;
-
-QString storageProductName() {
-    if (TBGXApplGlobals* g = gApplGlobals(); g && !g->gPakketNaam.isEmpty()) return g->gPakketNaam;
-    return dmProgramInfo().packageName;
-}
 
 QString programDir() {
     QString d = gDirs().fProgramDir;
@@ -107,7 +105,8 @@ void initDefs() {
     if (!dmData) {
         try {
             gOwnedDmData = TdmData::create();
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
+            logException(e); // the cause; the error below only says that it failed
             gOwnedDmData.reset();
         }
         if (!dmData) throw TDataError(tdek_DataDirFailure, QStringLiteral("maken dmData is mislukt"));
@@ -158,14 +157,21 @@ void TdmObjectManager::installHooks() {
 
 void TdmObjectManager::openData(bool workOnline, bool pDataLoad, int32_t localGlobalVersionNr,
                                 int32_t localDMVersionNr) {
-    fServerXMLDir = gDirs().fPersonalDir + QLatin1Char('/') + storageProductName();
-    if (!QDir().mkpath(fServerXMLDir))
+    // The working files live in the data directory, never in the user's documents or home folder.
+    fServerXMLDir = gDirs().fDataDir.isEmpty() ? QString() : gDirs().fDataDir + QStringLiteral("/xml");
+    // mkpath takes a directory made meanwhile by another instance as success.
+    if (fServerXMLDir.isEmpty() || !QDir().mkpath(fServerXMLDir))
         throw TBaseDataError(tdek_DataDirFailure,
                              QStringLiteral("XML directory \"%1\" bestaat niet of is niet "
                                             "toegankelijk")
                                  .arg(fServerXMLDir));
+    // A name of its own per check, so that instances starting together never meet each other's test
+    // file, and one left behind by a killed process is never in the way.
+    const QString testFile = QStringLiteral("/random test file %1-%2")
+                                 .arg(QCoreApplication::applicationPid())
+                                 .arg(QRandomGenerator::system()->generate64(), 16, 16, QLatin1Char('0'));
     QString why;
-    if (!testSchrijfRechtenInDir(fServerXMLDir + QStringLiteral("/random test file"), why))
+    if (!testSchrijfRechtenInDir(fServerXMLDir + testFile, why))
         throw TBaseDataError(
             tdek_DataDirFailure,
             QStringLiteral("Server XML directory \"%1\": geen rechten om bestanden te maken (%2)")
@@ -432,12 +438,11 @@ void TdmObjectManager::saveBinData(TBinDataValue* value) {
         return;
     }
     if (!QDir().mkpath(dir))
-        throw TDataError(
-            tdek_DataDirFailure,
-            QStringLiteral("Het xml directory \"%1\" bestaat niet en kon ook niet worden gemaakt "
-                           "(tijdens opslag binaire data.")
-                .arg(dir),
-            value);
+        throw TDataError(tdek_DataDirFailure,
+                         QStringLiteral("Het xml directory\"%1\" bestaat niet en kon ook niet worden gemaakt "
+                                        "(tijdens opslag binaire data.")
+                             .arg(dir),
+                         value);
     writeFileWhole(file, bytes);
 }
 

@@ -11,7 +11,7 @@
 // handed to the caller, who owns them.
 //
 // Storage layout: roots without a file name of their own, their binary files and the files of
-// on-demand list objects live below ServerXMLDir (the personal directory + "/" + product name) in
+// on-demand list objects live below ServerXMLDir (the data directory + "/xml") in
 // the directory bepaalServerPadNaam gives for their ID.
 #pragma once
 

@@ -102,6 +102,11 @@ TDataObjIDManager* TAbstractRootObj::IDManager() {
 }
 
 TDataObj* TAbstractRootObj::actGlobalData() {
+    // Inside a file root of the application's global-data class that root is the global data (a
+    // copy being edited, say); elsewhere it is the one the object manager loaded.
+    TDataObjODRoot* root = dbRoot();
+    const auto isGlobalDataRoot = dmObjectManagerHooks().isGlobalDataRoot;
+    if (root && isGlobalDataRoot && isGlobalDataRoot(root)) return root;
     return dmActGlobalData();
 }
 

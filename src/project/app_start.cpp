@@ -11,6 +11,7 @@
 #include "errors.h"
 #include "exception_log.h"
 #include "formats.h"
+#include "globaldata.h"
 #include "langfiles.h"
 #include "language.h"
 #include "log.h"
@@ -18,6 +19,7 @@
 #include "objmanager.h"
 #include "programdir.h"
 #include "translate.h"
+#include "utils.h"
 #include "xmlerrors.h"
 
 namespace fmx {
@@ -54,6 +56,28 @@ void registerProjectTexts() {
     registerFreeTexts(shell + dataModel + calculation + projectFileTexts() + valuePathTexts());
 }
 
+namespace {
+
+// The shell's clock (the virtual date when USEVIRTUALDATE is given) as the data model's day number.
+double shellNowAsDayNumber() {
+    const QDateTime now = GetNow();
+    const QDateTime epoch(QDate(1899, 12, 30), QTime(0, 0));
+    return static_cast<double>(epoch.msecsTo(QDateTime(now.date(), now.time()))) / 86400000.0;
+}
+
+} // namespace
+
+void setUpDataModelIdentity() {
+    setLongNameFieldSize(90);
+    const TBGXApplGlobals defaults;
+    const TBGXApplGlobals& g = gApplGlobals() ? *gApplGlobals() : defaults;
+    TDmProgramInfo& info = dmProgramInfo();
+    info.packageName = g.gPakketNaam;
+    info.clientVersion = g.gClientVersion;
+    info.clientVersionText = g.gClientVersionStr;
+    info.dataModelVersion = g.gDMVersionCurr;
+}
+
 void startApplication(const TAppStartOptions& options) {
     TStartUpOptions o;
     o.fArguments = options.fArguments;
@@ -64,6 +88,7 @@ void startApplication(const TAppStartOptions& options) {
     o.fLibraryModules = {{QStringLiteral("Datamodel"), datamodelModuleInfo()}};
     o.fDevelopmentTree = options.fDevelopmentTree;
     o.fStartLogWriter = options.fStartLogWriter;
+    o.fSetUpDataModel = [] { setUpDataModelIdentity(); };
     o.fRaiseInstance = options.fRaiseInstance;
     o.fInitXmlParser = [] { registerXMLExceptions(); };
     o.fSetUpTranslation = [programDir] { setUpTranslation(programDir); };
@@ -73,6 +98,7 @@ void startApplication(const TAppStartOptions& options) {
     initApplFormats(options.fUserLocale);
     initFormatSettings(options.fUserLocale);
     setDmErrorSink([](const QString& text) { MsgError(text); });
+    setDmClock(&shellNowAsDayNumber);
     registerProjectTexts();
 
     try {
@@ -97,6 +123,7 @@ void startApplication(const TAppStartOptions& options) {
 void stopApplication() {
     if (TdmObjectManager* man = objectManager()) man->closeData(true, false);
     setProjectCalcFunction(nullptr);
+    setDmClock(nullptr);
     finalizeCoreFunctions();
 }
 

@@ -12,7 +12,9 @@
 namespace fmx {
 
 struct TAppStartOptions {
-    QStringList fArguments; // the command line without the program name (KEY:value parameters only)
+    // The command line without the program name; start-up reads its NAME:value parameters
+    // (isStartUpParameter) and logs every argument.
+    QStringList fArguments;
     QString fProgramDir;    // the executable's folder
     std::optional<TDirBases> fDirBases;
     bool fDevelopmentTree = false;
@@ -25,6 +27,10 @@ struct TAppStartOptions {
 };
 
 void startApplication(const TAppStartOptions& options);
+// Gives the data model this program's identity (name, client version for "ProgVersion" and the
+// log) and the long name's field size. Start-up does it first; a tool that creates the data
+// model's registry without starting up calls it before.
+void setUpDataModelIdentity();
 // Closes the data and ends the logging (the last log write).
 void stopApplication();
 

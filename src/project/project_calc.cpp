@@ -6,6 +6,7 @@
 #include "bgx_case_fields.h"
 #include "datavalue.h"
 #include "dmhooks.h"
+#include "exception_log.h"
 #include "hash.h"
 #include "log.h"
 
@@ -1091,14 +1092,17 @@ bool calcProject(TProject& project, TAbstractRootObj* secObject) {
         dmCalcBGX(gUserData);
         writeBGXResults(project);
     } catch (const TBaseDataError& e) {
+        logException(e);
         gLastCalcError = e.text();
         logInfo(lmk_logError, gLastCalcError);
         return false;
     } catch (const std::exception& e) {
+        logException(e);
         gLastCalcError = calcErrorOf(e).text();
         logInfo(lmk_logError, gLastCalcError);
         return false;
     } catch (...) {
+        logCurrentException();
         gLastCalcError = QStringLiteral("Calculation failed");
         logInfo(lmk_logError, gLastCalcError);
         return false;

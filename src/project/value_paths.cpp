@@ -3,6 +3,7 @@
 #include "dmerrors.h"
 #include "dmhooks.h"
 #include "errors.h"
+#include "exception_log.h"
 
 #include <QRegularExpression>
 
@@ -74,8 +75,10 @@ void setValueText(TAbstractDataValue* value, const QString& text, const QString&
     try {
         value->setAsString(text);
     } catch (const TDmMessageError& e) {
+        logException(e);
         badPath(path, dmTl(QStringLiteral("\"%1\" is refused: %2")).arg(text, e.message()));
     } catch (const TBaseDataError& e) {
+        logException(e);
         badPath(path, dmTl(QStringLiteral("\"%1\" is refused: %2")).arg(text, e.text()));
     }
 }

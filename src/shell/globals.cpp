@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -26,9 +27,11 @@ QString quoted(const QString& s) {
     throw TBaseDataError(tdek_DataDirFailure, text);
 }
 
-// Creates dir (one level) when missing; false when it still does not exist.
+// Creates dir (one level) when missing; false when it still does not exist. Another instance may
+// create it between the look and the mkdir: that is success too.
 bool ensureDir(const QString& dir) {
-    return QDir(dir).exists() || QDir().mkdir(dir);
+    if (QDir(dir).exists() || QDir().mkdir(dir)) return true;
+    return QFileInfo(dir).isDir();
 }
 
 } // namespace

@@ -19,7 +19,11 @@ std::atomic<int> gModalCount{0};
 std::atomic<bool> gClosing{false};
 
 void defaultHaltHandler(int exitCode, bool useHalt) {
-    if (useHalt) std::exit(exitCode);
+    if (useHalt) {
+        // The normal halt runs the finalisation: the log's last entries and "Final log line".
+        shutdownLogging();
+        std::exit(exitCode);
+    }
     std::_Exit(exitCode);
 }
 std::atomic<THaltHandler> gHaltHandler{&defaultHaltHandler};

@@ -128,6 +128,15 @@ void checkTemplateDirs(const TBGXApplGlobals& globals) {
 
 } // namespace
 
+bool isStartUpParameter(const QString& argument) {
+    static const QStringList names = {QStringLiteral("USEDIR"),     QStringLiteral("USESHAREDDIR"),
+                                      QStringLiteral("LOGDIR"),     QStringLiteral("APPLTITLE"),
+                                      QStringLiteral("MAXLOGSIZE"), QStringLiteral("USEVIRTUALDATE"),
+                                      QStringLiteral("LANG")};
+    const qsizetype colon = argument.indexOf(QLatin1Char(':'));
+    return colon > 0 && names.contains(argument.left(colon), Qt::CaseInsensitive);
+}
+
 void initAppl(const TStartUpOptions& options) {
     try {
         // 1. The data model's field sizes, then the versions this program requires.

@@ -38,6 +38,11 @@ struct TStartUpOptions {
     std::function<void()> fSetUpTranslation; // after the template checks
 };
 
+// Whether a command-line argument is one of the named parameters start-up reads: NAME:value with
+// NAME one of USEDIR, USESHAREDDIR, LOGDIR, APPLTITLE, MAXLOGSIZE, USEVIRTUALDATE and LANG, in any
+// case. A program with options of its own passes these on to start-up (fArguments).
+bool isStartUpParameter(const QString& argument);
+
 // Runs the start-up sequence once. Returns normally only when the program can go on.
 void initAppl(const TStartUpOptions& options);
 

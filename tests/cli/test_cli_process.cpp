@@ -12,6 +12,8 @@
 #include "pdf_tools.h"
 
 #include <map>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -218,6 +220,100 @@ TEST(CliProcess, AFailedCalculationPrintsItsErrorAndExitsTwo) {
     EXPECT_TRUE(o.value(QStringLiteral("error")).toString().contains(QStringLiteral("division by zero")))
         << r.fOut.toStdString();
     EXPECT_EQ(o.size(), 2) << "no results with a failed calculation";
+}
+
+} // namespace
+
+namespace {
+
+// Instances started together on a fresh account: every one succeeds, each writes its own log, and
+// all of them keep their files in the XDG folders, never loose in the home folder.
+TEST(CliProcess, InstancesStartedTogetherOnAFreshHomeAllSucceedInsideTheXdgFolders) {
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        env.remove(QString::fromLatin1(name));
+
+    constexpr int kInstances = 8;
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < kInstances; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->setProcessEnvironment(env);
+        runs.back()->start(QStringLiteral(FMX_CLI_PATH),
+                           {QStringLiteral("calc"), QStringLiteral("--template"), kDefault});
+    }
+    for (auto& p : runs) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+    }
+
+    const QDir logs(home.filePath(QStringLiteral(".local/share/Morvane Software/Fermalux/logs")));
+    EXPECT_EQ(logs.entryList({QStringLiteral("*.log")}, QDir::Files).size(), kInstances);
+    QStringList top = QDir(home.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
+    top.removeAll(QStringLiteral(".config"));
+    top.removeAll(QStringLiteral(".cache"));
+    EXPECT_EQ(top, QStringList{QStringLiteral(".local")});
+}
+
+} // namespace
+
+namespace {
+
+// NAME:value parameters go to the start-up wherever they stand; bad ones stop it with their message.
+TEST(CliProcess, NamedParametersReachTheStartUpFromAnywhereOnTheLine) {
+    QTemporaryDir tmp;
+    ASSERT_TRUE(tmp.isValid());
+    const QString data = tmp.filePath(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const TRun r = runCli({QStringLiteral("USEDIR:") + data, QStringLiteral("calc"),
+                           QStringLiteral("--template"), kDefault, QStringLiteral("MAXLOGSIZE:100000000")});
+    ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
+    const QStringList logs =
+        QDir(data + QStringLiteral("/logs")).entryList({QStringLiteral("*.log")}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1);
+    QFile log(data + QStringLiteral("/logs/") + logs[0]);
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const QString& line : {QStringLiteral("Program param \"USEDIR:") + data + QLatin1Char('"'),
+                                QStringLiteral("Program param \"MAXLOGSIZE:100000000\""),
+                                QStringLiteral("_dmData init - prog Fermalux versie 1.4\r\n")})
+        EXPECT_TRUE(text.contains(line)) << line.toStdString();
+
+    // Before the command too, also for the report, which needs the widget library.
+    const QString out = tmp.filePath(QStringLiteral("farm report"));
+    const TRun report = runCli({QStringLiteral("USEDIR:") + data, QStringLiteral("report"),
+                                QStringLiteral("--template"), kDefault, QStringLiteral("--out"), out});
+    EXPECT_EQ(report.fExit, 0) << report.fErr.toStdString();
+    EXPECT_TRUE(QFile::exists(out + QStringLiteral("/rep_finance_chart_chp.gif")));
+
+    // A bad value stops the start-up in order: its message, exit code 1, no output, and a log that
+    // holds the exception and ends with the final line.
+    const QString halted = tmp.filePath(QStringLiteral("halted"));
+    ASSERT_TRUE(QDir().mkpath(halted));
+    const struct {
+        QStringList params;
+        const char* message;
+    } bad[] = {{{QStringLiteral("USEDIR:") + halted, QStringLiteral("LANG:abc")},
+                "Omgevingsvariabele of parameter \"LANG\" heeft ongeldige waarde \"abc\""},
+               {{QStringLiteral("USEDIR:") + tmp.filePath(QStringLiteral("missing/data"))},
+                "Standaard data log directory "}};
+    for (const auto& c : bad) {
+        const TRun b = runCli(QStringList{QStringLiteral("calc")} + c.params);
+        EXPECT_EQ(b.fExit, 1) << c.message;
+        EXPECT_TRUE(b.fErr.contains(QString::fromUtf8(c.message))) << b.fErr.toStdString();
+        EXPECT_TRUE(b.fOut.isEmpty()) << c.message;
+    }
+    const QStringList haltLogs =
+        QDir(halted + QStringLiteral("/logs")).entryList({QStringLiteral("*.log")}, QDir::Files);
+    ASSERT_EQ(haltLogs.size(), 1);
+    QFile haltLog(halted + QStringLiteral("/logs/") + haltLogs[0]);
+    ASSERT_TRUE(haltLog.open(QIODevice::ReadOnly));
+    const QString haltText = QString::fromUtf8(haltLog.readAll());
+    EXPECT_TRUE(haltText.contains(QStringLiteral("--[ EXCEPTION ]"))) << haltText.toStdString();
+    EXPECT_TRUE(haltText.endsWith(QStringLiteral(" I Final log line\r\n"))) << haltText.toStdString();
 }
 
 } // namespace

@@ -186,6 +186,8 @@ TEST(ShippedFiles, TheGeneratorWritesTheSameBytesEveryRun) {
         ASSERT_TRUE(fa.open(QIODevice::ReadOnly) && fb.open(QIODevice::ReadOnly)) << rel.toStdString();
         const QByteArray bytes = fa.readAll();
         EXPECT_EQ(bytes, fb.readAll()) << rel.toStdString();
+        EXPECT_TRUE(bytes.contains("<ProgVersion>1400</ProgVersion>"))
+            << rel.toStdString() << " names the program";
         ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << rel.toStdString();
         EXPECT_EQ(bytes, shipped.readAll()) << rel.toStdString() << " is as the build shipped it";
         ++files;

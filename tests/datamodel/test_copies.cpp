@@ -166,6 +166,19 @@ TEST_F(CancelTest, CancelRestoresChangedPartsAndRemovesNewOnes) {
     EXPECT_FALSE(parts->anyChangesLeft(true));
 }
 
+TEST_F(CancelTest, CancelSupportIsLookedForFromTheObjectUp) {
+    TDataObj* a = list()->obj(0);
+    EXPECT_EQ(a->parentThatSupportsCancelChanges(), a);
+    EXPECT_FALSE(a->anyRealParentSupportsCancelChanges());
+    EXPECT_EQ(parts->parentThatSupportsCancelChanges(), nullptr);
+    parts->Definition()->setSupportsCancel(true);
+    EXPECT_EQ(parts->parentThatSupportsCancelChanges(), parts.get());
+    EXPECT_FALSE(parts->anyRealParentSupportsCancelChanges()) << "a root has nothing above it";
+    EXPECT_TRUE(a->anyRealParentSupportsCancelChanges());
+    EXPECT_EQ(a->parentThatSupportsCancelChanges(), a) << "the nearest one";
+    parts->Definition()->setSupportsCancel(false);
+}
+
 TEST_F(CancelTest, ClearingTheMarkDropsTheCopy) {
     auto* a = static_cast<TDataObjGlobalPart*>(list()->obj(0));
     a->setName(QStringLiteral("b"));

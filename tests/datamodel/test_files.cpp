@@ -124,12 +124,26 @@ TEST_F(FilesTest, InlineBinaryText) {
     EXPECT_EQ(b->getAsXML(), QStringLiteral("INCL000000031A2B01ABFF"));
     for (const char* bad :
          {"INCL0000000300", "INCL00000003000001ABF", "INCL00000003000001abff", "INCL00000003000001ABFFFF",
-          "EXCL0000000300001", "XYZL00000003000001ABFF", "INCL000G0003000001ABFF"}) {
+          "EXCL0000000300001", "XYZL00000003000001ABFF", "INCL000G0003000001ABFF",
+          // The header form of an external file: never for a value kept inline.
+          "EXCL00000001ABFF", "IOCL00000001ABFF"}) {
         EXPECT_THROW(b->setAsXML(QLatin1String(bad)), EConvertError) << bad;
         EXPECT_EQ(b->data(), QByteArray("\x01\xAB\xFF", 3)) << bad;
     }
     b->setAsXML(QString());
     EXPECT_EQ(b->dataSize(), 0);
+
+    // A value stored externally takes the header only with its own prefix.
+    int32_t defPagesRoot = 0;
+    TDataObjDef::Create(defPagesRoot, QStringLiteral("Album"), QString(),
+                        dataObjClassOf<TPagesRoot>(QStringLiteral("TPagesRoot")));
+    auto album = newRoot<TPagesRoot>(defPagesRoot);
+    auto* x = static_cast<TBinDataValue*>(album->getValueWithID(F.valBinX));
+    ASSERT_NE(x, nullptr);
+    EXPECT_THROW(x->setAsXML(QStringLiteral("IOCL00000001ABFF")), EConvertError);
+    x->setAsXML(QStringLiteral("EXCL00000001ABFF"));
+    EXPECT_EQ(x->dataSize(), 1);
+    EXPECT_EQ(x->dataKind(), 0xABFF);
 }
 
 TEST_F(FilesTest, DatesWithTheYearLastReadAsMonthDayYear) {
@@ -158,6 +172,24 @@ TEST_F(FilesTest, UnknownElementsAreSkippedWithTheirContent) {
     EXPECT_EQ(items->obj(0)->name(), QStringLiteral("kept"));
     EXPECT_EQ(items->obj(0)->rawID(), 2147418115);
     EXPECT_EQ(items->obj(0)->loadOrder(), 100);
+}
+
+TEST_F(FilesTest, ListsComeBackInLoadOrderWhateverTheFileOrder) {
+    writeFile(path(QStringLiteral("o.base.xml")),
+              "<ROOT><All rid=\"#3\"><Items>"
+              "<Item rid=\"#2147418115\" loadorder=\"#300\"><Name>third</Name></Item>"
+              "<Item rid=\"#2147418116\" loadorder=\"#100\"><Name>first</Name></Item>"
+              "<Item rid=\"#2147418117\" loadorder=\"#200\"><Name>second</Name></Item>"
+              "</Items></All></ROOT>");
+    auto r = loadRoot(F.defAll, path(QStringLiteral("o")));
+    TDataObjList* items = r->getListWithID(S.ldefItems);
+    ASSERT_EQ(items->objCount(), 3);
+    QStringList names;
+    for (int i = 0; i < items->objCount(); ++i)
+        names << items->obj(i)->name();
+    EXPECT_EQ(names,
+              (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("third")}));
+    EXPECT_FALSE(r->isChanged());
 }
 
 TEST_F(FilesTest, DefaultsLeftOutAndReadBack) {
@@ -229,6 +261,10 @@ TEST_F(FilesTest, BrokenFilesEndTheLoadWithTheirError) {
         {"bad date", "<ROOT><All rid=\"#1\"><Day>2020/01/01</Day></All></ROOT>"},
         {"impossible date", "<ROOT><All rid=\"#1\"><Day>2020-13-01</Day></All></ROOT>"},
         {"bad binary", "<ROOT><All rid=\"#1\"><Blob>INCL0000FFFF0000AB</Blob></All></ROOT>"},
+        {"external header for an inline value",
+         "<ROOT>\r\n<All rid=\"#7\"><ProgVersion>0</ProgVersion>\r\n<LastUsedID>1073709057</LastUsedID>\r\n"
+         "<Int>5</Int>\r\n<Flt>0.25</Flt>\r\n<Str/>\r\n<Choice>2</Choice>\r\n<Day>2024-02-29</Day>\r\n"
+         "<Stamp>1999-12-31 23:59:58</Stamp>\r\n<Blob>IOCL00000001ABFF</Blob>\r\n</All>\r\n</ROOT>"},
         {"string too long", "<ROOT><All rid=\"#1\"><Str>" + QByteArray(1001, 'x') + "</Str></All></ROOT>"},
         {"unbalanced", "<ROOT><All rid=\"#1\"><Int>5</Str></All></ROOT>"},
         {"nested 100,000 deep", deep},

@@ -97,6 +97,10 @@ TEST_F(NotesTest, DeletingNotesResetsTheNoteState) {
     EXPECT_EQ(noteCount(), 1);
     EXPECT_EQ(value->getHasNotes(), 2);
     EXPECT_TRUE(noted->anyErrorNotePresentForObj(noted.get(), true, true) == false);
+    // Deleting the root's last note leaves no value saying it has notes.
+    other->removeAllNotes();
+    EXPECT_EQ(noteCount(), 0);
+    EXPECT_EQ(other->getHasNotes(), 2);
 }
 
 TEST_F(NotesTest, RootsWithoutNotesAddNoneAndRefuseTheRootOperations) {

@@ -18,9 +18,9 @@ protected:
     void SetUp() override {
         FilesTest::SetUp();
         savedDirs = gDirs();
-        mutableDirs().fPersonalDir = path(QStringLiteral("personal"));
+        mutableDirs().fDataDir = path(QStringLiteral("data"));
         mutableDirs().fProgramDir = path(QStringLiteral("prog/bin/"));
-        QDir().mkpath(path(QStringLiteral("personal")));
+        QDir().mkpath(path(QStringLiteral("data")));
         QDir().mkpath(path(QStringLiteral("prog/bin")));
         gProjectDefsRuns = 0;
         setCreateProjectDefs([]() { ++gProjectDefsRuns; });
@@ -101,7 +101,7 @@ TEST_F(ObjManagerTest, OpenLoadsTheGlobalDataAndCloseKeepsTheDefinitions) {
     EXPECT_EQ(man->globalData()->rawID(), 40);
     EXPECT_EQ(dmActGlobalData(), man->globalData());
     EXPECT_NE(man->dataClipBoard(), nullptr);
-    EXPECT_EQ(man->ServerXMLDir(), path(QStringLiteral("personal/Fermalux")));
+    EXPECT_EQ(man->ServerXMLDir(), path(QStringLiteral("data/xml")));
     EXPECT_TRUE(QFileInfo(man->ServerXMLDir()).isDir());
     EXPECT_EQ(gProjectDefsRuns, 1);
     const int objDefs = dmData->numObjDefs();
@@ -144,6 +144,36 @@ TEST_F(ObjManagerTest, BrokenGlobalDataFailsTheOpeningAndClosesAgain) {
     EXPECT_THROW(open(), TBaseDataError);
     EXPECT_FALSE(man->readyForWork());
     EXPECT_EQ(man->globalData(), nullptr);
+}
+
+TEST_F(ObjManagerTest, WorkingFolderIsInTheDataDirectoryAndCheckedWithAFileOfItsOwn) {
+    writeGlobalData();
+    // A test file left behind by a killed process is not in the way.
+    QDir().mkpath(path(QStringLiteral("data/xml")));
+    writeFile(path(QStringLiteral("data/xml/random test file")), "");
+    open();
+    EXPECT_TRUE(man->readyForWork());
+    EXPECT_EQ(QDir(man->ServerXMLDir()).entryList(QDir::Files),
+              QStringList{QStringLiteral("random test file")});
+    man->closeData(false, false);
+
+    // A working folder that cannot be made stops the opening with its message.
+    const struct {
+        const char* dataDir;
+        const char* shown;
+    } cases[] = {{"", "XML directory \"\" bestaat niet of is niet toegankelijk"},
+                 {"blocked", "XML directory \"%1/xml\" bestaat niet of is niet toegankelijk"}};
+    writeFile(path(QStringLiteral("blocked")), "a file, not a folder");
+    for (const auto& c : cases) {
+        mutableDirs().fDataDir = *c.dataDir ? path(QString::fromUtf8(c.dataDir)) : QString();
+        try {
+            open();
+            ADD_FAILURE() << "opened with data directory \"" << c.dataDir << '"';
+        } catch (const TBaseDataError& e) {
+            EXPECT_EQ(e.message(), QString::fromUtf8(c.shown).replace(QStringLiteral("%1"),
+                                                                      path(QStringLiteral("blocked"))));
+        }
+    }
 }
 
 TEST_F(ObjManagerTest, LoadByNameNeedsTheBaseXMLFile) {
@@ -250,6 +280,23 @@ TEST_F(ObjManagerTest, ExternalBinaryAndOnDemandFiles) {
     EXPECT_EQ(loaded->name(), QStringLiteral("first"));
     EXPECT_EQ(static_cast<TBinDataValue*>(loaded->getValueWithID(F.valBinX))->data(), QByteArray("abc"));
     EXPECT_FALSE(back->isChanged());
+
+    // A storage folder that cannot be made stops the binary save with its message.
+    auto other = newRoot<TPagesRoot>(defPagesRoot);
+    other->setRawID(140000);
+    auto* otherPic = static_cast<TBinDataValue*>(other->getValueWithID(F.valBinX));
+    otherPic->setData(QByteArray("x"));
+    writeFile(man->ServerXMLDir() + QStringLiteral("/02-xx-xx"), "in the way");
+    const QString blockedDir = man->storageDir(140000);
+    try {
+        man->saveBinData(otherPic);
+        ADD_FAILURE() << "saved into a folder that cannot exist";
+    } catch (const TDataError& e) {
+        EXPECT_EQ(e.message(),
+                  QStringLiteral("Het xml directory\"%1\" bestaat niet en kon ook niet worden gemaakt "
+                                 "(tijdens opslag binaire data.")
+                      .arg(blockedDir));
+    }
 
     // A binary file whose size differs from the stored size is refused.
     writeFile(dir + QStringLiteral("/70000.0.Picture.png"), "short");

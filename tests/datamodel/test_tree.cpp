@@ -546,6 +546,37 @@ TEST_F(Tree, IndexAssertionsThatReturnReadNothingOutsideTheStorage) {
     EXPECT_EQ(failures, 9);
 }
 
+TEST_F(Tree, GlobalDataIsTheOwnFileRootOfAGlobalDataClassAndChecksGlobalReferences) {
+    makeRoot({QStringLiteral("a"), QStringLiteral("b")});
+    static TDataObj* loaded = nullptr;
+    static TDataObj* globalClassRoot = nullptr;
+    std::unique_ptr<TDataObj> other =
+        dmData->FindDataObjDefWithID(S.defRoot)->CreateRootDataObj(false, false);
+    TDataObj* g = static_cast<TTestRoot*>(other.get())->items()->cAddObj(-1);
+    g->setName(QStringLiteral("global"));
+    g->setRawID(501);
+    loaded = other.get();
+    globalClassRoot = root.get();
+    dmObjectManagerHooks().actGlobalData = [] { return loaded; };
+    dmObjectManagerHooks().isGlobalDataRoot = [](const TDataObj* r) { return r == globalClassRoot; };
+    EXPECT_EQ(item(0)->actGlobalData(), root.get()) << "inside a root of the global-data class";
+    EXPECT_EQ(g->actGlobalData(), loaded);
+
+    // A reference with candidates (the root's own items) to a global object outside them is valid.
+    globalClassRoot = nullptr;
+    auto* ref = static_cast<TRefDataValue*>(item(0)->getValueWithID(S.valRef));
+    ref->setAsInteger(501);
+    EXPECT_EQ(ref->getAsReference(), nullptr);
+    EXPECT_TRUE(ref->isValidReference(true));
+    EXPECT_EQ(ref->getAsInteger(), 501);
+    ref->setAsInteger(502);
+    EXPECT_FALSE(ref->isValidReference(true));
+    EXPECT_EQ(ref->getAsInteger(), 0);
+
+    dmObjectManagerHooks().actGlobalData = nullptr;
+    dmObjectManagerHooks().isGlobalDataRoot = nullptr;
+}
+
 TEST_F(Tree, ObjectsDirectlyUnderTheGlobalDataGetGlobalIDs) {
     makeRoot({QStringLiteral("a"), QStringLiteral("b")});
     static TDataObj* global = nullptr;

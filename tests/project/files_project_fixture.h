@@ -33,10 +33,10 @@ protected:
         fOldHalt = setHaltHandler(&throwingHaltHandler);
         fSavedDirs = gDirs();
         mutableDirs().fProgramDir = programDir();
-        mutableDirs().fPersonalDir = path("personal");
+        mutableDirs().fDataDir = path("data");
         setApplGlobals(std::make_unique<TBGXApplGlobals>());
         gApplGlobals()->setTemplateDirs(gDirs().fProgramDir);
-        for (const QString& d : {path("personal"), projectTemplateDir(), subsidyDir(), htmlTemplateDir()})
+        for (const QString& d : {path("data"), projectTemplateDir(), subsidyDir(), htmlTemplateDir()})
             ASSERT_TRUE(QDir().mkpath(d));
         if (!QFile::exists(programDir() + QStringLiteral("global.base.xml")))
             writeFile(programDir() + QStringLiteral("global.base.xml"), "<ROOT>\r\n<GlobaleData rid=\"#40\">\r\n<LastUsedID>2147418200"

@@ -402,11 +402,17 @@ TEST_F(BridgeTest, AFailedRunWritesNothingAndShowsTheMessage) {
 
     // The maize silage record is being removed while a line still uses it: no valid substrate.
     gErrorBoxes.clear();
+    const qsizetype logged = pendingLogText().size();
     project->markRecalcNeeded(databaseRecord("Maize silage"));
     EXPECT_TRUE(project->recalcNeeded());
     ASSERT_EQ(gErrorBoxes.size(), 1u);
     EXPECT_EQ(gErrorBoxes[0], QStringLiteral("Unsuccessful calculation! Evaluate input values."));
-    EXPECT_TRUE(pendingLogText().contains(QStringLiteral("No valid substrate input: Maize silage")));
+    // The cause is logged as the exception it was, with the call stack, before the message line.
+    const QString log = pendingLogText().mid(logged);
+    const qsizetype entry =
+        log.indexOf(QStringLiteral("--[ EXCEPTION ]-----------------------------------------"));
+    ASSERT_GE(entry, 0) << log.toStdString();
+    EXPECT_LT(entry, log.indexOf(QStringLiteral("No valid substrate input: Maize silage")));
     EXPECT_DOUBLE_EQ(financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat(), npv);
     EXPECT_DOUBLE_EQ(val("BiomassOut", "Biogas_nm3")->getAsFloat(), biogas);
     EXPECT_DOUBLE_EQ(val("InstallationOut", "Electric_network_CHP")->getAsFloat(), network);

@@ -52,11 +52,17 @@ TEST_F(ProjectFilesTest, SubsidyRulesFallBackToTheDefaultAndReloadOnlyOnANewName
     EXPECT_EQ(p->getValueWithID(valSubsidyFileName)->getAsString(), kDefaultSubsidyName)
         << "a missing rule file means the default, and the project says so";
 
-    TProjectSubsidy* before = p->projectSub();
+    // A change made to the rules in memory survives exactly as long as they are not reloaded from
+    // their file.
+    const auto years = [&]() -> TAbstractDataValue* {
+        return p->projectSub()->getSubObjWithDefID(defSubsidyNetherlands)->getValueWithID(valSubNetYears);
+    };
+    const double fromFile = years()->getAsFloat();
+    years()->setAsFloat(fromFile + 3);
     p->setSubsidyRules(kDefaultSubsidyName);
-    EXPECT_EQ(p->projectSub(), before) << "the same name does not reload";
+    EXPECT_EQ(years()->getAsFloat(), fromFile + 3) << "the same name does not reload";
     p->setSubsidyRules(QStringLiteral("default subsidy"));
-    EXPECT_NE(p->projectSub(), before) << "a name differing in case is another name";
+    EXPECT_EQ(years()->getAsFloat(), fromFile) << "a name differing in case is another name";
     EXPECT_EQ(p->getValueWithID(valSubsidyFileName)->getAsString(), kDefaultSubsidyName);
 
     QFile::remove(subsidyDir() + QStringLiteral("/Default Subsidy.base.xml"));
