@@ -364,8 +364,8 @@ std::optional<TRiskResult> riskAnalysis(TProject& project, const TOptions& o, in
     std::vector<TRiskDriver> drivers;
     try {
         std::vector<TRiskVary> varies;
-        for (const QString& spec : o.fVaries)
-            varies.push_back(parseRiskVary(spec));
+        for (const QString& varyText : o.fVaries)
+            varies.push_back(parseRiskVary(varyText));
         drivers = riskDrivers(project, varies);
     } catch (const TBaseDataError& e) {
         printErr(e.text());

@@ -71,8 +71,8 @@ QStringList declaredPageTexts() {
 }
 
 
-TDeclaredPage::TDeclaredPage(const QString& className, TPageSpec spec)
-    : fBuilt(new TBuiltPage(fCntPanel, std::move(spec))) {
+TDeclaredPage::TDeclaredPage(const QString& className, TPageSpec pageDecl)
+    : fBuilt(new TBuiltPage(fCntPanel, std::move(pageDecl))) {
     // A form is named after its class without the type prefix, as every page of the program is.
     setObjectName(className.startsWith(QLatin1Char('T')) ? className.mid(1) : className);
 }

@@ -20,7 +20,7 @@ QStringList declaredPageTexts();
 class TDeclaredPage : public TNPage {
     Q_OBJECT
 public:
-    TDeclaredPage(const QString& className, TPageSpec spec);
+    TDeclaredPage(const QString& className, TPageSpec pageDecl);
     ~TDeclaredPage() override;
 
     // Binds the data objects and runs the display rules.

@@ -545,11 +545,11 @@ bool TfrmRiskOut::runAgain() {
     return result->ok;
 }
 
-bool TfrmRiskOut::addDriver(const QString& spec) {
+bool TfrmRiskOut::addDriver(const QString& varyText) {
     TProject* p = project();
     if (!p) return false;
     try {
-        const TRiskVary vary = parseRiskVary(spec);
+        const TRiskVary vary = parseRiskVary(varyText);
         std::vector<TRiskVary> varies = fVaries;
         varies.push_back(vary);
         std::vector<TRiskDriver> drivers = riskDrivers(*p, varies); // throws on a bad range

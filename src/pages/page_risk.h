@@ -59,7 +59,7 @@ public:
     // message and runs nothing. True when figures were computed.
     bool runAgain();
     // Adds a range "Object.Value=LOW:HIGH" on an input; false after the message when refused.
-    bool addDriver(const QString& spec);
+    bool addDriver(const QString& varyText);
     // Sets a driver's range; false after the message (the old range kept) when refused.
     bool setDriverRange(int driver, double low, double high);
     // Back to the default drivers and ranges.

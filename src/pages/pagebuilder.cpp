@@ -78,8 +78,8 @@ QString currencyUnit(const QString& unit, bool pln) {
     return u;
 }
 
-TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec spec)
-    : QObject(contentPanel), fSpec(std::move(spec)) {
+TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec pageDecl)
+    : QObject(contentPanel), fSpec(std::move(pageDecl)) {
     auto* outer = new QVBoxLayout(contentPanel);
     outer->setContentsMargins(0, 0, 0, 0);
     fScroll = new QScrollArea(contentPanel);

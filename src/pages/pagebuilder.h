@@ -94,7 +94,7 @@ struct TPageSpec {
 class TBuiltPage : public QObject {
     Q_OBJECT
 public:
-    TBuiltPage(QWidget* contentPanel, TPageSpec spec);
+    TBuiltPage(QWidget* contentPanel, TPageSpec pageDecl);
     ~TBuiltPage() override;
 
     // The page's body (inside the scroll area) and the layout of one of its columns, where a page
@@ -118,7 +118,7 @@ public:
     QLabel* unit(const QString& xml) const;
     TDataObjLink* link(int obj) const { return fLinks.at(static_cast<size_t>(obj)); }
     const std::vector<TDataObjLink*>& links() const { return fLinks; }
-    const TPageSpec& spec() const { return fSpec; }
+    const TPageSpec& pageDecl() const { return fSpec; }
 
     // Binds every data object to its sub-object of project (none without a project).
     void bind(TProject* project);

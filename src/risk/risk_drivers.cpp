@@ -434,12 +434,12 @@ std::vector<TRiskDriver> defaultRiskDrivers(TProject& project) {
     return drivers;
 }
 
-TRiskVary parseRiskVary(const QString& spec) {
-    const int eq = spec.indexOf(QLatin1Char('='));
-    const int colon = spec.indexOf(QLatin1Char(':'), eq + 1);
-    if (eq <= 0 || colon < 0) refuse(tl(kMsgVarySyntax).arg(spec));
+TRiskVary parseRiskVary(const QString& varyText) {
+    const int eq = varyText.indexOf(QLatin1Char('='));
+    const int colon = varyText.indexOf(QLatin1Char(':'), eq + 1);
+    if (eq <= 0 || colon < 0) refuse(tl(kMsgVarySyntax).arg(varyText));
     TRiskVary vary;
-    vary.path = spec.left(eq).trimmed();
+    vary.path = varyText.left(eq).trimmed();
     const auto number = [&](const QString& text) {
         try {
             return parseFloat(text, gUserFormatSettings);
@@ -447,8 +447,8 @@ TRiskVary parseRiskVary(const QString& spec) {
             refuse(tl(kMsgNotNumber).arg(vary.path, text.trimmed()));
         }
     };
-    vary.low = number(spec.mid(eq + 1, colon - eq - 1));
-    vary.high = number(spec.mid(colon + 1));
+    vary.low = number(varyText.mid(eq + 1, colon - eq - 1));
+    vary.high = number(varyText.mid(colon + 1));
     return vary;
 }
 

@@ -101,7 +101,7 @@ struct TRiskVary {
 };
 // Parses "Object.Value=LOW:HIGH" (numbers in the user's format). Throws TBaseDataError
 // (tdek_OngeldigeParameter) with a message in the user's terms.
-TRiskVary parseRiskVary(const QString& spec);
+TRiskVary parseRiskVary(const QString& varyText);
 
 // A driver on the input at vary.path, named by the path. Throws TBaseDataError
 // (tdek_OngeldigeParameter) when the path names no value, the value is not a numeric input of the

@@ -266,7 +266,7 @@ TEST_F(RiskTest, BadRangesAreRefusedInTheUsersTerms) {
     std::unique_ptr<TProject> p = newProject(kDefault);
     ASSERT_TRUE(p);
     struct TCase {
-        const char* spec;
+        const char* varyText;
         const char* message;
     };
     const TCase cases[] = {
@@ -285,9 +285,9 @@ TEST_F(RiskTest, BadRangesAreRefusedInTheUsersTerms) {
         {"ExploitationIn.financial_aspects_convpln=1:9", "cannot be varied"},
     };
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.varyText);
         try {
-            riskDrivers(*p, {parseRiskVary(QString::fromUtf8(c.spec))});
+            riskDrivers(*p, {parseRiskVary(QString::fromUtf8(c.varyText))});
             ADD_FAILURE() << "accepted";
         } catch (const TBaseDataError& e) {
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
