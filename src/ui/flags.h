@@ -47,6 +47,9 @@ public:
     void flagClicked(TFlagPanel* flag);
     const std::vector<std::unique_ptr<TFlagPanel>>& flags() const { return fFlags; }
     TFlagPanel* flagOf(int langID) const;
+    // The panel holding the flags and the main window they belong to.
+    QWidget* panel() const { return fPanel; }
+    QWidget* mainPage() const { return fMainPage; }
 
     static constexpr int kFlagSize = 28;
     static constexpr int kFlagStep = 32;

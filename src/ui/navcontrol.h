@@ -230,7 +230,6 @@ private:
     TPageSetController* fSetController;
     TNActionBarPage* fPage = nullptr; // owned
     TActionBarClass fPageClass;
-    TShowOnWeb fShowOnWeb = sowShowOnWeb;
     bool fActive = false;
     bool fCloseOnDeactivate;
 };
