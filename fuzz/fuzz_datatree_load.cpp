@@ -25,9 +25,6 @@
 #include <cstdlib>
 #include <memory>
 
-// No log writer runs here: every error would grow the pending log text without bound.
-void fmx::logInfo(TLogMsgKind, const QString&) {}
-
 namespace {
 
 using namespace fmx;
@@ -113,6 +110,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return true;
     }();
     (void)initialised;
+    // No log writer runs here: the previous input's log text is dropped so that it cannot grow.
+    resetLogging();
 
     std::unique_ptr<TDataObjODRoot> root;
     try {
