@@ -20,6 +20,8 @@ packages=(
     # xkbcommon.
     qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libegl-dev libglu1-mesa-dev
     libxkbcommon-dev
+    # The C++ formatter (scripts/check-format.sh keeps every source in the .clang-format style).
+    clang-format
     # Qt's translation tools (lupdate, lrelease).
     qt6-l10n-tools
     # The report's GIF charts.

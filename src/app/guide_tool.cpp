@@ -30,7 +30,8 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 5) return fail(QStringLiteral("usage: fmx_guide SOURCE.html SHOTS_DIR OUT.html OUT.pdf"));
+    if (args.size() != 5)
+        return fail(QStringLiteral("usage: fmx_guide SOURCE.html SHOTS_DIR OUT.html OUT.pdf"));
     QFile source(args[1]);
     if (!source.open(QIODevice::ReadOnly)) return fail(QStringLiteral("cannot read %1").arg(args[1]));
     const QString html = QString::fromUtf8(source.readAll());
@@ -57,8 +58,8 @@ int main(int argc, char** argv) {
     const QString pdfPart = args[4] + QStringLiteral(".part");
     {
         QPdfWriter pdf(pdfPart);
-        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF(15, 15, 15, 15),
-                                      QPageLayout::Millimeter));
+        pdf.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                      QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter));
         pdf.setTitle(QStringLiteral("Fermalux user guide"));
         // The printed page is narrower than a screen: pictures at three quarters of their width.
         QString printed = html;

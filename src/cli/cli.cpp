@@ -8,9 +8,8 @@
 #include "projcontroller.h"
 
 #include "app_start.h"
+#include "page_subsidy.h"
 #include "project.h"
-#include "report.h"
-#include "report_texts.h"
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
@@ -20,7 +19,6 @@
 #include "risk_output.h"
 #include "risk_report.h"
 #include "value_paths.h"
-#include "page_subsidy.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -39,7 +37,6 @@
 #include <QSaveFile>
 
 #include <charconv>
-#include <unistd.h>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -69,7 +66,8 @@ const char* const kUsage =
     "Project options:\n"
     "  --template NAME           start from a project template (default: the template of the language)\n"
     "  --file PATH               start from a project file (NAME.base.xml)\n"
-    "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default Subsidy\")\n"
+    "  --subsidy NAME            use these subsidy rules (default: the project's own, else \"Default "
+    "Subsidy\")\n"
     "  --set Object.Value=TEXT   change an input as typed by the user; repeatable, applied in order;\n"
     "                            list rows by number from 1: BiomassIn.SubstrateCosubList[1].Msub_i=900\n"
     "  --lang ID                 language identifier of the texts: 2057 English, 1043 Dutch, 1031 German,\n"
@@ -78,7 +76,8 @@ const char* const kUsage =
     "\n"
     "Risk options:\n"
     "  --runs N                  Monte Carlo runs (default 10000)\n"
-    "  --seed S                  seed of the random numbers (default 1); the same seed gives the same figures\n"
+    "  --seed S                  seed of the random numbers (default 1); the same seed gives the same "
+    "figures\n"
     "  --vary Object.Value=LOW:HIGH\n"
     "                            a range on a numeric input; repeatable; replaces the range of a default\n"
     "                            driver on that input, otherwise adds a driver\n"
@@ -155,7 +154,8 @@ TOptions parseOptions(const QStringList& args) {
         } else if (a == QLatin1String("--lang")) {
             bool ok = false;
             o.fLanguage = next().toInt(&ok);
-            if (!ok || o.fLanguage <= 0) throw TUsageError{QStringLiteral("--lang needs a language number such as 1043")};
+            if (!ok || o.fLanguage <= 0)
+                throw TUsageError{QStringLiteral("--lang needs a language number such as 1043")};
         } else if (a == QLatin1String("--format")) {
             o.fFormat = next();
             if (o.fFormat != QLatin1String("json") && o.fFormat != QLatin1String("csv"))
@@ -206,7 +206,8 @@ void startUp(const TOptions& o) {
 }
 
 QString joinedNames(const QStringList& names) {
-    return names.isEmpty() ? QStringLiteral("none") : QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
+    return names.isEmpty() ? QStringLiteral("none")
+                           : QLatin1Char('"') + names.join(QStringLiteral("\", \"")) + QLatin1Char('"');
 }
 
 // The project the options name, calculated; nullptr after the message.
@@ -257,11 +258,21 @@ void appendJsonString(QString& out, const QString& s) {
     out += QLatin1Char('"');
     for (QChar c : s) {
         switch (c.unicode()) {
-        case '"': out += QStringLiteral("\\\""); break;
-        case '\\': out += QStringLiteral("\\\\"); break;
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
+        case '"':
+            out += QStringLiteral("\\\"");
+            break;
+        case '\\':
+            out += QStringLiteral("\\\\");
+            break;
+        case '\n':
+            out += QStringLiteral("\\n");
+            break;
+        case '\r':
+            out += QStringLiteral("\\r");
+            break;
+        case '\t':
+            out += QStringLiteral("\\t");
+            break;
         default:
             if (c.unicode() < 0x20)
                 out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
@@ -328,20 +339,25 @@ void objectCsv(QString& out, TDataObj* obj, const QString& path) {
     for (int i = 0; i < obj->ValueCount(); ++i) {
         TAbstractDataValue* v = obj->value(i);
         QString text = isNumeric(v) ? numberText(v->getAsFloat()) : v->getAsString();
-        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
-            text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
-        out += path + QLatin1Char('.') + v->Definition()->XMLName() + QLatin1Char(',') + text + QLatin1Char('\n');
+        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+            text.contains(QLatin1Char('\n')))
+            text =
+                QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        out += path + QLatin1Char('.') + v->Definition()->XMLName() + QLatin1Char(',') + text +
+               QLatin1Char('\n');
     }
     for (int i = 0; i < obj->objCount(); ++i)
         objectCsv(out, obj->obj(i), path + QLatin1Char('.') + obj->obj(i)->Definition()->XMLName());
     for (int l = 0; l < obj->ListCount(); ++l) {
         TDataObjList* list = obj->list(l);
         for (int i = 0; i < list->objCount(); ++i)
-            objectCsv(out, list->obj(i), QStringLiteral("%1.%2[%3]").arg(path, list->Definition()->XMLName()).arg(i + 1));
+            objectCsv(out, list->obj(i),
+                      QStringLiteral("%1.%2[%3]").arg(path, list->Definition()->XMLName()).arg(i + 1));
     }
 }
 
-const int32_t* const kOutputObjects[] = {&defBiomassOut, &defInstallationOut, &defExploitationOut, &defFinanceOut};
+const int32_t* const kOutputObjects[] = {&defBiomassOut, &defInstallationOut, &defExploitationOut,
+                                         &defFinanceOut};
 
 int cmdCalc(const TOptions& o) {
     std::unique_ptr<TProject> project = openProject(o);
@@ -354,7 +370,8 @@ int cmdCalc(const TOptions& o) {
         printOut(out + QStringLiteral("}\n"));
         return kExitCalcFailed;
     }
-    printOut(o.fFormat == QLatin1String("csv") ? outputsAsCsv(*project) : outputsAsJson(*project) + QLatin1Char('\n'));
+    printOut(o.fFormat == QLatin1String("csv") ? outputsAsCsv(*project)
+                                               : outputsAsJson(*project) + QLatin1Char('\n'));
     return kExitOk;
 }
 
@@ -406,7 +423,8 @@ int cmdRisk(const TOptions& o) {
 
 // The report of the project the options name: a complete folder, a PDF file, or both.
 int cmdReport(const TOptions& o) {
-    if (o.fOut.isEmpty() && o.fPdf.isEmpty()) throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
+    if (o.fOut.isEmpty() && o.fPdf.isEmpty())
+        throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
     std::unique_ptr<TProject> project = openProject(o);
     if (!project) return kExitBadInput;
     if (!applyOptionEdits(*project, o)) return kExitBadInput;
@@ -433,10 +451,13 @@ int cmdReport(const TOptions& o) {
 }
 
 int cmdTemplates() {
-    QString out = QStringLiteral("Project templates (%1):\n").arg(QDir::toNativeSeparators(projectTemplateDir()));
-    for (const QString& n : baseXmlNames(projectTemplateDir())) out += QStringLiteral("  ") + n + QLatin1Char('\n');
+    QString out =
+        QStringLiteral("Project templates (%1):\n").arg(QDir::toNativeSeparators(projectTemplateDir()));
+    for (const QString& n : baseXmlNames(projectTemplateDir()))
+        out += QStringLiteral("  ") + n + QLatin1Char('\n');
     out += QStringLiteral("Subsidy rules (%1):\n").arg(QDir::toNativeSeparators(subsidyDir()));
-    for (const QString& n : baseXmlNames(subsidyDir())) out += QStringLiteral("  ") + n + QLatin1Char('\n');
+    for (const QString& n : baseXmlNames(subsidyDir()))
+        out += QStringLiteral("  ") + n + QLatin1Char('\n');
     printOut(out);
     return kExitOk;
 }
@@ -453,7 +474,8 @@ int cmdCatalogue(const TOptions& o) {
 }
 
 int cmdBuildData(const TOptions& o) {
-    if (o.fSources.isEmpty() || o.fOut.isEmpty()) throw TUsageError{QStringLiteral("build-data needs --sources and --out")};
+    if (o.fSources.isEmpty() || o.fOut.isEmpty())
+        throw TUsageError{QStringLiteral("build-data needs --sources and --out")};
     setUpDataModelIdentity();
     std::unique_ptr<TdmData> registry = TdmData::create();
     initFormatSettings(QLocale::c());
@@ -538,8 +560,8 @@ int run(int argc, char** argv) {
         // Without a session (cron, ssh, CI) the platform plug-in wants a private runtime folder.
         const QByteArray dir = QDir::tempPath().toLocal8Bit() + "/runtime-" + QByteArray::number(getuid());
         if (QDir().mkpath(QString::fromLocal8Bit(dir))) {
-            QFile::setPermissions(QString::fromLocal8Bit(dir), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                    QFileDevice::ExeOwner);
+            QFile::setPermissions(QString::fromLocal8Bit(dir),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
             qputenv("XDG_RUNTIME_DIR", dir);
         }
     }
@@ -559,7 +581,8 @@ int run(int argc, char** argv) {
         static const QStringList known = {QStringLiteral("templates"), QStringLiteral("calc"),
                                           QStringLiteral("report"), QStringLiteral("catalogue"),
                                           QStringLiteral("risk")};
-        if (!known.contains(o.fCommand)) throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
+        if (!known.contains(o.fCommand))
+            throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
         printErr(e.fText);
         std::fputs(kUsage, stderr);

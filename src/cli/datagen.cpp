@@ -20,8 +20,9 @@ namespace fmx::cli {
 namespace {
 
 [[noreturn]] void sourceError(const QString& file, int line, const QString& why) {
-    throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
-                         QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(file)).arg(line).arg(why));
+    throw TBaseDataError(
+        (registerShellExceptions(), tdek_OngeldigeParameter),
+        QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(file)).arg(line).arg(why));
 }
 
 // Sets a value from its source text. The data model treats a float change below its tolerance as no
@@ -43,7 +44,8 @@ void applySettings(TDataObj* root, const QString& file) {
     const TCsvTable t = readCsv(file);
     const int pathCol = t.fHeader.indexOf(QStringLiteral("path"));
     const int textCol = t.fHeader.indexOf(QStringLiteral("text"));
-    if (pathCol < 0 || textCol < 0) sourceError(file, 1, QStringLiteral("the header needs the columns path and text"));
+    if (pathCol < 0 || textCol < 0)
+        sourceError(file, 1, QStringLiteral("the header needs the columns path and text"));
     for (const auto& [line, cells] : t.fRows) {
         const QString path = cells.value(pathCol).trimmed();
         const QString text = cells.value(textCol).trimmed();
@@ -74,13 +76,15 @@ void applyListTable(TDataObj* root, TDataObj* owner, const QString& listXml, con
             const QString text = cells.value(c).trimmed();
             if (col == QLatin1String("source") || col == QLatin1String("note") || text.isEmpty()) continue;
             TAbstractDataValue* value = row->getValueWithXML(col);
-            if (!value) sourceError(file, line, QStringLiteral("a %1 row has no value \"%2\"").arg(listXml, col));
+            if (!value)
+                sourceError(file, line, QStringLiteral("a %1 row has no value \"%2\"").arg(listXml, col));
             if (value->Definition()->ValueType() == dvtReference) {
                 TDataObj* admin = root->getSubObjWithDefID(defAdminVars);
                 TDataObj* target = nullptr;
                 for (int32_t l : {ldefAdmSubstrateManureList, ldefAdmSubstrateCosubList})
                     if (!target && admin) target = recordNamed(admin->getListWithID(l), text);
-                if (!target) sourceError(file, line, QStringLiteral("no substrate record is named \"%1\"").arg(text));
+                if (!target)
+                    sourceError(file, line, QStringLiteral("no substrate record is named \"%1\"").arg(text));
                 value->setAsReference(target);
                 continue;
             }
@@ -100,8 +104,9 @@ template <class T> std::unique_ptr<T> newRoot(int32_t defID) {
 
 void ensureDir(const QString& dir) {
     if (!QDir().mkpath(dir))
-        throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
-                             QStringLiteral("The folder %1 cannot be made").arg(QDir::toNativeSeparators(dir)));
+        throw TBaseDataError(
+            (registerShellExceptions(), tdek_OngeldigeParameter),
+            QStringLiteral("The folder %1 cannot be made").arg(QDir::toNativeSeparators(dir)));
 }
 
 QStringList settingsFiles(const QString& dir) {
@@ -127,7 +132,8 @@ TCsvTable parseCsv(const QString& text, const QString& fileName) {
         const int startLine = line;
         // Comments and blank lines.
         if (text[i] == QLatin1Char('#') || text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
-            while (i < n && text[i] != QLatin1Char('\n')) ++i;
+            while (i < n && text[i] != QLatin1Char('\n'))
+                ++i;
             ++i;
             ++line;
             continue;
@@ -139,7 +145,8 @@ TCsvTable parseCsv(const QString& text, const QString& fileName) {
             if (i < n && text[i] == QLatin1Char('"')) {
                 ++i;
                 for (;;) {
-                    if (i >= n) sourceError(fileName, startLine, QStringLiteral("a quoted field is not closed"));
+                    if (i >= n)
+                        sourceError(fileName, startLine, QStringLiteral("a quoted field is not closed"));
                     if (text[i] == QLatin1Char('"')) {
                         if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
                             cell += QLatin1Char('"');
@@ -152,7 +159,8 @@ TCsvTable parseCsv(const QString& text, const QString& fileName) {
                     if (text[i] == QLatin1Char('\n')) ++line;
                     cell += text[i++];
                 }
-                if (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\n') && text[i] != QLatin1Char('\r'))
+                if (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\n') &&
+                    text[i] != QLatin1Char('\r'))
                     sourceError(fileName, line, QStringLiteral("text follows a closing quote"));
             } else {
                 while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\n') &&
@@ -171,12 +179,15 @@ TCsvTable parseCsv(const QString& text, const QString& fileName) {
             endOfRecord = true;
         }
         if (table.fHeader.isEmpty()) {
-            for (QString& h : cells) h = h.trimmed();
+            for (QString& h : cells)
+                h = h.trimmed();
             table.fHeader = cells;
         } else {
             if (cells.size() > table.fHeader.size())
                 sourceError(fileName, startLine,
-                            QStringLiteral("%1 fields, the header has %2").arg(cells.size()).arg(table.fHeader.size()));
+                            QStringLiteral("%1 fields, the header has %2")
+                                .arg(cells.size())
+                                .arg(table.fHeader.size()));
             table.fRows.emplace_back(startLine, cells);
         }
     }
@@ -187,8 +198,9 @@ TCsvTable parseCsv(const QString& text, const QString& fileName) {
 TCsvTable readCsv(const QString& file) {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter), QStringLiteral("%1 cannot be read: %2")
-                                                          .arg(QDir::toNativeSeparators(file), f.errorString()));
+        throw TBaseDataError(
+            (registerShellExceptions(), tdek_OngeldigeParameter),
+            QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
     QByteArray bytes = f.readAll();
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
     return parseCsv(QString::fromUtf8(bytes), file);
@@ -215,10 +227,12 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
         const QString base = subsidy + QLatin1Char('/') + name;
         applySettings(rules.get(), base + QStringLiteral(".csv"));
         applyIfExists(base + QStringLiteral(".SubNetList.csv"), [&](const QString& f) {
-            applyListTable(rules.get(), rules->getSubObjWithDefID(defSubsidyNetherlands), QStringLiteral("SubNetList"), f);
+            applyListTable(rules.get(), rules->getSubObjWithDefID(defSubsidyNetherlands),
+                           QStringLiteral("SubNetList"), f);
         });
         applyIfExists(base + QStringLiteral(".SubFlaList.csv"), [&](const QString& f) {
-            applyListTable(rules.get(), rules->getSubObjWithDefID(defSubsidyFlanders), QStringLiteral("SubFlaList"), f);
+            applyListTable(rules.get(), rules->getSubObjWithDefID(defSubsidyFlanders),
+                           QStringLiteral("SubFlaList"), f);
         });
         rules->saveToFile(subsidyOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
     }
@@ -227,10 +241,11 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
     const QStringList templateNames = settingsFiles(templates);
     const QString defaultRules = subsidyOut + QLatin1Char('/') + kDefaultSubsidyName;
     if (!templateNames.isEmpty() && !QFileInfo::exists(defaultRules + kBaseXmlExt))
-        throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
-                             QStringLiteral("%1 is missing: the templates are calculated with it")
-                                 .arg(QDir::toNativeSeparators(subsidy + QLatin1Char('/') + kDefaultSubsidyName +
-                                                               QStringLiteral(".csv"))));
+        throw TBaseDataError(
+            (registerShellExceptions(), tdek_OngeldigeParameter),
+            QStringLiteral("%1 is missing: the templates are calculated with it")
+                .arg(QDir::toNativeSeparators(subsidy + QLatin1Char('/') + kDefaultSubsidyName +
+                                              QStringLiteral(".csv"))));
 
     for (const QString& name : templateNames) {
         auto project = newRoot<TProject>(defProjectDigester);
@@ -240,15 +255,19 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
         withRecalcSuspended(project.get(), [&] {
             TDataObj* admin = project->getSubObjWithDefID(defAdminVars);
             for (const char* list : {"AdmSubstrateManureList", "AdmSubstrateCosubList", "AdmPconnectList"})
-                applyIfExists(ref + QLatin1Char('/') + QLatin1String(list) + QStringLiteral(".csv"),
-                              [&](const QString& f) { applyListTable(project.get(), admin, QLatin1String(list), f); });
-            applyIfExists(ref + QStringLiteral("/admin.csv"), [&](const QString& f) { applySettings(project.get(), f); });
+                applyIfExists(
+                    ref + QLatin1Char('/') + QLatin1String(list) + QStringLiteral(".csv"),
+                    [&](const QString& f) { applyListTable(project.get(), admin, QLatin1String(list), f); });
+            applyIfExists(ref + QStringLiteral("/admin.csv"),
+                          [&](const QString& f) { applySettings(project.get(), f); });
             const QString base = templates + QLatin1Char('/') + name;
             applySettings(project.get(), base + QStringLiteral(".csv"));
             TDataObj* biomass = project->getSubObjWithDefID(defBiomassIn);
             for (const char* list : {"SubstrateManureList", "SubstrateCosubList"})
                 applyIfExists(base + QLatin1Char('.') + QLatin1String(list) + QStringLiteral(".csv"),
-                              [&](const QString& f) { applyListTable(project.get(), biomass, QLatin1String(list), f); });
+                              [&](const QString& f) {
+                                  applyListTable(project.get(), biomass, QLatin1String(list), f);
+                              });
             project->getValueWithID(valTemplate)->setAsString(name);
             project->getValueWithID(valSubsidyFileName)->setAsString(kDefaultSubsidyName);
             bool calculated = false;
@@ -260,8 +279,9 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
                 why = e.text();
             }
             if (!calculated)
-                throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
-                                     QStringLiteral("The template \"%1\" does not calculate: %2").arg(name, why));
+                throw TBaseDataError(
+                    (registerShellExceptions(), tdek_OngeldigeParameter),
+                    QStringLiteral("The template \"%1\" does not calculate: %2").arg(name, why));
         });
         project->saveToFile(projectsOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
     }

@@ -125,7 +125,8 @@ public:
     double Ld = 0;
 
     // Section 12: yearly costs per case and interest during construction.
-    double purchase_eur = 0, digestateExport_eur = 0, dieselCost_eur = 0, personnelHours = 0, personnelCost_eur = 0;
+    double purchase_eur = 0, digestateExport_eur = 0, dieselCost_eur = 0, personnelHours = 0,
+           personnelCost_eur = 0;
     std::array<double, kCaseCount> heatBought_MJ{}, heatCost{}, elecCost{}, maintenance{}, Ic{};
 
     // Section 13: subsidy streams, revenues and financing.

@@ -70,7 +70,6 @@ QStringList declaredPageTexts() {
     };
 }
 
-
 TDeclaredPage::TDeclaredPage(const QString& className, TPageSpec pageDecl)
     : fBuilt(new TBuiltPage(fCntPanel, std::move(pageDecl))) {
     // A form is named after its class without the type prefix, as every page of the program is.

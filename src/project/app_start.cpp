@@ -1,7 +1,7 @@
 #include "app_start.h"
 
-#include "project_calc.h"
 #include "bgx_engine.h"
+#include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
 #include "value_paths.h"
@@ -27,12 +27,15 @@ namespace fmx {
 void registerProjectTexts() {
     // The texts of the lower layers that reach the user through the translation hooks.
     const QStringList shell = {
-        QStringLiteral("The HTML report template directory does not exist. The application can not continue and "
-                       "will shut down now."),
-        QStringLiteral("The subsidy files directory does not exist. The application can not continue and will "
-                       "shut down now."),
-        QStringLiteral("The project templates directory does not exist. The application can not continue and will "
-                       "shut down now."),
+        QStringLiteral(
+            "The HTML report template directory does not exist. The application can not continue and "
+            "will shut down now."),
+        QStringLiteral(
+            "The subsidy files directory does not exist. The application can not continue and will "
+            "shut down now."),
+        QStringLiteral(
+            "The project templates directory does not exist. The application can not continue and will "
+            "shut down now."),
         QStringLiteral("No project template could be found for the selected language or the default. The "
                        "application can not continue and will shut down now."),
     };

@@ -15,7 +15,7 @@ struct TAppStartOptions {
     // The command line without the program name; start-up reads its NAME:value parameters
     // (isStartUpParameter) and logs every argument.
     QStringList fArguments;
-    QString fProgramDir;    // the executable's folder
+    QString fProgramDir; // the executable's folder
     std::optional<TDirBases> fDirBases;
     bool fDevelopmentTree = false;
     bool fStartLogWriter = true;

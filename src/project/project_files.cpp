@@ -30,7 +30,6 @@ const QString kNoStartSubsidy =
     QStringLiteral("The subsidy rules \"%1\" could not be loaded from the folder \"%2\": %3 The application "
                    "can not continue and will shut down now.");
 
-
 const TBGXApplGlobals& globals() {
     const TBGXApplGlobals* g = gApplGlobals();
     FMX_ASSERT(g != nullptr, QStringLiteral("The application globals are not set"));
@@ -85,7 +84,8 @@ QStringList baseXmlNames(const QString& dir) {
     if (dir.isEmpty()) return names;
     const QFileInfoList entries =
         QDir(dir).entryInfoList({QLatin1Char('*') + kBaseXmlExt}, QDir::Files | QDir::Readable, QDir::Name);
-    for (const QFileInfo& f : entries) names.push_back(f.fileName().chopped(kBaseXmlExt.size()));
+    for (const QFileInfo& f : entries)
+        names.push_back(f.fileName().chopped(kBaseXmlExt.size()));
     return names;
 }
 
@@ -122,7 +122,8 @@ std::unique_ptr<TProjectSubsidy> TProjectSubsidy::loadDefaultRules() {
     return loadRoot<TProjectSubsidy>(defProjectSubsidy, subsidyDir(), kDefaultSubsidyName);
 }
 
-std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName, const QString& subsidyName) {
+std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName,
+                                        const QString& subsidyName) {
     std::unique_ptr<TProject> project = loadChecked(dir, fileName, [&](TProject& p) {
         p.getValueWithID(valSubsidyFileName)->setAsString(subsidyName);
         p.loadSubsidyRules();
@@ -160,8 +161,9 @@ std::unique_ptr<TProject> TProject::loadStartProject(int languageID) {
         project->loadSubsidyRules();
     } catch (const std::exception& e) {
         // Without rules no calculation can run: stop in order, naming the folder to look at.
-        MsgError(dmTl(kNoStartSubsidy).arg(kDefaultSubsidyName, QDir::toNativeSeparators(subsidyDir()),
-                                            QString::fromUtf8(e.what())));
+        MsgError(dmTl(kNoStartSubsidy)
+                     .arg(kDefaultSubsidyName, QDir::toNativeSeparators(subsidyDir()),
+                          QString::fromUtf8(e.what())));
         saveHalt(1, false, true, false);
     }
     project->setUseFileName(QString());
@@ -183,7 +185,8 @@ std::unique_ptr<TProject> loadAndCalcStartProject(int languageID) {
 bool calcWithReason(TProject& project, QString* why) {
     try {
         const bool ok = project.calc(nullptr);
-        if (!ok && why) *why = lastCalcError().isEmpty() ? QStringLiteral("Calculation failed") : lastCalcError();
+        if (!ok && why)
+            *why = lastCalcError().isEmpty() ? QStringLiteral("Calculation failed") : lastCalcError();
         return ok;
     } catch (const TBaseDataError& e) {
         logException(e);
@@ -196,8 +199,9 @@ bool calcWithReason(TProject& project, QString* why) {
 }
 
 QStringList projectFileTexts() {
-    return {kInvalidStructure, kOldStructure, kFailedToLoad, kStartCalcFailed, kNoStartSubsidy,
-            QStringLiteral("Unsuccessful calculation! Evaluate input values.")};
+    return {kInvalidStructure, kOldStructure,
+            kFailedToLoad,     kStartCalcFailed,
+            kNoStartSubsidy,   QStringLiteral("Unsuccessful calculation! Evaluate input values.")};
 }
 
 } // namespace fmx

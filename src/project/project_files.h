@@ -31,7 +31,8 @@ QString htmlTemplateDir();
 // when it is refused ("Invalid file structure! ...", "Probably old project file structure. ...")
 // or cannot be loaded ("Failed to load file" with the reason). On success the project has no file
 // name, and Template holds fileName.
-std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName, const QString& subsidyName);
+std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName,
+                                        const QString& subsidyName);
 // A project file as it is (its own Template and SubsidyFileName), with the same checks and messages.
 std::unique_ptr<TProject> loadProject(const QString& dir, const QString& fileName);
 

@@ -65,9 +65,12 @@ TAbstractDataValue* findValueByPath(TDataObj* root, const QString& path) {
 }
 
 QStringList valuePathTexts() {
-    return {QStringLiteral("there is no list \"%1\""), QStringLiteral("the list \"%1\" has %2 rows, not a row %3"),
-            QStringLiteral("there is no object \"%1\""), QStringLiteral("a name is missing"),
-            QStringLiteral("the value name is missing"), QStringLiteral("there is no value \"%1\""),
+    return {QStringLiteral("there is no list \"%1\""),
+            QStringLiteral("the list \"%1\" has %2 rows, not a row %3"),
+            QStringLiteral("there is no object \"%1\""),
+            QStringLiteral("a name is missing"),
+            QStringLiteral("the value name is missing"),
+            QStringLiteral("there is no value \"%1\""),
             QStringLiteral("\"%1\" is refused: %2")};
 }
 

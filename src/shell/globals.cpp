@@ -72,7 +72,8 @@ TDirBases TDirBases::fromSystem() {
     // The user's data folder ($XDG_DATA_HOME, normally ~/.local/share) is missing on a fresh account;
     // like the platform's own programs we create it (owner only) instead of refusing to start.
     if (!bases.fUserData.isEmpty() && !QDir(bases.fUserData).exists() && QDir().mkpath(bases.fUserData))
-        QFile::setPermissions(bases.fUserData, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(bases.fUserData,
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     bases.fDocuments = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (bases.fDocuments.isEmpty() || !QDir(bases.fDocuments).exists()) bases.fDocuments = QDir::homePath();
     bases.fTemp = QDir::tempPath();

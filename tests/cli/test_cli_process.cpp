@@ -1,10 +1,10 @@
 // fermalux-cli as a user runs it, on the shipped installation data: outputs, messages and exit codes.
 #include <gtest/gtest.h>
 
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -41,25 +41,32 @@ TEST(CliProcess, CalcPrintsOneJsonObjectOrCsvLines) {
     ASSERT_EQ(json.fExit, 0) << json.fErr.toStdString();
     const QJsonObject o = QJsonDocument::fromJson(json.fOut.toUtf8()).object();
     EXPECT_TRUE(o.value(QStringLiteral("ok")).toBool());
-    EXPECT_GT(o.value(QStringLiteral("BiomassOut")).toObject().value(QStringLiteral("Biogas_nm3")).toDouble(), 0);
+    EXPECT_GT(o.value(QStringLiteral("BiomassOut")).toObject().value(QStringLiteral("Biogas_nm3")).toDouble(),
+              0);
 
-    const TRun csv = runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--format"),
-                             QStringLiteral("csv")});
+    const TRun csv = runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault,
+                             QStringLiteral("--format"), QStringLiteral("csv")});
     ASSERT_EQ(csv.fExit, 0) << csv.fErr.toStdString();
     EXPECT_TRUE(csv.fOut.startsWith(QStringLiteral("path,value\nBiomassOut.")));
 }
 
 TEST(CliProcess, EditsChangeTheResultInOrder) {
     const auto biogas = [](const TRun& r) {
-        return QJsonDocument::fromJson(r.fOut.toUtf8()).object().value(QStringLiteral("BiomassOut")).toObject()
-            .value(QStringLiteral("Biogas_nm3")).toDouble();
+        return QJsonDocument::fromJson(r.fOut.toUtf8())
+            .object()
+            .value(QStringLiteral("BiomassOut"))
+            .toObject()
+            .value(QStringLiteral("Biogas_nm3"))
+            .toDouble();
     };
     const QString row = QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i");
     const TRun base = runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault});
-    const TRun more = runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
-                              row + QStringLiteral("=100"), QStringLiteral("--set"), row + QStringLiteral("=5000")});
-    const TRun less = runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
-                              row + QStringLiteral("=5000"), QStringLiteral("--set"), row + QStringLiteral("=100")});
+    const TRun more =
+        runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
+                row + QStringLiteral("=100"), QStringLiteral("--set"), row + QStringLiteral("=5000")});
+    const TRun less =
+        runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
+                row + QStringLiteral("=5000"), QStringLiteral("--set"), row + QStringLiteral("=100")});
     ASSERT_EQ(more.fExit, 0) << more.fErr.toStdString();
     ASSERT_EQ(less.fExit, 0) << less.fErr.toStdString();
     EXPECT_GT(biogas(more), biogas(less)) << "the last edit of a value holds";
@@ -73,7 +80,8 @@ TEST(CliProcess, BadInputGetsItsMessageExitOneAndNoOutput) {
     } cases[] = {
         {{QStringLiteral("calc"), QStringLiteral("--template"), QStringLiteral("Mars project template")},
          "Unknown project template \"Mars project template\""},
-        {{QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--subsidy"), QStringLiteral("None")},
+        {{QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--subsidy"),
+          QStringLiteral("None")},
          "Unknown subsidy rules \"None\""},
         {{QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
           QStringLiteral("EnergyIn.NoSuchValue=1")},
@@ -84,17 +92,22 @@ TEST(CliProcess, BadInputGetsItsMessageExitOneAndNoOutput) {
         {{QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
           QStringLiteral("BiomassIn.trt_user=-5")},
          "\"BiomassIn.trt_user\": \"-5\" is refused"},
-        {{QStringLiteral("calc"), QStringLiteral("--set"), QStringLiteral("no equals sign")}, "--set needs Object.Value=text"},
-        {{QStringLiteral("calc"), QStringLiteral("--set"), QStringLiteral("  =5")}, "--set needs Object.Value=text"},
-        {{QStringLiteral("calc"), QStringLiteral("--file"), QStringLiteral("/nonexistent/x.base.xml")}, "does not exist"},
+        {{QStringLiteral("calc"), QStringLiteral("--set"), QStringLiteral("no equals sign")},
+         "--set needs Object.Value=text"},
+        {{QStringLiteral("calc"), QStringLiteral("--set"), QStringLiteral("  =5")},
+         "--set needs Object.Value=text"},
+        {{QStringLiteral("calc"), QStringLiteral("--file"), QStringLiteral("/nonexistent/x.base.xml")},
+         "does not exist"},
         {{QStringLiteral("calc"), QStringLiteral("--frobnicate")}, "unknown option \"--frobnicate\""},
         {{QStringLiteral("fly")}, "unknown command \"fly\""},
-        {{QStringLiteral("calc"), QStringLiteral("--format"), QStringLiteral("xml")}, "--format is json or csv"},
+        {{QStringLiteral("calc"), QStringLiteral("--format"), QStringLiteral("xml")},
+         "--format is json or csv"},
     };
     for (const auto& c : cases) {
         const TRun r = runCli(c.args);
         EXPECT_EQ(r.fExit, 1) << c.message;
-        EXPECT_TRUE(r.fErr.contains(QString::fromUtf8(c.message))) << c.message << "\n" << r.fErr.toStdString();
+        EXPECT_TRUE(r.fErr.contains(QString::fromUtf8(c.message))) << c.message << "\n"
+                                                                   << r.fErr.toStdString();
         EXPECT_TRUE(r.fOut.isEmpty()) << c.message;
     }
 }
@@ -127,11 +140,12 @@ TEST(CliProcess, ReportWritesACompleteFolderAndAPdf) {
     QTemporaryDir tmp;
     const QString out = tmp.filePath(QStringLiteral("farm report"));
     const QString pdf = tmp.filePath(QStringLiteral("farm.pdf"));
-    const TRun r = runCli({QStringLiteral("report"), QStringLiteral("--template"), kDefault, QStringLiteral("--out"), out,
-                           QStringLiteral("--pdf"), pdf});
+    const TRun r = runCli({QStringLiteral("report"), QStringLiteral("--template"), kDefault,
+                           QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
     ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
-    for (const char* file : {"report.html", "report.css", "rep_finance_chart_chp.gif", "rep_finance_chart_chp_heat.gif",
-                             "rep_finance_chart_biomethane.gif", "rep_finance_chart_biomethane_ext_heat.gif"})
+    for (const char* file :
+         {"report.html", "report.css", "rep_finance_chart_chp.gif", "rep_finance_chart_chp_heat.gif",
+          "rep_finance_chart_biomethane.gif", "rep_finance_chart_biomethane_ext_heat.gif"})
         EXPECT_TRUE(QFile::exists(out + QLatin1Char('/') + QLatin1String(file))) << file;
     QFile html(out + QStringLiteral("/report.html"));
     ASSERT_TRUE(html.open(QIODevice::ReadOnly));
@@ -200,8 +214,8 @@ TEST(CliProcess, ReportIntoAnUnusableFolderWritesNothing) {
     QFile f(blocker);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.close();
-    const TRun r = runCli({QStringLiteral("report"), QStringLiteral("--template"), kDefault, QStringLiteral("--out"),
-                           blocker + QStringLiteral("/report")});
+    const TRun r = runCli({QStringLiteral("report"), QStringLiteral("--template"), kDefault,
+                           QStringLiteral("--out"), blocker + QStringLiteral("/report")});
     EXPECT_EQ(r.fExit, 1);
     EXPECT_FALSE(r.fErr.isEmpty());
     EXPECT_EQ(QDir(tmp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
@@ -212,8 +226,8 @@ TEST(CliProcess, ReportIntoAnUnusableFolderWritesNothing) {
 }
 
 TEST(CliProcess, AFailedCalculationPrintsItsErrorAndExitsTwo) {
-    const TRun r = runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
-                           QStringLiteral("AdminVars.AdmTchp=0")});
+    const TRun r = runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault,
+                           QStringLiteral("--set"), QStringLiteral("AdminVars.AdmTchp=0")});
     EXPECT_EQ(r.fExit, 2);
     const QJsonObject o = QJsonDocument::fromJson(r.fOut.toUtf8()).object();
     EXPECT_FALSE(o.value(QStringLiteral("ok")).toBool(true));

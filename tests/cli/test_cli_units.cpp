@@ -30,7 +30,8 @@ TEST(CliCsv, QuotingCommentsAndLineNumbers) {
                                                 "A.d,,\n"
                                                 "A.e,7"),
                                  QStringLiteral("f.csv"));
-    EXPECT_EQ(t.fHeader, (QStringList{QStringLiteral("path"), QStringLiteral("text"), QStringLiteral("source")}));
+    EXPECT_EQ(t.fHeader,
+              (QStringList{QStringLiteral("path"), QStringLiteral("text"), QStringLiteral("source")}));
     ASSERT_EQ(t.fRows.size(), 4u);
     EXPECT_EQ(t.fRows[0].first, 4);
     EXPECT_EQ(t.fRows[1].second.value(1), QStringLiteral("Maize, \"silage\""));
@@ -82,7 +83,8 @@ TEST_F(CliProjectTest, PathsReachValuesAndListRowsAndNameTheMissingStep) {
     TDataObj* firstCosub = sub("BiomassIn")->getListWithID(ldefSubstrateCosubList)->obj(0);
     EXPECT_EQ(findValueByPath(project.get(), QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i")),
               firstCosub->getValueWithID(valMsub_i));
-    EXPECT_EQ(findValueByPath(project.get(), QStringLiteral("Template")), project->getValueWithID(valTemplate));
+    EXPECT_EQ(findValueByPath(project.get(), QStringLiteral("Template")),
+              project->getValueWithID(valTemplate));
     const struct {
         const char* path;
         const char* why;
@@ -110,7 +112,8 @@ TEST_F(CliProjectTest, RefusedTextsKeepTheValueAndSayWhy) {
             setValueText(v, QString::fromUtf8(text), QStringLiteral("EnergyIn.Lfeed_elec"));
             if (*text != '\0') ADD_FAILURE() << text;
         } catch (const TBaseDataError& e) {
-            EXPECT_TRUE(e.message().startsWith(QStringLiteral("\"EnergyIn.Lfeed_elec\": \""))) << e.message().toStdString();
+            EXPECT_TRUE(e.message().startsWith(QStringLiteral("\"EnergyIn.Lfeed_elec\": \"")))
+                << e.message().toStdString();
         }
         EXPECT_EQ(v->getAsFloat(), *text == '\0' ? v->getAsFloat() : before) << text;
     }
@@ -131,21 +134,29 @@ TEST_F(CliProjectTest, JsonHoldsEveryOutputAtFullPrecision) {
     }
     const QJsonObject finance = o.value(QStringLiteral("FinanceOut")).toObject();
     EXPECT_TRUE(finance.contains(QStringLiteral("DummyCalc")));
-    for (const char* c : {"finance_chp", "finance_chp_heat", "finance_biomethane", "finance_biomethane_ext_heat"}) {
+    for (const char* c :
+         {"finance_chp", "finance_chp_heat", "finance_biomethane", "finance_biomethane_ext_heat"}) {
         const QJsonObject fc = finance.value(QLatin1String(c)).toObject();
-        for (const char* v : {"finance_spl", "finance_npv", "finance_irr"}) EXPECT_TRUE(fc.value(QLatin1String(v)).isDouble()) << c << v;
+        for (const char* v : {"finance_spl", "finance_npv", "finance_irr"})
+            EXPECT_TRUE(fc.value(QLatin1String(v)).isDouble()) << c << v;
         const QJsonArray years = fc.value(QStringLiteral("FinanceYearList")).toArray();
         ASSERT_EQ(years.size(), 22) << c;
         EXPECT_FALSE(years[5].toObject().isEmpty());
     }
-    const double npv = sub("FinanceOut")->obj(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat();
-    EXPECT_EQ(finance.value(QStringLiteral("finance_chp")).toObject().value(QStringLiteral("finance_npv")).toDouble(), npv);
+    const double npv =
+        sub("FinanceOut")->obj(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat();
+    EXPECT_EQ(finance.value(QStringLiteral("finance_chp"))
+                  .toObject()
+                  .value(QStringLiteral("finance_npv"))
+                  .toDouble(),
+              npv);
 }
 
 TEST_F(CliProjectTest, CsvNamesEveryOutputByPath) {
     const QStringList lines = outputsAsCsv(*project).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     EXPECT_EQ(lines.value(0), QStringLiteral("path,value"));
-    const double npv = sub("FinanceOut")->obj(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat();
+    const double npv =
+        sub("FinanceOut")->obj(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat();
     EXPECT_TRUE(lines.contains(QStringLiteral("FinanceOut.finance_chp.finance_npv,") + numberText(npv)));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("FinanceOut.finance_biomethane_ext_heat.FinanceYearList[22]."));

@@ -3,8 +3,8 @@
 #include "../project/files_project_fixture.h"
 
 #include "app_start.h"
-#include "cli.h"
 #include "catalogue.h"
+#include "cli.h"
 #include "textkeys.h"
 #include "translate.h"
 
@@ -31,7 +31,8 @@ protected:
     }
     static TAbstractDataValue* out(TProject& p, const char* xml) {
         for (int32_t def : {defBiomassOut, defInstallationOut, defExploitationOut})
-            if (TAbstractDataValue* v = p.getSubObjWithDefID(def)->getValueWithXML(QLatin1String(xml))) return v;
+            if (TAbstractDataValue* v = p.getSubObjWithDefID(def)->getValueWithXML(QLatin1String(xml)))
+                return v;
         ADD_FAILURE() << "no output " << xml;
         static TAbstractDataValue* none = nullptr;
         return none;
@@ -58,9 +59,11 @@ void expectAllFinite(TDataObj* obj, const QString& at) {
                 << at.toStdString() << "." << v->Definition()->XMLName().toStdString();
         }
     }
-    for (int i = 0; i < obj->objCount(); ++i) expectAllFinite(obj->obj(i), at + QLatin1Char('.') + obj->obj(i)->Definition()->XMLName());
+    for (int i = 0; i < obj->objCount(); ++i)
+        expectAllFinite(obj->obj(i), at + QLatin1Char('.') + obj->obj(i)->Definition()->XMLName());
     for (int l = 0; l < obj->ListCount(); ++l)
-        for (int i = 0; i < obj->list(l)->objCount(); ++i) expectAllFinite(obj->list(l)->obj(i), at);
+        for (int i = 0; i < obj->list(l)->objCount(); ++i)
+            expectAllFinite(obj->list(l)->obj(i), at);
 }
 
 TEST_F(ShippedDataTest, EveryTemplateShipsLoadsAndCalculatesToFiniteOutputs) {
@@ -79,11 +82,11 @@ TEST_F(ShippedDataTest, EveryTemplateShipsLoadsAndCalculatesToFiniteOutputs) {
 }
 
 TEST_F(ShippedDataTest, EachLanguageStartsFromItsCountrysTemplateAndCalculates) {
-    const std::pair<int, const char*> cases[] = {{2057, "UK project template"}, {1043, "NL project template"},
-                                                 {2067, "NL project template"}, {1031, "DE project template"},
-                                                 {1036, "FR project template"}, {1040, "IT project template"},
-                                                 {1045, "PL project template"}, {1061, "ET project template"},
-                                                 {1033, "US project template"}, {1049, "Default project template"}};
+    const std::pair<int, const char*> cases[] = {
+        {2057, "UK project template"},     {1043, "NL project template"}, {2067, "NL project template"},
+        {1031, "DE project template"},     {1036, "FR project template"}, {1040, "IT project template"},
+        {1045, "PL project template"},     {1061, "ET project template"}, {1033, "US project template"},
+        {1049, "Default project template"}};
     for (const auto& [language, name] : cases) {
         std::unique_ptr<TProject> p = loadAndCalcStartProject(language);
         ASSERT_TRUE(p);
@@ -106,7 +109,7 @@ TEST_F(ShippedDataTest, GasProductionFollowsTheSubstrateData) {
             for (int i = 0; i < rows->objCount(); ++i) {
                 TDataObj* row = rows->obj(i);
                 TDataObj* rec = row->getValueWithID(list == ldefSubstrateManureList ? valSubstrateManureAdmRef
-                                                                                      : valSubstrateCosubAdmRef)
+                                                                                    : valSubstrateCosubAdmRef)
                                     ->getAsReference();
                 ASSERT_TRUE(rec);
                 const double gas = row->getValueWithID(valMsub_i)->getAsFloat() *
@@ -131,8 +134,10 @@ TEST_F(ShippedDataTest, CombinedHeatAndPowerSizesEfficienciesAndCostsArePlausibl
         const double eta = outValue(*p, "PEReff_chp_elec");
         // Money is shown in zloty in a Polish project.
         TDataObj* exploitation = p->getSubObjWithDefID(defExploitationIn);
-        const bool polish = exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger() == 6; // Poland
-        const double perEuro = polish ? exploitation->getValueWithID(valfinancial_aspects_convpln)->getAsFloat() : 1.0;
+        const bool polish =
+            exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger() == 6; // Poland
+        const double perEuro =
+            polish ? exploitation->getValueWithID(valfinancial_aspects_convpln)->getAsFloat() : 1.0;
         const double specific = outValue(*p, "chp_investment") / perEuro / kw;
         EXPECT_GE(eta, 30.0);
         EXPECT_LE(eta, 43.0);
@@ -153,8 +158,9 @@ TEST_F(ShippedDataTest, CombinedHeatAndPowerSizesEfficienciesAndCostsArePlausibl
         }
         const double payback = outValue(*p, (std::string("simply_payback_time") + kCaseSuffix[best]).c_str());
         const char* money = polish ? " PLN" : " EUR";
-        std::cout << name << ": " << kw << " kWe, CHP investment " << std::lround(outValue(*p, "chp_investment"))
-                  << money << " (" << std::lround(specific) << " EUR/kWe), best case " << best << " investment "
+        std::cout << name << ": " << kw << " kWe, CHP investment "
+                  << std::lround(outValue(*p, "chp_investment")) << money << " (" << std::lround(specific)
+                  << " EUR/kWe), best case " << best << " investment "
                   << std::lround(outValue(*p, kCaseInvestment[best])) << money << ", payback " << payback
                   << " years, NPV " << std::lround(bestNpv) << money << "\n";
         if (QLatin1String(name) == QLatin1String("Default project template")) {
@@ -170,9 +176,10 @@ TEST(ShippedFiles, TheGeneratorWritesTheSameBytesEveryRun) {
     ASSERT_TRUE(tmp.isValid());
     for (const char* run : {"a", "b"}) {
         QProcess gen;
-        gen.start(QStringLiteral(FMX_CLI_PATH), {QStringLiteral("build-data"), QStringLiteral("--sources"),
-                                                 QStringLiteral(FMX_DATA_SOURCES_DIR), QStringLiteral("--out"),
-                                                 tmp.filePath(QString::fromUtf8(run))});
+        gen.start(QStringLiteral(FMX_CLI_PATH),
+                  {QStringLiteral("build-data"), QStringLiteral("--sources"),
+                   QStringLiteral(FMX_DATA_SOURCES_DIR), QStringLiteral("--out"),
+                   tmp.filePath(QString::fromUtf8(run))});
         ASSERT_TRUE(gen.waitForFinished(120000));
         ASSERT_EQ(gen.exitCode(), 0) << gen.readAllStandardError().toStdString();
     }
@@ -266,8 +273,10 @@ TEST_F(ShippedDataTest, EveryShownValueHasAHelpNoteInTheBaseCatalogue) {
 TEST_F(ShippedDataTest, EveryTranslatedLiteralOfTheSourcesIsInTheBaseCatalogue) {
     cli::registerAllTexts();
     const TCatalogue base = buildBaseCatalogue();
-    static const QRegularExpression literal(QStringLiteral(R"re(\b(?:dmTl|tl|tlc)\(QStringLiteral\("((?:[^"\\]|\\.)*)"\))re"));
-    QDirIterator it(QStringLiteral(FMX_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files, QDirIterator::Subdirectories);
+    static const QRegularExpression literal(
+        QStringLiteral(R"re(\b(?:dmTl|tl|tlc)\(QStringLiteral\("((?:[^"\\]|\\.)*)"\))re"));
+    QDirIterator it(QStringLiteral(FMX_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
+                    QDirIterator::Subdirectories);
     int seen = 0;
     while (it.hasNext()) {
         QFile f(it.next());
@@ -275,8 +284,10 @@ TEST_F(ShippedDataTest, EveryTranslatedLiteralOfTheSourcesIsInTheBaseCatalogue) 
         const QString text = QString::fromUtf8(f.readAll());
         for (auto m = literal.globalMatch(text); m.hasNext();) {
             QString s = m.next().captured(1);
-            s.replace(QStringLiteral("\\\""), QStringLiteral("\"")).replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
-            EXPECT_TRUE(base.contains(textKey(s))) << f.fileName().toStdString() << ": \"" << s.toStdString() << "\" is not registered";
+            s.replace(QStringLiteral("\\\""), QStringLiteral("\""))
+                .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+            EXPECT_TRUE(base.contains(textKey(s)))
+                << f.fileName().toStdString() << ": \"" << s.toStdString() << "\" is not registered";
             ++seen;
         }
     }

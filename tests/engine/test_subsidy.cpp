@@ -131,9 +131,9 @@ TEST_F(EngineTest, FlemishCertificatesCountTheHeatSoldInKWh) {
     BGXRun run = streamsAt(kFlanders);
     const double F = 1 - 1 / (run.etaEl / 0.4 + run.etaTh / 0.9);
     // Quantities in kWh against prices per kWh (27 EUR per MWh certificate = 0.027 EUR/kWh).
-    const double q2 =
-        (1 - run.s2) * run.Eel_kWh / 0.4 + ((run.heatUse_MJ[kCaseCHPHeat] + run.heatSold_MJ) / 3.6) / 0.9 -
-        run.elecUse_kWh[kCaseCHPHeat];
+    const double q2 = (1 - run.s2) * run.Eel_kWh / 0.4 +
+                      ((run.heatUse_MJ[kCaseCHPHeat] + run.heatSold_MJ) / 3.6) / 0.9 -
+                      run.elecUse_kWh[kCaseCHPHeat];
     const double q1 = run.Eel_kWh / 0.4 + (run.heatUse_MJ[kCaseCHP] / 3.6) / 0.9 - run.elecUse_kWh[kCaseCHP];
     EXPECT_NEAR(run.R2.Esubs, q2 * F, 1e-6);
     EXPECT_NEAR(run.R1.Esubs, q1 * F, 1e-6);

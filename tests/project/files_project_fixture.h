@@ -39,8 +39,9 @@ protected:
         for (const QString& d : {path("data"), projectTemplateDir(), subsidyDir(), htmlTemplateDir()})
             ASSERT_TRUE(QDir().mkpath(d));
         if (!QFile::exists(programDir() + QStringLiteral("global.base.xml")))
-            writeFile(programDir() + QStringLiteral("global.base.xml"), "<ROOT>\r\n<GlobaleData rid=\"#40\">\r\n<LastUsedID>2147418200"
-                                               "</LastUsedID>\r\n</GlobaleData>\r\n</ROOT>\r\n");
+            writeFile(programDir() + QStringLiteral("global.base.xml"),
+                      "<ROOT>\r\n<GlobaleData rid=\"#40\">\r\n<LastUsedID>2147418200"
+                      "</LastUsedID>\r\n</GlobaleData>\r\n</ROOT>\r\n");
         setCreateProjectDefs([] { dmProjectCreateDefs(); });
         setDmErrorSink([](const QString& t) { MsgError(t); });
         initDefs();
@@ -69,7 +70,8 @@ protected:
     // The messages shown so far, then forgotten.
     QStringList takeMessages() {
         QStringList texts;
-        for (const auto& m : fSink.fShown) texts << m.fText;
+        for (const auto& m : fSink.fShown)
+            texts << m.fText;
         fSink.fShown.clear();
         return texts;
     }
@@ -89,12 +91,15 @@ protected:
     }
 
     // Writes "Good template" and "Default Subsidy"; edit changes the template before it is written.
-    void writeGoodTemplate(const std::function<void(TProject&)>& edit = {}, const char* name = "Good template") {
+    void writeGoodTemplate(const std::function<void(TProject&)>& edit = {},
+                           const char* name = "Good template") {
         setProjectCalcFunction(nullptr); // files are written as they are, without calculating
         std::unique_ptr<TProject> p = newReferenceProject();
         if (edit) withRecalcSuspended(p.get(), [&] { edit(*p); });
-        p->saveToFile(projectTemplateDir() + QLatin1Char('/') + QString::fromUtf8(name), true, sxt_ForFileStorage);
-        p->projectSub()->saveToFile(subsidyDir() + QStringLiteral("/Default Subsidy"), true, sxt_ForFileStorage);
+        p->saveToFile(projectTemplateDir() + QLatin1Char('/') + QString::fromUtf8(name), true,
+                      sxt_ForFileStorage);
+        p->projectSub()->saveToFile(subsidyDir() + QStringLiteral("/Default Subsidy"), true,
+                                    sxt_ForFileStorage);
         installProjectCalc();
         fSink.fShown.clear();
     }

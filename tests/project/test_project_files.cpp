@@ -7,7 +7,10 @@ namespace {
 const QString kInvalid = QStringLiteral("Invalid file structure! Nothing is (re-)loaded.");
 
 double npvOf(TProject& p) {
-    return p.getSubObjWithDefID(defFinanceOut)->obj(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat();
+    return p.getSubObjWithDefID(defFinanceOut)
+        ->obj(0)
+        ->getValueWithXML(QStringLiteral("finance_npv"))
+        ->getAsFloat();
 }
 
 TEST_F(ProjectFilesTest, NewProjectFromTemplateAndRulesIsCalculatedAndUnnamed) {
@@ -24,10 +27,15 @@ TEST_F(ProjectFilesTest, NewProjectFromTemplateAndRulesIsCalculatedAndUnnamed) {
 }
 
 TEST_F(ProjectFilesTest, FilesOfAnotherStructureAreRefusedWithTheirMessage) {
-    writeGoodTemplate([](TProject& p) { p.getSubObjWithDefID(defAdminVars)->getValueWithID(valAdmPRESSaverage)->setAsFloat(0); },
-                      "No pressure");
-    writeGoodTemplate([](TProject& p) { p.getValueWithID(valTemplate)->setAsString(QString()); }, "Does not calculate");
-    writeFile(projectTemplateDir() + QStringLiteral("/Broken.base.xml"), "<ROOT>\r\n<ProjectDigester rid=\"#1\">");
+    writeGoodTemplate(
+        [](TProject& p) {
+            p.getSubObjWithDefID(defAdminVars)->getValueWithID(valAdmPRESSaverage)->setAsFloat(0);
+        },
+        "No pressure");
+    writeGoodTemplate([](TProject& p) { p.getValueWithID(valTemplate)->setAsString(QString()); },
+                      "Does not calculate");
+    writeFile(projectTemplateDir() + QStringLiteral("/Broken.base.xml"),
+              "<ROOT>\r\n<ProjectDigester rid=\"#1\">");
     const struct {
         const char* name;
         const char* message;
@@ -36,10 +44,12 @@ TEST_F(ProjectFilesTest, FilesOfAnotherStructureAreRefusedWithTheirMessage) {
                  {"Broken", "Failed to load file"},
                  {"Missing", "Failed to load file"}};
     for (const auto& c : cases) {
-        EXPECT_FALSE(createProject(projectTemplateDir(), QString::fromUtf8(c.name), kDefaultSubsidyName)) << c.name;
+        EXPECT_FALSE(createProject(projectTemplateDir(), QString::fromUtf8(c.name), kDefaultSubsidyName))
+            << c.name;
         const QStringList shown = takeMessages();
         ASSERT_EQ(shown.size(), 1) << c.name;
-        EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8(c.message))) << c.name << ": " << shown[0].toStdString();
+        EXPECT_TRUE(shown[0].startsWith(QString::fromUtf8(c.message)))
+            << c.name << ": " << shown[0].toStdString();
         EXPECT_FALSE(loadProject(projectTemplateDir(), QString::fromUtf8(c.name))) << c.name;
         EXPECT_EQ(takeMessages().size(), 1) << c.name;
     }
@@ -96,10 +106,13 @@ TEST_F(ProjectFilesTest, StartProjectIsTheDefaultTemplateUnnamedFromOutside) {
     EXPECT_FALSE(p->recalcNeeded());
 
     // A start project that cannot calculate is kept, with the message.
-    writeGoodTemplate([](TProject& t) {
-        TDataObjList* classes = t.getSubObjWithDefID(defAdminVars)->getListWithID(ldefAdmPconnectList);
-        while (classes->objCount() > 0) classes->deleteFromList(classes->obj(0));
-    }, "NL project template");
+    writeGoodTemplate(
+        [](TProject& t) {
+            TDataObjList* classes = t.getSubObjWithDefID(defAdminVars)->getListWithID(ldefAdmPconnectList);
+            while (classes->objCount() > 0)
+                classes->deleteFromList(classes->obj(0));
+        },
+        "NL project template");
     p = loadAndCalcStartProject(1043);
     ASSERT_TRUE(p);
     EXPECT_EQ(p->getValueWithID(valTemplate)->getAsString(), QStringLiteral("NL project template"));
@@ -123,7 +136,8 @@ TEST_F(ProjectFilesTest, StartWithoutDefaultSubsidyStopsNamingTheFolder) {
 TEST_F(ProjectFilesTest, ListingsShowBaseXmlFilesByName) {
     writeFile(projectTemplateDir() + QStringLiteral("/notes.txt"), "x");
     writeFile(projectTemplateDir() + QStringLiteral("/A first.base.xml"), "x");
-    EXPECT_EQ(baseXmlNames(projectTemplateDir()), (QStringList{QStringLiteral("A first"), QStringLiteral("Good template")}));
+    EXPECT_EQ(baseXmlNames(projectTemplateDir()),
+              (QStringList{QStringLiteral("A first"), QStringLiteral("Good template")}));
     EXPECT_TRUE(baseXmlNames(path("nowhere")).isEmpty());
 }
 
@@ -134,19 +148,22 @@ namespace fmxtest {
 namespace {
 
 TEST_F(ProjectFilesTest, ResultsAreStoredAsComputedNotAsTheFileRoundedThem) {
-    std::unique_ptr<TProject> first = createProject(projectTemplateDir(), QStringLiteral("Good template"), kDefaultSubsidyName);
+    std::unique_ptr<TProject> first =
+        createProject(projectTemplateDir(), QStringLiteral("Good template"), kDefaultSubsidyName);
     ASSERT_TRUE(first);
     // The file holds the results with 15 digits; calculating the loaded project must give the
     // engine's numbers again, not keep the rounded ones as "unchanged".
     first->saveToFile(projectTemplateDir() + QStringLiteral("/Calculated"), true, sxt_ForFileStorage);
-    std::unique_ptr<TProject> again = createProject(projectTemplateDir(), QStringLiteral("Calculated"), kDefaultSubsidyName);
+    std::unique_ptr<TProject> again =
+        createProject(projectTemplateDir(), QStringLiteral("Calculated"), kDefaultSubsidyName);
     ASSERT_TRUE(again);
     int compared = 0;
     for (int32_t def : {defBiomassOut, defInstallationOut, defExploitationOut}) {
         TDataObj* a = first->getSubObjWithDefID(def);
         TDataObj* b = again->getSubObjWithDefID(def);
         for (int i = 0; i < a->ValueCount(); ++i, ++compared)
-            EXPECT_EQ(a->value(i)->getAsFloat(), b->value(i)->getAsFloat()) << a->value(i)->Definition()->XMLName().toStdString();
+            EXPECT_EQ(a->value(i)->getAsFloat(), b->value(i)->getAsFloat())
+                << a->value(i)->Definition()->XMLName().toStdString();
     }
     EXPECT_GT(compared, 100);
 }
@@ -158,14 +175,16 @@ namespace fmxtest {
 namespace {
 
 TEST_F(ProjectFilesTest, AnEditThatBreaksTheInputsFailsTheCalculationInsteadOfThrowing) {
-    std::unique_ptr<TProject> p = createProject(projectTemplateDir(), QStringLiteral("Good template"), kDefaultSubsidyName);
+    std::unique_ptr<TProject> p =
+        createProject(projectTemplateDir(), QStringLiteral("Good template"), kDefaultSubsidyName);
     ASSERT_TRUE(p);
     const double npv = npvOf(*p);
     TDataObjList* classes = p->getSubObjWithDefID(defAdminVars)->getListWithID(ldefAdmPconnectList);
     EXPECT_NO_THROW(classes->deleteFromList(classes->obj(0)));
     EXPECT_TRUE(p->recalcNeeded());
     EXPECT_EQ(npvOf(*p), npv) << "the results stay as they were";
-    EXPECT_EQ(takeMessages(), QStringList{QStringLiteral("Unsuccessful calculation! Evaluate input values.")});
+    EXPECT_EQ(takeMessages(),
+              QStringList{QStringLiteral("Unsuccessful calculation! Evaluate input values.")});
     EXPECT_TRUE(lastCalcError().contains(QStringLiteral("six entries"))) << lastCalcError().toStdString();
 }
 

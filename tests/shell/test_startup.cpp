@@ -457,7 +457,10 @@ TEST(DirBases, AMissingUserDataFolderIsCreated) {
     const QString wanted = tmp.filePath(QStringLiteral("fresh/share"));
     qputenv("XDG_DATA_HOME", wanted.toUtf8());
     const fmx::TDirBases bases = fmx::TDirBases::fromSystem();
-    if (saved.isNull()) qunsetenv("XDG_DATA_HOME"); else qputenv("XDG_DATA_HOME", saved);
+    if (saved.isNull())
+        qunsetenv("XDG_DATA_HOME");
+    else
+        qputenv("XDG_DATA_HOME", saved);
     EXPECT_EQ(bases.fUserData, wanted);
     EXPECT_TRUE(QDir(wanted).exists()) << "a fresh account has no data folder yet";
 }

@@ -22,7 +22,9 @@ inline QStringList pdfPageTexts(const QString& pdf) {
         ADD_FAILURE() << "pdftotext (poppler-utils) did not read " << pdf.toStdString();
         return {};
     }
-    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC).split(QLatin1Char('\f'));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput())
+                            .normalized(QString::NormalizationForm_KC)
+                            .split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.back().trimmed().isEmpty()) pages.removeLast();
     return pages;
 }
