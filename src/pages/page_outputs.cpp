@@ -30,10 +30,15 @@ void setBold(QWidget* w) {
     w->setFont(f);
 }
 
-QString valueText(TProject* project, int32_t objDef, int32_t valDef) {
+// The caption of a row of the user's own amount: the description typed for it, or the amount's own
+// caption while the description is blank (a row without a caption would read as part of the last).
+QString ownAmountCaption(TProject* project, int32_t objDef, int32_t descDef, int32_t amountDef) {
     TDataObj* obj = project ? project->getSubObjWithDefID(objDef) : nullptr;
-    TAbstractDataValue* v = obj ? obj->getValueWithID(valDef) : nullptr;
-    return v ? v->getAsString() : QString();
+    TAbstractDataValue* desc = obj ? obj->getValueWithID(descDef) : nullptr;
+    const QString text = desc ? desc->getAsString().trimmed() : QString();
+    if (!text.isEmpty()) return text;
+    TAbstractDataValue* amount = obj ? obj->getValueWithID(amountDef) : nullptr;
+    return amount ? amount->Definition()->DisplayName() : QString();
 }
 
 bool switchOn(TProject* project, int32_t valDef) {
@@ -288,7 +293,7 @@ TfrmInvestmentOut::TfrmInvestmentOut() : TDeclaredPage(declText("TfrmInvestmentO
 void TfrmInvestmentOut::updateDisplay() {
     TProject* p = project();
     if (QLabel* own = fBuilt->caption(declText("INVuser_amount")))
-        own->setText(valueText(p, defInstallationIn, valINVuser_description));
+        own->setText(ownAmountCaption(p, defInstallationIn, valINVuser_description, valINVuser_amount));
     const QString unit = projectUsesPLN(p) ? declText("(PLN)") : QStringLiteral("(€)");
     for (const char* item : kInvestItems)
         if (QLabel* u = fBuilt->unit(declText(item))) u->setText(unit);
@@ -304,7 +309,8 @@ TfrmQuickOut::TfrmQuickOut(int caseIndex)
 void TfrmQuickOut::updateDisplay() {
     TProject* p = project();
     if (QLabel* own = fBuilt->caption(quickXml(fCase, "out_costuser_amount")))
-        own->setText(valueText(p, defExploitationIn, valfinancial_aspects_costuser_desc));
+        own->setText(ownAmountCaption(p, defExploitationIn, valfinancial_aspects_costuser_desc,
+                                      valfinancial_aspects_costuser_amount));
     setCurrencyUnits(quickMoneyValues(fCase), QStringLiteral("€"));
 }
 
@@ -344,7 +350,8 @@ void TfrmExploitationOut::updateDisplay() {
                                             declText("cas_inc_total"), declText("cas_exp_head"),
                                             declText("cas_exp_total"), declText("cas_res_head")};
     const QString ownCosts =
-        declText("- ") + valueText(project(), defExploitationIn, valfinancial_aspects_costuser_desc);
+        declText("- ") + ownAmountCaption(project(), defExploitationIn, valfinancial_aspects_costuser_desc,
+                                          valfinancial_aspects_costuser_amount);
     for (int row = 1; row < fGrid->rowCount(); ++row) {
         auto* v = dynamic_cast<TAbstractDataValue*>(fGrid->GetObjectEx(firstCol, row));
         const QString xml = v ? v->XMLName() : QString();

@@ -219,7 +219,7 @@ void TBuiltPage::addField(const TFieldDecl& f, QGroupBox* box, QFormLayout* form
     caption->setObjectName(QStringLiteral("lb") + f.xml);
     caption->setBuddy(control);
     caption->setWordWrap(true);
-    fCaptions.emplace_back(caption, def);
+    fCaptions.push_back({caption, def, f.caption});
     auto* field = new QWidget(parent);
     auto* fieldRow = new QHBoxLayout(field);
     fieldRow->setContentsMargins(0, 0, 0, 0);
@@ -264,7 +264,7 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
         auto* caption = new QLabel(box);
         caption->setObjectName(QStringLiteral("lb") + part);
         caption->setMinimumWidth(t.captionWidth);
-        if (first) fCaptions.emplace_back(caption, first);
+        if (first) fCaptions.push_back({caption, first, {}});
         grid->addWidget(caption, row, 0);
         if (t.unitColumn) {
             auto* unit = new QLabel(box);
@@ -348,8 +348,8 @@ void TBuiltPage::bind(TProject* project) {
 }
 
 void TBuiltPage::retranslate() {
-    for (auto& [label, def] : fCaptions)
-        label->setText(def->DisplayName());
+    for (const TCaption& c : fCaptions)
+        c.label->setText(c.text.isEmpty() ? c.def->DisplayName() : tl(c.text));
     for (auto& [label, def] : fUnits)
         label->setText(def->unitDescr());
     for (auto& [box, title] : fTitles)
@@ -363,9 +363,9 @@ void TBuiltPage::retranslate() {
 // up. Table captions have their own grid.
 void TBuiltPage::alignCaptions() {
     std::map<int, std::vector<QLabel*>> byColumn;
-    for (auto& [label, def] : fCaptions) {
-        auto it = fCaptionColumn.find(label);
-        if (it != fCaptionColumn.end()) byColumn[it->second].push_back(label);
+    for (const TCaption& c : fCaptions) {
+        auto it = fCaptionColumn.find(c.label);
+        if (it != fCaptionColumn.end()) byColumn[it->second].push_back(c.label);
     }
     for (auto& [column, labels] : byColumn) {
         // Long questions wrap rather than push the fields off the page.

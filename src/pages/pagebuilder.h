@@ -47,7 +47,8 @@ struct TFieldDecl {
     QString xml;
     int obj = 0; // index into TPageSpec::objects
     TFieldKind kind = TFieldKind::Auto;
-    QString panel = {}; // the named panel of the group the field belongs to (none: the group itself)
+    QString panel = {};   // the named panel of the group the field belongs to (none: the group itself)
+    QString caption = {}; // English, translated; empty: the value's own caption
 };
 
 struct TFieldGroupDecl {
@@ -154,7 +155,12 @@ private:
     std::map<QString, QGroupBox*> fGroups;
     std::map<QString, QWidget*> fPanels;
     // Caption labels with the definition they show, and unit labels.
-    std::vector<std::pair<QLabel*, TDataValueDef*>> fCaptions;
+    struct TCaption {
+        QLabel* label;
+        TDataValueDef* def;
+        QString text; // the declaration's own caption (English), else the value's
+    };
+    std::vector<TCaption> fCaptions;
     std::vector<std::pair<QLabel*, TDataValueDef*>> fUnits;
     std::map<QLabel*, int> fCaptionColumn; // field captions (and unit labels) by page column
     std::vector<std::pair<QGroupBox*, QString>> fTitles;

@@ -226,6 +226,21 @@ TEST_F(PagesIOTest, QuickResultOwnCostsLabel) {
     }
 }
 
+// Without a description the row of the user's own amount keeps a caption: the amount's own.
+TEST_F(PagesIOTest, OwnAmountRowsWithoutDescriptionShowTheAmountsCaption) {
+    val(defInstallationIn, "INVuser_description")->setAsString(QStringLiteral("  "));
+    val(defExploitationIn, "financial_aspects_costuser_desc")->setAsString(QString());
+    EXPECT_EQ(open<TfrmInvestmentOut>()->built()->caption(QStringLiteral("INVuser_amount"))->text(),
+              QStringLiteral("Extra investment amount"));
+    EXPECT_EQ(open<TfrmQuickOut>(0)->built()->caption(QStringLiteral("out_costuser_amount_chp"))->text(),
+              QStringLiteral("Extra yearly costs amount"));
+    TExtStringGrid* g = open<TfrmExploitationOut>(522)->grid();
+    bool found = false;
+    for (int row = 1; row < g->rowCount(); ++row)
+        found = found || g->cells(0, row) == QStringLiteral("- Extra yearly costs amount");
+    EXPECT_TRUE(found);
+}
+
 TEST_F(PagesIOTest, YearlyOverviewOfEachCase) {
     val(defExploitationIn, "financial_aspects_costuser_desc")->setAsString(QStringLiteral("Laboratory"));
     const int32_t cases[] = {deffinance_chp, deffinance_chp_heat, deffinance_biomethane,
