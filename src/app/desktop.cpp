@@ -76,6 +76,10 @@ TDesktop::TDesktop() {
         saveState();
         setApplShutDown(true);
     };
+    fController->fOnLanguageChanged = [this] {
+        window()->setTexts();
+        updateCaption();
+    };
     w->resize(1280, 800);
     updateCaption();
 }

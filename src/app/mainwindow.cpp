@@ -1,9 +1,11 @@
 #include "mainwindow.h"
 
 #include "globals.h"
+#include "language.h"
 #include "translate.h"
 
 #include <QCloseEvent>
+#include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
@@ -101,9 +103,14 @@ void TfrmMain::setTexts() {
     findChild<QLabel*>(QStringLiteral("lbSlogan"))
         ->setText(tl(QStringLiteral("Veldra profitable for farmers")));
     const TBGXApplGlobals* g = gApplGlobals();
+    // The release date is kept as English text; shown in the words of the chosen language.
+    QString released = g ? g->gReleaseDate : QString();
+    const QDate date = QLocale::c().toDate(released, QStringLiteral("d MMMM yyyy"));
+    if (date.isValid())
+        released = localeForLanguage(currentLanguage()).toString(date, QStringLiteral("d MMMM yyyy"));
     findChild<QLabel*>(QStringLiteral("lbVersion"))
         ->setText(formatPercentS(tl(QStringLiteral("Version %s (%s)")),
-                                 {g ? g->gClientVersionStr : QString(), g ? g->gReleaseDate : QString()}));
+                                 {g ? g->gClientVersionStr : QString(), released}));
 }
 
 void TfrmMain::setProjectCaption(const QString& projectName, bool modified) {

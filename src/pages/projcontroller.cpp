@@ -519,6 +519,7 @@ void TProjMainController::setPageLabels() {
 void TProjMainController::onLanguageChange(int newLangID) {
     if (dmData) updateDefsLanguage();
     RegSetInteger(true, QStringLiteral("LANG"), newLangID);
+    if (fOnLanguageChanged) fOnLanguageChanged();
 }
 
 TpsProjC* TProjMainController::projectSet() const {

@@ -129,8 +129,10 @@ class TProjMainController : public TNP_MainPageController {
 public:
     TProjMainController(TMainPageClass mainPageClass, TNavStyler styler);
     void setPageLabels() override;
-    // Re-translates the definitions and stores the language for the next start.
+    // Re-translates the definitions, stores the language for the next start and runs
+    // fOnLanguageChanged (the window's own texts).
     void onLanguageChange(int newLangID) override;
+    std::function<void()> fOnLanguageChanged;
 
     TpsProjC* projectSet() const;
     TpsProjSubC* subsidySet() const;

@@ -71,6 +71,25 @@ QString countryCodeForLanguage(int languageId) {
     }
 }
 
+QLocale localeForLanguage(int languageId) {
+    switch (languageId & 0x3FF) { // the primary language of a Windows language identifier
+    case 0x07:
+        return QLocale(QLocale::German);
+    case 0x0C:
+        return QLocale(QLocale::French);
+    case 0x10:
+        return QLocale(QLocale::Italian);
+    case 0x13:
+        return QLocale(QLocale::Dutch);
+    case 0x15:
+        return QLocale(QLocale::Polish);
+    case 0x25:
+        return QLocale(QLocale::Estonian);
+    default:
+        return QLocale(QLocale::English, QLocale::UnitedKingdom);
+    }
+}
+
 TStartTemplate chooseStartTemplate(const QString& projectTemplateDir, int languageId) {
     const QDir dir(projectTemplateDir);
     const QString defaultName = QStringLiteral("Default project template");

@@ -1,6 +1,7 @@
 // The user interface language and the choice of the start template.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 
 namespace fmx {
@@ -18,6 +19,10 @@ void setCurrentLanguage(int languageId);
 
 // The country code of a language identifier ("NL" for 1043), or empty when it has none.
 QString countryCodeForLanguage(int languageId);
+
+// The locale whose month and day names go with a language identifier (its primary language; English
+// for one the program does not know).
+QLocale localeForLanguage(int languageId);
 
 struct TStartTemplate {
     QString fName; // "NL project template" or "Default project template"

@@ -23,6 +23,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -193,6 +194,12 @@ TEST_F(DesktopTest, LanguageSwitchRelabelsTranslatesCaptionsAndStoresTheChoice) 
     EXPECT_NE(value->DisplayName(), englishCaption); // the definitions follow
     EXPECT_EQ(proj()->getPageWithID(11)->navLabel(), tl(QStringLiteral("Create new project")));
     EXPECT_EQ(RegGetInteger(true, QStringLiteral("LANG"), 0, false), 1043);
+    // The window's header follows too, the release date in Dutch words.
+    const auto header = [this](const char* name) {
+        return fDesk->window()->findChild<QLabel*>(QLatin1String(name))->text();
+    };
+    EXPECT_EQ(header("lbSlogan"), QStringLiteral("Veldra rendabel voor boeren"));
+    EXPECT_EQ(header("lbVersion"), QStringLiteral("Versie 1.4 (27 oktober 2011)"));
 }
 
 TEST_F(DesktopTest, NewProjectRefusalsAndReplacement) {
