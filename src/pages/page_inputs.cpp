@@ -1,5 +1,6 @@
 #include "page_inputs.h"
 
+#include "bgx_records.h"
 #include "finance_chart.h"
 #include "project.h"
 
@@ -40,7 +41,7 @@ std::vector<TFieldDecl> operator+(std::vector<TFieldDecl> a, const std::vector<T
 bool yes(TDataObjLink* link, int32_t valDef) {
     TDataObj* obj = link->dataObj();
     TAbstractDataValue* v = obj ? obj->getValueWithID(valDef) : nullptr;
-    return v && v->getAsInteger() == 1;
+    return v && v->getAsInteger() == kEnumYes;
 }
 
 int intValue(TDataObjLink* link, int32_t valDef) {
@@ -285,7 +286,7 @@ TfrmCostsIn::TfrmCostsIn() : TDeclaredPage(S("TfrmCostsIn"), costsInSpec()) {
 }
 
 void TfrmCostsIn::updateDisplay() {
-    const bool pln = intValue(fBuilt->link(0), valfinancial_aspects_country) == 6;
+    const bool pln = intValue(fBuilt->link(0), valfinancial_aspects_country) == kCountryPoland;
     fBuilt->setPanelVisible(S("pnConvPLN"), pln);
     fBuilt->applyCurrency(pln);
     TDataObjLink* inst = fBuilt->link(1);

@@ -56,7 +56,7 @@ QString valueText(TProject* project, int32_t objDef, int32_t valDef) {
 bool switchOn(TProject* project, int32_t valDef) {
     TDataObj* obj = project ? project->getSubObjWithDefID(defInstallationIn) : nullptr;
     TAbstractDataValue* v = obj ? obj->getValueWithID(valDef) : nullptr;
-    return v && v->getAsInteger() == 1;
+    return v && v->getAsInteger() == kEnumYes;
 }
 
 // ---------------------------------------------------------------- biomass output
@@ -104,7 +104,6 @@ TPageSpec storageOutSpec() {
 // ---------------------------------------------------------------- energy output
 
 TPageSpec energyOutSpec() {
-    static const char* const suffixes[] = {"_CHP", "_CHP_heat", "_Biomethane", "_Biomethane_ext_heat"};
     TPageSpec s;
     s.objects = {{defInstallationOut, {grpInstallationOut}, true}};
     s.tables = {{S("gbEnergy"),
@@ -112,7 +111,7 @@ TPageSpec energyOutSpec() {
                  0,
                  {S("Thermal_energy_use"), S("Electric_energy_use"), S("Electric_energy_prod"),
                   S("Heat_prod"), S("Biometh_prod")},
-                 energyCaseColumns(suffixes)}};
+                 energyCaseColumns(&TCaseNames::energy)}};
     return s;
 }
 
@@ -140,19 +139,18 @@ const char* const kInvestItems[] = {"Digester",
                                     "Startup",
                                     "Subsidy",
                                     "Total"};
-const char* const kInvestSuffixes[] = {"_CHP", "_CHP_Heat", "_Biomethane", "_Biomethane_ext_heat"};
 
 QString investXml(const QString& item, const QString& suffix) {
-    if (item == QLatin1String("Startup") && suffix == QLatin1String("_CHP_Heat"))
-        return QStringLiteral("Startup_CHP_heat");
+    if (item == QLatin1String("Startup") && suffix == S(kCaseNames[1].investment)) return S(kStartupCHPHeat);
     return item + suffix;
 }
 
 TPageSpec investmentOutSpec() {
     TPageSpec s;
     s.objects = {{defInstallationOut, {grpInstallationOut}, true}};
-    TTableDecl t{S("gbInvestment"), S("Investment overview"), 0, {}, energyCaseColumns(kInvestSuffixes),
-                 investXml};
+    TTableDecl t{
+        S("gbInvestment"), S("Investment overview"), 0, {}, energyCaseColumns(&TCaseNames::investment),
+        investXml};
     for (const char* item : kInvestItems)
         t.rows.push_back(S(item));
     s.tables = {t};
@@ -161,21 +159,13 @@ TPageSpec investmentOutSpec() {
 
 // ---------------------------------------------------------------- quick results
 
-struct TQuickCase {
-    const char* suffix;
-    const char* investment;
-    std::vector<const char*> revenues;
-};
-const TQuickCase kQuickCases[] = {
-    {"chp", "chp_investment", {"in_electricity_chp", "in_subsidy_electricity_chp"}},
-    {"chp_heat",
-     "chp_heat_investment",
-     {"in_electricity_chp_heat", "in_therm_energy_delivery_chp_heat", "in_subsidy_electricity_chp_heat",
-      "in_subsidy_heat_chp_heat"}},
-    {"biomethane", "biomethane_investment", {"in_biomethane_biomethane", "in_subsidy_biomethane_biomethane"}},
-    {"b_ext_heat",
-     "biomethane_ext_heat_investment",
-     {"in_biomethane_b_ext_heat", "in_subsidy_biomethane_b_ext_heat"}},
+// The revenues of each case.
+const std::vector<const char*> kQuickRevenues[] = {
+    {"in_electricity_chp", "in_subsidy_electricity_chp"},
+    {"in_electricity_chp_heat", "in_therm_energy_delivery_chp_heat", "in_subsidy_electricity_chp_heat",
+     "in_subsidy_heat_chp_heat"},
+    {"in_biomethane_biomethane", "in_subsidy_biomethane_biomethane"},
+    {"in_biomethane_b_ext_heat", "in_subsidy_biomethane_b_ext_heat"},
 };
 const char* const kQuickCosts[] = {
     "out_cost_of_financing",       "out_biomass_input",   "out_maintenance",    "out_elec_energy_use",
@@ -183,13 +173,13 @@ const char* const kQuickCosts[] = {
     "out_digested_biomass_output", "out_costuser_amount", "out_total"};
 
 QString quickXml(int c, const char* stem) {
-    return S(stem) + QLatin1Char('_') + S(kQuickCases[c].suffix);
+    return S(stem) + S(kCaseNames[static_cast<size_t>(c)].exploit);
 }
 
 std::vector<QString> quickMoneyValues(int c) {
-    const TQuickCase& q = kQuickCases[c];
-    std::vector<QString> r{S(q.investment), quickXml(c, "yearly_average_depreciation")};
-    for (const char* v : q.revenues)
+    std::vector<QString> r{S(kCaseNames[static_cast<size_t>(c)].investmentValue),
+                           quickXml(c, "yearly_average_depreciation")};
+    for (const char* v : kQuickRevenues[c])
         r.push_back(S(v));
     r.push_back(quickXml(c, "in_total"));
     for (const char* v : kQuickCosts)
@@ -199,11 +189,10 @@ std::vector<QString> quickMoneyValues(int c) {
 }
 
 TPageSpec quickOutSpec(int c) {
-    const TQuickCase& q = kQuickCases[c];
     TPageSpec s;
     s.objects = {{defExploitationOut, {grpExploitationOut}, true}};
     std::vector<TFieldDecl> revenues;
-    for (const char* v : q.revenues)
+    for (const char* v : kQuickRevenues[c])
         revenues.push_back({S(v)});
     revenues.push_back({quickXml(c, "in_total")});
     std::vector<TFieldDecl> costs;
@@ -212,7 +201,8 @@ TPageSpec quickOutSpec(int c) {
     s.groups = {
         {S("gbInvestment"),
          S("Investment"),
-         {{S(q.investment)}, {quickXml(c, "yearly_average_depreciation")}}},
+         {{S(kCaseNames[static_cast<size_t>(c)].investmentValue)},
+          {quickXml(c, "yearly_average_depreciation")}}},
         {S("gbRevenues"), S("Revenues"), revenues},
         {S("gbCosts"), S("Costs"), costs, 1},
         {S("gbResult"),
@@ -293,8 +283,8 @@ TfrmEnergyOut::TfrmEnergyOut() : TDeclaredPage(S("TfrmEnergyOut"), energyOutSpec
 
 TfrmInvestmentOut::TfrmInvestmentOut() : TDeclaredPage(S("TfrmInvestmentOut"), investmentOutSpec()) {
     for (const char* item : {"Subtotal", "Total"})
-        for (const char* suffix : kInvestSuffixes)
-            setBold(fBuilt->edit(investXml(S(item), S(suffix))));
+        for (const TCaseNames& names : kCaseNames)
+            setBold(fBuilt->edit(investXml(S(item), S(names.investment))));
 }
 
 void TfrmInvestmentOut::updateDisplay() {

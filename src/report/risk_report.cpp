@@ -41,7 +41,7 @@ QString money(double v) {
 
 QString years(double v) {
     if (!std::isfinite(v)) return QStringLiteral("-");
-    if (v >= kRiskNoPayback) return rrt(rrtNever);
+    if (v >= kNoPayback) return rrt(rrtNever);
     return formatFloat(v, 1, gUserFormatSettings);
 }
 

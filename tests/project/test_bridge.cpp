@@ -5,6 +5,7 @@
 
 #include "bridge_project.h"
 #include "project_calc.h"
+#include "project_names.h"
 
 #include "bgx_case_fields.h"
 #include "bgx_fixture.h"
@@ -57,7 +58,7 @@ double shownValue(const TBridgeOutput& o, double v) {
     case bokNegated:
         return -v;
     case bokPayback:
-        return v > 0 ? v : 999.9;
+        return v > 0 ? v : kNoPayback;
     case bokPlain:
         break;
     }
@@ -274,7 +275,7 @@ TEST_F(BridgeTest, FewerThanSixConnectionClassesIsAnError) {
 }
 
 TEST_F(BridgeTest, PolishMoneyIsConvertedOnTheWayInAndOut) {
-    setCountry(6, 4);
+    setCountry(kCountryPoland, 4);
     withRecalcSuspended(project.get(), [&] {
         manureRows()->obj(0)->getValueWithID(valRelcost_i)->setAsFloat(40);
         val("InstallationIn", "INVuser_amount")->setAsFloat(400000);
@@ -323,9 +324,10 @@ TEST_F(BridgeTest, WriteBackNegatesSubsidiesShowsPercentAndPayback) {
          20},
         {&TBGXUserData::PEReff_chp_elec, 0.385, "InstallationOut", "PEReff_chp_elec", 38.5},
         {&TBGXUserData::PEReff_chp_therm, 0.45, "InstallationOut", "PEReff_chp_therm", 45},
-        {&TBGXUserData::simply_payback_time_chp, -3, "ExploitationOut", "simply_payback_time_chp", 999.9},
+        {&TBGXUserData::simply_payback_time_chp, -3, "ExploitationOut", "simply_payback_time_chp",
+         kNoPayback},
         {&TBGXUserData::simply_payback_time_chp_heat, 0, "ExploitationOut", "simply_payback_time_chp_heat",
-         999.9},
+         kNoPayback},
         {&TBGXUserData::simply_payback_time_biomethane_ext_heat, 6.5, "ExploitationOut",
          "simply_payback_time_b_ext_heat", 6.5},
         {&TBGXUserData::Startup_CHP_Heat, 1234, "InstallationOut", "Startup_CHP_heat", 1234},
