@@ -646,7 +646,8 @@ const std::vector<TBridgeOutput>& bridgeOutputs() {
             const auto idx = static_cast<size_t>(c);
             add(&defExploitationOut, s(kCaseNames[idx].investmentValue), kInvestment[idx], bokPlain, true);
             for (const auto& [stem, fields] : summary)
-                add(&defExploitationOut, s(stem) + s(kCaseNames[idx].exploit), (*fields)[idx], bokPlain, true);
+                add(&defExploitationOut, s(stem) + s(kCaseNames[idx].exploit), (*fields)[idx], bokPlain,
+                    true);
             add(&defExploitationOut, QStringLiteral("simply_payback_time") + s(kCaseNames[idx].exploit),
                 ksimply_payback_time[idx], bokPayback, false);
         }
