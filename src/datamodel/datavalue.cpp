@@ -187,10 +187,10 @@ void TIntDataValue::setAsInteger(int32_t v) {
 }
 
 bool TIntDataValue::getAsBoolean() {
-    return getAsInteger() == 1;
+    return getAsInteger() == kEnumYes;
 }
 void TIntDataValue::setAsBoolean(bool v) {
-    setAsInteger(v ? 1 : 2);
+    setAsInteger(v ? kEnumYes : kEnumNo);
 }
 QString TIntDataValue::getAsString() {
     return QString::number(getAsInteger());
@@ -256,10 +256,10 @@ void TEnumDataValue::setAsInteger(int32_t v) {
 }
 
 bool TEnumDataValue::getAsBoolean() {
-    return getAsInteger() == 1;
+    return getAsInteger() == kEnumYes;
 }
 void TEnumDataValue::setAsBoolean(bool v) {
-    setAsInteger(v ? 1 : 2);
+    setAsInteger(v ? kEnumYes : kEnumNo);
 }
 QString TEnumDataValue::getAsString() {
     return fDefinition->getEnumTextForID(getAsInteger());
@@ -352,10 +352,10 @@ void TFloatDataValue::setAsInteger(int32_t v) {
     setAsFloat(v);
 }
 bool TFloatDataValue::getAsBoolean() {
-    return getAsInteger() == 1;
+    return getAsInteger() == kEnumYes;
 }
 void TFloatDataValue::setAsBoolean(bool v) {
-    setAsInteger(v ? 1 : 2);
+    setAsInteger(v ? kEnumYes : kEnumNo);
 }
 QString TFloatDataValue::getAsString() {
     return getAsLCString(gUserFormatSettings);

@@ -93,7 +93,7 @@ public:
     // ---- notes (notes.cpp), kept in the "Notities" list of the notes root ----
     // 1 when the value has notes, 2 when not (worked out once, then kept).
     int32_t getHasNotes();
-    // Stores a note state; raises 0x400 when not busy.
+    // Stores a note state; raises trgNoteState when not busy.
     void setHasNotes(int32_t newState);
     // The note added or found again; nullptr under a root whose definition has no notes.
     TDataObj* addNote(int32_t pNoteKind, int32_t pNoteCode, const QString& pDescr);

@@ -101,8 +101,8 @@ static TDataValueDef* createBool(int32_t& defID, const QString& displayName, con
                                  const QString& xmlName, const QString& dbName, int32_t defaultID) {
     TDataValueDef* def =
         TDataValueDef::Create(defID, displayName, descr, dvtEnum, QString(), xmlName, dbName);
-    def->addEnum(1, QStringLiteral("Yes"));
-    def->addEnum(2, QStringLiteral("No"));
+    def->addEnum(kEnumYes, QStringLiteral("Yes"));
+    def->addEnum(kEnumNo, QStringLiteral("No"));
     def->setMMDAsInteger(2, defaultID);
     return def;
 }
@@ -110,7 +110,7 @@ static TDataValueDef* createBool(int32_t& defID, const QString& displayName, con
 TDataValueDef* TDataValueDef::CreateBoolDefJa(int32_t& defID, const QString& displayName,
                                               const QString& descr, const QString& xmlName,
                                               const QString& dbName) {
-    TDataValueDef* def = createBool(defID, displayName, descr, xmlName, dbName, 1);
+    TDataValueDef* def = createBool(defID, displayName, descr, xmlName, dbName, kEnumYes);
     def->fIsBoolean = true;
     return def;
 }
@@ -118,7 +118,7 @@ TDataValueDef* TDataValueDef::CreateBoolDefJa(int32_t& defID, const QString& dis
 TDataValueDef* TDataValueDef::CreateBoolDefNee(int32_t& defID, const QString& displayName,
                                                const QString& descr, const QString& xmlName,
                                                const QString& dbName) {
-    TDataValueDef* def = createBool(defID, displayName, descr, xmlName, dbName, 2);
+    TDataValueDef* def = createBool(defID, displayName, descr, xmlName, dbName, kEnumNo);
     def->fIsBoolean = true;
     return def;
 }

@@ -131,6 +131,11 @@ struct TEnumRec {
     QString fText;
 };
 
+// The identifiers of a Yes/No enumeration (CreateBoolDefJa, CreateBoolDefNee); a value's
+// getAsBoolean is true for kEnumYes, and setAsBoolean stores one of the two.
+inline constexpr int32_t kEnumYes = 1;
+inline constexpr int32_t kEnumNo = 2;
+
 // Creates an instance of a value class other than the standard one of the value type.
 using TValueFactory = std::unique_ptr<TAbstractDataValue> (*)(class TDataValueDef* def);
 
@@ -142,7 +147,7 @@ public:
     static TDataValueDef* Create(int32_t& defID, const QString& displayName, const QString& descr,
                                  int32_t valueType, const QString& unitDescr, const QString& xmlName = {},
                                  const QString& dbName = {});
-    // Enumerations 1 "Yes" / 2 "No" with default 1 (Ja) or 2 (Nee).
+    // Enumerations kEnumYes "Yes" / kEnumNo "No" with default Yes (Ja) or No (Nee).
     static TDataValueDef* CreateBoolDefJa(int32_t& defID, const QString& displayName, const QString& descr,
                                           const QString& xmlName = {}, const QString& dbName = {});
     static TDataValueDef* CreateBoolDefNee(int32_t& defID, const QString& displayName, const QString& descr,

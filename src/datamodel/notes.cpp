@@ -12,7 +12,6 @@ namespace fmx {
 
 namespace {
 
-constexpr int32_t kNoteStateChanged = 0x400;
 // The note kinds used here.
 constexpr int32_t kNoteError = 2;
 constexpr int32_t kNotePhoto = 5;
@@ -202,7 +201,7 @@ int32_t TAbstractDataValue::getHasNotes() {
 
 void TAbstractDataValue::setHasNotes(int32_t newState) {
     fNoteState = newState;
-    if (!fBusy) handleTrigger(this, kNoteStateChanged, nullptr);
+    if (!fBusy) handleTrigger(this, trgNoteState, nullptr);
 }
 
 TDataObj* TAbstractDataValue::addNote(int32_t pNoteKind, int32_t pNoteCode, const QString& pDescr) {
@@ -249,14 +248,15 @@ void TAbstractDataValue::doCopyNotes(TAbstractDataValue* fromValue) {
     TDataObjList* notes = theirs->getListWithID(gldefNotes);
     for (int i = 0; notes && i < notes->objCount(); ++i) {
         auto* n = static_cast<TObjNote*>(notes->obj(i));
-        if (!notesOf(n, fromID, fromXML) || n->getValueWithID(gvalNoteCopy)->getAsInteger() != 1) continue;
+        if (!notesOf(n, fromID, fromXML) || n->getValueWithID(gvalNoteCopy)->getAsInteger() != kEnumYes)
+            continue;
         copies.push_back({n->noteKind(), n->noteCode(), n->getValueWithID(gvalNoteDescr)->getAsString(),
                           static_cast<TBinDataValue*>(n->getValueWithID(gvalNoteFoto))});
     }
     mine->deleteNotesFrom(this);
     for (const TCopiedNote& c : copies) {
         TObjNote* n = mine->intAddNote(this, c.kind, c.code, c.descr);
-        n->getValueWithID(gvalNoteCopy)->setAsInteger(1);
+        n->getValueWithID(gvalNoteCopy)->setAsInteger(kEnumYes);
         if (c.kind == kNotePhoto) {
             auto* photo = static_cast<TBinDataValue*>(n->getValueWithID(gvalNoteFoto));
             photo->setData(c.photo->data());

@@ -7,12 +7,8 @@
 namespace fmx {
 
 using TBGXCaseField = double TBGXUserData::*;
-using TBGXCaseFields = std::array<TBGXCaseField, 4>;
-using TBGXCaseYears = std::array<TBGX_Finance_Years TBGXUserData::*, 4>;
-
-// Case names as the projection knows them.
-inline constexpr std::array<const char*, 4> kBGXCaseNames{"chp", "chp_heat", "biomethane",
-                                                          "biomethane_ext_heat"};
+using TBGXCaseFields = std::array<TBGXCaseField, kCaseCount>;
+using TBGXCaseYears = std::array<TBGX_Finance_Years TBGXUserData::*, kCaseCount>;
 
 inline constexpr TBGXCaseFields kThermal_energy_use{
     &TBGXUserData::Thermal_energy_use_CHP, &TBGXUserData::Thermal_energy_use_CHP_heat,

@@ -115,34 +115,10 @@ bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBG
     fill_BGXConstants();
     BGXRun run(userData, adminVars, subsidy, gConstants);
 
-    run.thermophilicFactor();
-    checkSection("thermophilic factor");
-    run.substratesAndBiogas();
-    checkSection("substrates and biogas production");
-    run.chpSizing();
-    checkSection("CHP sizing and biomethane");
-    run.storageAndDigester();
-    checkSection("storage, digestate and digester volume");
-    run.temperaturesAndPipes();
-    checkSection("digester temperature and pipes");
-    run.chpEfficiency();
-    checkSection("CHP efficiency and production");
-    run.siteArea();
-    checkSection("site area");
-    run.components();
-    checkSection("components");
-    run.electricityAndGrid();
-    checkSection("electricity use and grid connections");
-    run.outputsAndInvestment();
-    checkSection("outputs and investment");
-    run.yearlyCosts();
-    checkSection("yearly costs");
-    run.subsidiesAndFinancing();
-    checkSection("subsidies, financing and revenues");
-    run.projections();
-    checkSection("financial projection");
-    run.yearlySummary();
-    checkSection("yearly summary");
+    for (const BGXSection& section : kBGXSections) {
+        (run.*section.run)();
+        checkSection(section.name);
+    }
     checkOutputsFinite(userData);
 
     userData.dummycalc += 1;

@@ -83,10 +83,11 @@ struct TBGXFinanceArgs {
     const TSubsidyRec* R4 = nullptr;
     const TSubsidyRec* R5 = nullptr;
     double sub1 = 0, sub2 = 0, sub3 = 0, sub4 = 0;
-    std::string caseName; // "chp", "chp_heat", "biomethane" or "biomethane_ext_heat"
+    BGXCase energyCase = kCaseCHP;
 };
 
 // The 22-row projection of one case. interestTotal receives the sum of the interest of all rows.
+// Throws TBGXCalcError when args.energyCase is none of the four cases.
 void fill_finance_years(const TBGXFinanceArgs& args, double& interestTotal, TBGX_Finance_Years& rows);
 
 } // namespace fmx

@@ -21,6 +21,23 @@ constexpr int kBGXSubstrateCount = 101;
 constexpr int kBGXFinanceRows = 22;
 constexpr int kBGXOperatingYears = 20;
 
+// The four energy cases, as indices in the order used everywhere.
+enum BGXCase : int { kCaseCHP = 0, kCaseCHPHeat = 1, kCaseBiomethane = 2, kCaseBiomethaneExtHeat = 3 };
+constexpr int kCaseCount = 4;
+
+// Values of TBGXUserData::financial_aspects_country: the country whose subsidy scheme applies.
+// Money of a Polish project is entered and shown in zloty.
+enum TBGXCountry : int32_t {
+    kCountryNone = 1,
+    kCountryGermany = 2,
+    kCountryNetherlands = 3,
+    kCountryFlanders = 4,
+    kCountryWallonia = 5,
+    kCountryPoland = 6,
+    kCountryItaly = 7,
+    kCountryEstonia = 8
+};
+
 struct TBGXConstants {
     double CFthermophilic = 0;
     bool Applythermophilic = false;
@@ -366,7 +383,7 @@ struct TBGXUserData {
            financial_aspects_perworkcapital = 0, financial_aspects_perequity = 0,
            financial_aspects_relperscost = 0, financial_aspects_costuser_amount = 0;
     bool financial_aspects_apply_subsidy = false;
-    int32_t financial_aspects_country = 0; // 1 none, 2 DE, 3 NL, 4 Flanders, 5 Wallonia, 6 PL, 7 IT, 8 EE
+    int32_t financial_aspects_country = 0; // a TBGXCountry
     double financial_aspects_convpln = 0;  // PLN per euro
     double subsidy_building_period = 0;    // months
     double subsidy_perpayment1 = 0, subsidy_perpayment2 = 0, subsidy_perpayment3 = 0;

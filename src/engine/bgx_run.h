@@ -9,10 +9,6 @@
 
 namespace fmx {
 
-// Case indices, in the order used everywhere.
-enum BGXCase : int { kCaseCHP = 0, kCaseCHPHeat = 1, kCaseBiomethane = 2, kCaseBiomethaneExtHeat = 3 };
-constexpr int kCaseCount = 4;
-
 // Output streams of the digestate, in order.
 enum BGXOutStream : int {
     kDigestate = 0,
@@ -47,7 +43,7 @@ public:
     BGXRun(TBGXUserData& ud, const TBGXAdminVars& av, const TBGXSubsidy& sub, const TBGXConstants& c)
         : UD(ud), A(av), S(sub), C(c) {}
 
-    // Sections, in the order the entry runs them.
+    // Sections (kBGXSections below runs them in order).
     void thermophilicFactor();    // 2
     void substratesAndBiogas();   // 3
     void chpSizing();             // 4
@@ -108,35 +104,55 @@ public:
     double storageInvest = 0; // all storage components
     double HA_MJ = 0, HB_MJ = 0, HP_MJ = 0, HD_MJ = 0, HN_MJ = 0, Wev_t = 0;
     double EA_kWh = 0, EB_kWh = 0, ES_kWh = 0, EU_kWh = 0, ED_kWh = 0;
-    std::array<double, kCaseCount> heatUse_MJ{}; // H_1 .. H_4
-    double s2 = 0, s3 = 0;                       // own-heat shares
-    double Ph_kW = 0;                            // heat-demand power for the boilers
-    double P3_W = 0, P4_W = 0;                   // gas compressor power
-    double Ug3_kWh = 0, Ug4_kWh = 0;             // upgrading electricity
+    std::array<double, kCaseCount>
+        heatUse_MJ{};                // H_1 .. H_4: own heat demand, with the heat network in case 2
+    double s2 = 0, s3 = 0;           // own-heat shares
+    double Ph_kW = 0;                // heat-demand power for the boilers
+    double P3_W = 0, P4_W = 0;       // gas compressor power
+    double Ug3_kWh = 0, Ug4_kWh = 0; // upgrading electricity
     double diesel_l = 0;
 
     // Section 10.
-    std::array<double, kCaseCount> elecUse_kWh{};   // U_1 .. U_4
-    BGXComponent feedIn;                            // maint holds its yearly cost
-    std::array<BGXComponent, kCaseCount> consume{}; // maint holds the yearly cost
+    std::array<double, kCaseCount> elecUse_kWh{};   // U_1 .. U_4: own use, with the upgrading in cases 3, 4
+    BGXComponent feedIn;                            // grid connection for feeding in; maint: yearly cost
+    std::array<BGXComponent, kCaseCount> consume{}; // grid connection for the own use; maint: yearly cost
 
-    // Section 11: investment per case.
-    std::array<double, kCaseCount> Bc{}, Ac{}, Ec{}, Tc{}, Kc{}, Stc{}, Dc{}, Sub{};
-    double Ld = 0;
+    // Section 11: investment per case, euro.
+    std::array<double, kCaseCount> Bc{};  // components and works, without land
+    std::array<double, kCaseCount> Ac{};  // advice and permits
+    std::array<double, kCaseCount> Ec{};  // engineering, inspection and contractor's fee
+    std::array<double, kCaseCount> Tc{};  // land + Ac + (Bc + Ec) raised by contingency and start-up
+    std::array<double, kCaseCount> Kc{};  // contingency
+    std::array<double, kCaseCount> Stc{}; // start-up costs
+    std::array<double, kCaseCount> Dc{};  // depreciable investment: Bc + Ec + Kc
+    std::array<double, kCaseCount> Sub{}; // investment subsidy
+    double Ld = 0;                        // land
 
     // Section 12: yearly costs per case and interest during construction.
     double purchase_eur = 0, digestateExport_eur = 0, dieselCost_eur = 0, personnelHours = 0,
            personnelCost_eur = 0;
-    std::array<double, kCaseCount> heatBought_MJ{}, heatCost{}, elecCost{}, maintenance{}, Ic{};
+    std::array<double, kCaseCount> heatBought_MJ{}; // none in case 3, all demand in case 4
+    std::array<double, kCaseCount> heatCost{};      // bought heat, euro/year
+    std::array<double, kCaseCount> elecCost{};      // bought electricity, euro/year
+    std::array<double, kCaseCount> maintenance{};   // euro/year
+    std::array<double, kCaseCount> Ic{};            // interest during construction, euro
 
     // Section 13: subsidy streams, revenues and financing.
     double heatSold_MJ = 0, Q3_Nm3 = 0, Q4_Nm3 = 0;
-    TSubsidyRec R1, R2, R3, R4, R5;
-    double Rv1 = 0, Rv2 = 0, Rh = 0, Rb3 = 0, Rb4 = 0;
-    std::array<double, kCaseCount> Wc{}, Fc{}, Eqc{}, Lnc{}, Anc{}, Insc{}, depc{};
+    TSubsidyRec R1, R2, R3, R4, R5;        // the five subsidy streams of the scheme (buildStreams)
+    double Rv1 = 0, Rv2 = 0;               // first-year electricity sales of cases 1 and 2
+    double Rh = 0;                         // first-year heat sales (case 2)
+    double Rb3 = 0, Rb4 = 0;               // first-year biomethane sales of cases 3 and 4
+    std::array<double, kCaseCount> Wc{};   // working capital
+    std::array<double, kCaseCount> Fc{};   // to be financed: Tc + Wc + Ic - Sub
+    std::array<double, kCaseCount> Eqc{};  // equity
+    std::array<double, kCaseCount> Lnc{};  // loan
+    std::array<double, kCaseCount> Anc{};  // yearly annuity of the loan
+    std::array<double, kCaseCount> Insc{}; // yearly insurance
+    std::array<double, kCaseCount> depc{}; // yearly depreciation: (Dc - Sub) / depreciation period
 
     // Section 15.
-    std::array<double, kCaseCount> costOfFinancing{};
+    std::array<double, kCaseCount> costOfFinancing{}; // projected interest / loan period, euro/year
 
 private:
     double priceCorrection(double referenceYear) const;
@@ -152,5 +168,29 @@ private:
     void revenues();
     void financing();
 };
+
+// One section of a run: the member that computes it, and its name in an arithmetic error.
+struct BGXSection {
+    void (BGXRun::*run)();
+    const char* name;
+};
+
+// The sections in the order a run takes them (the yearly summary after the projections it reads).
+inline constexpr std::array<BGXSection, 14> kBGXSections{{
+    {&BGXRun::thermophilicFactor, "thermophilic factor"},
+    {&BGXRun::substratesAndBiogas, "substrates and biogas production"},
+    {&BGXRun::chpSizing, "CHP sizing and biomethane"},
+    {&BGXRun::storageAndDigester, "storage, digestate and digester volume"},
+    {&BGXRun::temperaturesAndPipes, "digester temperature and pipes"},
+    {&BGXRun::chpEfficiency, "CHP efficiency and production"},
+    {&BGXRun::siteArea, "site area"},
+    {&BGXRun::components, "components"},
+    {&BGXRun::electricityAndGrid, "electricity use and grid connections"},
+    {&BGXRun::outputsAndInvestment, "outputs and investment"},
+    {&BGXRun::yearlyCosts, "yearly costs"},
+    {&BGXRun::subsidiesAndFinancing, "subsidies, financing and revenues"},
+    {&BGXRun::projections, "financial projection"},
+    {&BGXRun::yearlySummary, "yearly summary"},
+}};
 
 } // namespace fmx

@@ -16,6 +16,16 @@ constexpr double kMinBoilerA = 840;
 constexpr double kMinCHP1 = 27000;
 constexpr double kUpgradeTypeBFlow = 662; // Nm3/h of biogas from which upgrading type b is used
 
+// Site area: liquid storage takes 961 m2 per 3700 m3, the digester 784 m2 per 2500 m3, solid heaps
+// 1 m2 per 4 m3 of volume; 15 % is added on top.
+constexpr double kSiteLiquidArea_m2 = 961, kSiteLiquidVolume_m3 = 3700;
+constexpr double kSiteDigesterArea_m2 = 784, kSiteDigesterVolume_m3 = 2500;
+constexpr double kSiteSolidHeap_m = 4;
+constexpr double kSiteMargin = 1.15;
+
+// Boiler types by heat-demand power: A up to 100 kW, B up to 500 kW, C up to 1500 kW (none above).
+constexpr double kBoilerAMax_kW = 100, kBoilerBMax_kW = 500, kBoilerCMax_kW = 1500;
+
 double sel(bool b) {
     return ConvBool(b);
 }
@@ -104,12 +114,12 @@ double BGXRun::gasConnectRaw(double P) const {
 void BGXRun::siteArea() {
     const auto& in = inNeed_m3;
     const auto& out = outStorage_m3;
-    Site_m2 = (((out[kDigestate] + out[kLiqFrac] + out[kRetentateUF] + out[kRetentateRO] + out[kWater] +
-                 in[kManLiq]) /
-                3700) *
-                   961 +
-               (Vdig_m3 / 2500) * 784 + (in[kCosubSol] + out[kThickDriedFrac] + out[kThickFrac]) / 4) *
-              1.15;
+    const double liquid_m3 =
+        out[kDigestate] + out[kLiqFrac] + out[kRetentateUF] + out[kRetentateRO] + out[kWater] + in[kManLiq];
+    const double solid_m3 = in[kCosubSol] + out[kThickDriedFrac] + out[kThickFrac];
+    Site_m2 = ((liquid_m3 / kSiteLiquidVolume_m3) * kSiteLiquidArea_m2 +
+               (Vdig_m3 / kSiteDigesterVolume_m3) * kSiteDigesterArea_m2 + solid_m3 / kSiteSolidHeap_m) *
+              kSiteMargin;
     UD.Ainstallation_default_value = Site_m2;
     UD.Ahall_used_value = UD.A_hall_user;
 }
@@ -205,9 +215,9 @@ void BGXRun::components() {
     // Dryer of the thick fraction.
     dryer.s = sel(UD.Apply_sep && UD.Apply_dry);
     Wev_t = (1 - A.RAT_dm_thickfrac) * T - (1 - A.RAT_dm_thickdriedfrac) * DT;
-    HD_MJ = Wev_t * 1000 / A.C21_Dry * dryer.s * 3.6;
+    HD_MJ = Wev_t * 1000 / A.C21_Dry * dryer.s * kWhToMJ;
     ED_kWh = Wev_t * dryer.s * 1000 / A.C31_Dry;
-    if (HD_MJ > 0) dryer.raw = (std::log(HD_MJ / (3.6 * A.Tdry)) * A.C1_Dry - A.C2_Dry) * dryer.s;
+    if (HD_MJ > 0) dryer.raw = (std::log(HD_MJ / (kWhToMJ * A.Tdry)) * A.C1_Dry - A.C2_Dry) * dryer.s;
     finishComponent(dryer, kMinDryer, A.BY_Dry);
     dryer.maint = Wev_t * dryer.s * A.C11_Dry;
     dryer.personnel = dryer.s * A.C51_Dry * T;
@@ -220,7 +230,7 @@ void BGXRun::components() {
     finishComponent(heatNet, 0, A.BY_HeatNetwork);
     HN_MJ = (A.C24_HeatNetwork * dh_mm * dh_mm * dh_mm + A.C23_HeatNetwork * dh_mm * dh_mm +
              A.C22_HeatNetwork * dh_mm + A.C21_HeatNetwork) *
-            heatNet.s * UD.Lheatdeliv * A.Tchp * 3.6;
+            heatNet.s * UD.Lheatdeliv * A.Tchp * kWhToMJ;
 
     // Heat use per case and the shares of the methane burnt for own heat.
     const double H1 = HA_MJ + HB_MJ + HP_MJ + HD_MJ;
@@ -233,16 +243,16 @@ void BGXRun::components() {
     }
 
     // Boilers, sized by the heat demand of the biomethane case.
-    Ph_kW = heatUse_MJ[kCaseBiomethane] / (3.6 * C.Tyear);
-    boilerA.s = sel(Ph_kW <= 100);
+    Ph_kW = heatUse_MJ[kCaseBiomethane] / (kWhToMJ * C.Tyear);
+    boilerA.s = sel(Ph_kW <= kBoilerAMax_kW);
     boilerA.raw = boilerA.s * A.C1_BoilerA * Ph_kW;
     finishComponent(boilerA, kMinBoilerA, A.BY_BoilerA);
     boilerA.maint = A.C11_BoilerA * boilerA.invest;
-    boilerB.s = sel(Ph_kW > 100 && Ph_kW <= 500);
+    boilerB.s = sel(Ph_kW > kBoilerAMax_kW && Ph_kW <= kBoilerBMax_kW);
     boilerB.raw = (A.C1_BoilerB - A.C2_BoilerB * Ph_kW) * boilerB.s * Ph_kW;
     finishComponent(boilerB, 0, A.BY_BoilerB);
     boilerB.maint = A.C11_BoilerB * boilerB.invest;
-    boilerC.s = sel(Ph_kW > 500 && Ph_kW <= 1500);
+    boilerC.s = sel(Ph_kW > kBoilerBMax_kW && Ph_kW <= kBoilerCMax_kW);
     boilerC.raw = (A.C1_BoilerC - A.C2_BoilerC * Ph_kW) * boilerC.s * Ph_kW;
     finishComponent(boilerC, 0, A.BY_BoilerC);
     boilerC.maint = A.C11_BoilerC * boilerC.invest;

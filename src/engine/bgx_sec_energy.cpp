@@ -6,9 +6,17 @@
 
 namespace fmx {
 
+namespace {
+constexpr double kZeroCelsius_K = 273.15;
+constexpr double kHeatPipeWaterSpeed_m_s = 1.5;
+constexpr double kMmPerRadius_m = 2000; // a diameter in mm from a radius in m
+// Gas pipe diameter in mm per sqrt(m3/s) of gas flow at 15 m/s (about 2000 * sqrt(1 / (15 pi))).
+constexpr double kGasPipeMmPerSqrtFlow = 291.34;
+} // namespace
+
 void BGXRun::chpSizing() {
     E_MJ = CH4_Nm3 * C.C_LHVmethane;
-    Pf_kW = E_MJ / (3.6 * A.Tchp);
+    Pf_kW = E_MJ / (C.C_kwhToMJ * A.Tchp);
     Pr_kW = (UD.CFchp_extra / 100 + 1) * Pf_kW;
     // The user's number of engines is a minimum.
     const double nRequired = RoundUpper(Pr_kW / A.C_chpFuelmax);
@@ -19,21 +27,21 @@ void BGXRun::chpSizing() {
 
 void BGXRun::temperaturesAndPipes() {
     Tdig = C.Applythermophilic ? A.TEMPthermophilic : A.TEMPmesophilic;
-    // Heat pipe for a water speed of 1.5 m/s.
-    dh_mm = 2000 * std::sqrt(UD.Pheatdeliv_peak / (A.C_RhoDigestate * A.C_CpDigestate * 1.5 *
-                                                   std::numbers::pi * UD.Heatnetwork_dT));
-    // Gas pipes for a gas speed of 15 m/s (291.34 mm per sqrt(m3/s)).
+    dh_mm = kMmPerRadius_m *
+            std::sqrt(UD.Pheatdeliv_peak / (A.C_RhoDigestate * A.C_CpDigestate * kHeatPipeWaterSpeed_m_s *
+                                            std::numbers::pi * UD.Heatnetwork_dT));
+    // Gas pipes: the biomethane flow at ground temperature and feed-in pressure, the biogas flow.
     Qb = (A.PRESSaverage / UD.PRESS_feed_gas) * Bflow_Nm3h *
-         ((273.15 + A.TEMPground) / (273.15 + A.TEMPaverage));
-    db_mm = 291.34 * std::sqrt(Qb / 3600);
-    dg_mm = 291.34 * std::sqrt(Gflow_Nm3h / 3600);
+         ((kZeroCelsius_K + A.TEMPground) / (kZeroCelsius_K + A.TEMPaverage));
+    db_mm = kGasPipeMmPerSqrtFlow * std::sqrt(Qb / C.C_SecondsPerHour);
+    dg_mm = kGasPipeMmPerSqrtFlow * std::sqrt(Gflow_Nm3h / C.C_SecondsPerHour);
 }
 
 void BGXRun::chpEfficiency() {
     etaEl = std::pow(Pr_kW / nEngines, A.RATeffCHP_C2) * A.RATeffCHP_C1;
     etaTh = A.RATeffCHP_C3 - etaEl;
     Pe_kW = etaEl * Pr_kW / nEngines;
-    Eel_kWh = E_MJ * etaEl / 3.6;
+    Eel_kWh = E_MJ * etaEl / C.C_kwhToMJ;
     H_MJ = E_MJ * etaTh;
     Pavg_kW = etaEl * Pf_kW;
 }

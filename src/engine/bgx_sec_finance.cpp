@@ -47,20 +47,11 @@ double grow(int y, int n, double first, double escPct, double prev) {
     return (1 + escPct / 100) * prev;
 }
 
-enum class CaseKind { Chp, ChpHeat, Biomethane, Other };
-
-CaseKind caseKind(const std::string& name) {
-    if (name == "chp") return CaseKind::Chp;
-    if (name == "chp_heat") return CaseKind::ChpHeat;
-    if (name == "biomethane") return CaseKind::Biomethane;
-    return CaseKind::Other;
-}
-
 // Subsidy revenue of operating year y; gEnergy and gInfl are the escalations (1 + e/100)^(y - 1).
 // Where the subsidy price includes the market price, the market value is deducted, but a subsidy
 // never turns into a charge: once its period has ended, or when the market price has risen above
 // it, it is 0 and the energy is simply sold, as in the first year.
-double subsidyRevenue(const TBGXFinanceArgs& a, CaseKind kind, int y, double gEnergy, double gInfl) {
+double subsidyRevenue(const TBGXFinanceArgs& a, int y, double gEnergy, double gInfl) {
     const size_t f = static_cast<size_t>(y - 1);
     const TSubsidyRec& R1 = *a.R1;
     const TSubsidyRec& R2 = *a.R2;
@@ -70,20 +61,20 @@ double subsidyRevenue(const TBGXFinanceArgs& a, CaseKind kind, int y, double gEn
     auto inclusive = [](bool compl_, double subsidy, double marketValue) {
         return compl_ ? std::max(subsidy - marketValue, 0.0) : subsidy;
     };
-    switch (kind) {
-    case CaseKind::Chp:
+    switch (a.energyCase) {
+    case kCaseCHP:
         return inclusive(R1.applySubsCompl, R1.RELSubs * R1.CFsubs[f] * R1.Esubs,
                          gEnergy * R1.Esubs * a.relpriceelec);
-    case CaseKind::ChpHeat:
+    case kCaseCHPHeat:
         return inclusive(R1.applySubsCompl,
                          (R1.RELSubs * R1.CFsubs[f] + R2.RELSubs * R2.CFsubs[f]) * R2.Esubs,
                          gEnergy * R2.Esubs * a.relpriceelec) +
                inclusive(R5.applySubsCompl, R5.RELSubs * R5.CFsubs[f] * a.heatSold / 1000,
                          gInfl * a.heatSold / 1000 * a.relpricetherm);
-    case CaseKind::Biomethane:
+    case kCaseBiomethane:
         return inclusive(R4.applySubsCompl, R3.Esubs * R4.RELSubs * R4.CFsubs[f],
                          gEnergy * R3.Esubs * a.relpricebiometh);
-    case CaseKind::Other:
+    case kCaseBiomethaneExtHeat:
         break;
     }
     return inclusive(R4.applySubsCompl, R4.Esubs * R4.RELSubs * R4.CFsubs[f],
@@ -91,11 +82,17 @@ double subsidyRevenue(const TBGXFinanceArgs& a, CaseKind kind, int y, double gEn
 }
 
 double ownInvestmentSubsidy(const TBGXFinanceArgs& a) {
-    if (a.caseName == "chp") return a.sub1;
-    if (a.caseName == "chp_heat") return a.sub2;
-    if (a.caseName == "biomethane") return a.sub3;
-    if (a.caseName == "biomethane_ext_heat") return a.sub4;
-    return 0;
+    switch (a.energyCase) {
+    case kCaseCHP:
+        return a.sub1;
+    case kCaseCHPHeat:
+        return a.sub2;
+    case kCaseBiomethane:
+        return a.sub3;
+    case kCaseBiomethaneExtHeat:
+        break;
+    }
+    return a.sub4;
 }
 
 } // namespace
@@ -103,7 +100,7 @@ double ownInvestmentSubsidy(const TBGXFinanceArgs& a) {
 void fill_finance_years(const TBGXFinanceArgs& a, double& interestTotal, TBGX_Finance_Years& out) {
     const int n = a.Tcashflow;
     const double escB = a.PERescBiomass;
-    const CaseKind kind = caseKind(a.caseName);
+    if (a.energyCase < kCaseCHP || a.energyCase >= kCaseCount) throw TBGXCalcError("Unknown energy case");
     const double ownSubsidy = ownInvestmentSubsidy(a);
     const double discountRate = (a.perinterest - a.PERinfl) / 100;
     // Every field of every row is written below, in order; a row reads only itself and the row before.
@@ -125,7 +122,7 @@ void fill_finance_years(const TBGXFinanceArgs& a, double& interestTotal, TBGX_Fi
             gInfl *= 1 + a.PERinfl / 100;
         }
         if (y >= 1) discount *= 1 + discountRate;
-        x.pro_rev_subsidy = (y >= 1 && y <= n) ? subsidyRevenue(a, kind, y, gEnergy, gInfl) : 0;
+        x.pro_rev_subsidy = (y >= 1 && y <= n) ? subsidyRevenue(a, y, gEnergy, gInfl) : 0;
         x.pro_rev_total = x.pro_rev_energy + x.pro_rev_subsidy;
 
         if (y <= 0 || y > n)
@@ -321,7 +318,7 @@ void BGXRun::projections() {
         a.maintenance = maintenance[c];
         a.constrInterest = Ic[c];
         a.startup2 = Stc[c];
-        a.caseName = kBGXCaseNames[c];
+        a.energyCase = static_cast<BGXCase>(c);
 
         TBGX_Finance_Years& rows = UD.*kfinance_years[c];
         double interestTotal = 0;

@@ -9,22 +9,11 @@ namespace fmx {
 
 namespace {
 
-enum Scheme : int {
-    kNone = 1,
-    kGermany = 2,
-    kNetherlands = 3,
-    kFlanders = 4,
-    kWallonia = 5,
-    kPoland = 6,
-    kItaly = 7,
-    kEstonia = 8
-};
-
 // The scheme in force: none when subsidies are off; a code outside the known schemes counts as none.
 int activeScheme(const TBGXUserData& ud) {
-    if (!ud.financial_aspects_apply_subsidy) return kNone;
+    if (!ud.financial_aspects_apply_subsidy) return kCountryNone;
     const int code = ud.financial_aspects_country;
-    return (code >= kNone && code <= kEstonia) ? code : kNone;
+    return (code >= kCountryNone && code <= kCountryEstonia) ? code : kCountryNone;
 }
 
 struct FlagPair {
@@ -68,12 +57,12 @@ void setPeriodFactors(TSubsidyRec& r, double period) {
 void BGXRun::investmentSubsidies() {
     Sub.fill(0);
     switch (activeScheme(UD)) {
-    case kGermany:
+    case kCountryGermany:
         // Only a heat network that is actually built earns the heat-network subsidy.
         if (UD.Apply_heat && !UD.Apply_biogasnet)
             Sub[kCaseCHPHeat] = dh_mm * UD.Lheatdeliv * S.SubGerInvHeatNetwork;
         break;
-    case kPoland: {
+    case kCountryPoland: {
         const double conv = UD.financial_aspects_convpln;
         for (size_t c = 0; c < kCaseCount; ++c) {
             const double X = (Tc[c] - Stc[c]) * UD.subpolinvper / 100 * conv; // zloty
@@ -87,7 +76,7 @@ void BGXRun::investmentSubsidies() {
         }
         break;
     }
-    case kEstonia: {
+    case kCountryEstonia: {
         const double p = S.SubEstCInvBasic + ConvBool(UD.subestapplyyoung) * S.SubEstCInvYoung +
                          ConvBool(UD.subestapplylessfavarea) * S.SubEstCInvLessFavArea;
         for (size_t c = 0; c < kCaseCount; ++c)
@@ -111,7 +100,7 @@ void BGXRun::buildStreams() {
     setFactors(R5, 1);
 
     switch (activeScheme(UD)) {
-    case kGermany: {
+    case kCountryGermany: {
         const double P = Pavg_kW;
         const double a = P < S.SubGerAUL ? 1 : S.SubGerAUL / P;
         const double b = P <= S.SubGerAUL ? 0 : (P <= S.SubGerBUL ? 1 - a : (S.SubGerBUL - S.SubGerAUL) / P);
@@ -143,7 +132,7 @@ void BGXRun::buildStreams() {
         setFactors(R4, 1);
         break;
     }
-    case kNetherlands:
+    case kCountryNetherlands:
         setStream(R1, elecFlags(S.SubNetApply), UD.subnetelec, Eel - U1);
         setStream(R2, elecFlags(S.SubNetApply), 0, (1 - s2) * Eel - U2);
         setStream(R3, thermFlags(S.SubNetApply), UD.subnetheat, Q3_Nm3);
@@ -151,14 +140,15 @@ void BGXRun::buildStreams() {
         for (TSubsidyRec* r : {&R1, &R2, &R3, &R4})
             setPeriodFactors(*r, S.SubNetYears);
         break;
-    case kFlanders: {
+    case kCountryFlanders: {
         const double F = 1 - 1 / (etaEl / S.SubFlaEffrefElec + etaTh / S.SubFlaEffrefTherm);
         // The quantities stay in kWh, as the prices are per kWh (the certificate prices per MWh
         // divided by 1000); a quantity in MWh as well would make the revenue 1000 times too small.
-        const double q1 = Eel / S.SubFlaEffrefElec + (heatUse_MJ[kCaseCHP] / 3.6) / S.SubFlaEffrefTherm - U1;
+        const double q1 =
+            Eel / S.SubFlaEffrefElec + (heatUse_MJ[kCaseCHP] / C.C_kwhToMJ) / S.SubFlaEffrefTherm - U1;
         // The heat sold is in MJ like the heat use, so both are converted to kWh together.
         const double q2 = (1 - s2) * Eel / S.SubFlaEffrefElec +
-                          ((heatUse_MJ[kCaseCHPHeat] + heatSold_MJ) / 3.6) / S.SubFlaEffrefTherm - U2;
+                          ((heatUse_MJ[kCaseCHPHeat] + heatSold_MJ) / C.C_kwhToMJ) / S.SubFlaEffrefTherm - U2;
         setStream(R1, elecFlags(S.SubFlaApply), UD.subflachpprice / 1000, q1 * F);
         setStream(R2, elecFlags(S.SubFlaApply), UD.subflagreenprice / 1000, q2 * F);
         for (int y = 1; y <= kBGXOperatingYears; ++y) {
@@ -170,7 +160,7 @@ void BGXRun::buildStreams() {
         setStream(R4, biomethFlags(S.SubFlaApply), 0, Q4_Nm3);
         break;
     }
-    case kWallonia: {
+    case kCountryWallonia: {
         // Average CO2 reduction of the used lines, by their matched database entries.
         double r = 0;
         for (int i = 0; i < nLines; ++i)
@@ -191,7 +181,7 @@ void BGXRun::buildStreams() {
         setStream(R4, biomethFlags(S.SubWalApply), 0, Q4_Nm3);
         break;
     }
-    case kPoland: {
+    case kCountryPoland: {
         const double conv = UD.financial_aspects_convpln;
         const double PES = (1 - 1 / (etaEl / S.SubPolEffrefElec + etaTh / S.SubPolEffrefTherm)) * 100;
         const double brown = UD.subpolbrownprice / conv, green = UD.subpolgreenprice / conv,
@@ -211,7 +201,7 @@ void BGXRun::buildStreams() {
         setEscalatingFactors(R4, UD.subpolbrownesc, UD.subpolbrownduration);
         break;
     }
-    case kItaly: {
+    case kCountryItaly: {
         const bool small = Pavg_kW < 1000;
         setStream(R1, elecFlags(S.SubItaApply), small ? S.SubItaFundSmall : S.SubItaFundLarge, Eel);
         setPeriodFactors(R1, small ? S.SubItaPeriodSmall : S.SubItaPeriodLarge);
@@ -220,7 +210,7 @@ void BGXRun::buildStreams() {
         setStream(R4, biomethFlags(S.SubItaApply), 0, Q4_Nm3);
         break;
     }
-    case kEstonia:
+    case kCountryEstonia:
         setStream(R1, elecFlags(S.SubEstApply), S.SubEstCElec, Eel);
         setPeriodFactors(R1, S.SubEstTElec);
         setStream(R2, elecFlags(S.SubEstApply), 0, (1 - s2) * Eel);
@@ -272,7 +262,8 @@ void BGXRun::revenues() {
 
 void BGXRun::subsidiesAndFinancing() {
     // Heat that can be sold to the customer (and the farm), never negative.
-    const double demand_MJ = (UD.energy_use_ptherm_intdemand_user + UD.Pheatdeliv_average) * C.Tyear * 3.6;
+    const double demand_MJ =
+        (UD.energy_use_ptherm_intdemand_user + UD.Pheatdeliv_average) * C.Tyear * C.C_kwhToMJ;
     const double available_MJ = (1 - s2) * H_MJ - heatUse_MJ[kCaseCHPHeat];
     heatSold_MJ = available_MJ > demand_MJ ? demand_MJ : (available_MJ > 0 ? available_MJ : 0);
     Q3_Nm3 = (1 - s3) * B_Nm3;

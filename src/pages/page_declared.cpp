@@ -115,22 +115,22 @@ void TDeclaredPage::setCurrencyUnits(const std::vector<QString>& xmlNames, const
         if (QLabel* u = fBuilt->unit(xml)) u->setText(currencyUnit(euroUnit, pln));
 }
 
-std::vector<std::pair<QString, QString>> energyCaseColumns(const char* const suffixes[4]) {
+std::vector<std::pair<QString, QString>> energyCaseColumns(const char* TCaseNames::*namePart) {
     static const char* const titles[] = {"Electricity", "Electricity with heat delivery", "Biomethane",
                                          "Biomethane with heat supplier"};
     std::vector<std::pair<QString, QString>> cols;
     for (int c = 0; c < 4; ++c)
-        cols.emplace_back(QLatin1String(suffixes[c]), QLatin1String(titles[c]));
+        cols.emplace_back(QLatin1String(kCaseNames[static_cast<size_t>(c)].*namePart),
+                          QLatin1String(titles[c]));
     return cols;
 }
 
 TTableDecl exploitationOverviewTable(int obj, int column) {
-    static const char* const suffixes[] = {"_CHP", "_CHP_Heat", "_Biomethane", "_Biomethane_ext_heat"};
     TTableDecl t{QStringLiteral("gbGlobalExploitation"),
                  QStringLiteral("Global exploitation overview"),
                  obj,
                  {QStringLiteral("Total")},
-                 energyCaseColumns(suffixes)};
+                 energyCaseColumns(&TCaseNames::investment)};
     t.column = column;
     return t;
 }

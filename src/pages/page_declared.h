@@ -55,7 +55,7 @@ TTableDecl exploitationOverviewTable(int obj, int column = 0);
 // The currency label of that table ("(€)" or "(PLN)").
 void updateExploitationOverview(TBuiltPage* page, TProject* project);
 
-// The four energy cases as table columns: (name part, English title).
-std::vector<std::pair<QString, QString>> energyCaseColumns(const char* const suffixes[4]);
+// The four energy cases as table columns: (the case's name part in the table's object, English title).
+std::vector<std::pair<QString, QString>> energyCaseColumns(const char* TCaseNames::*namePart);
 
 } // namespace fmx

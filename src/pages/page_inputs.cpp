@@ -1,5 +1,6 @@
 #include "page_inputs.h"
 
+#include "bgx_records.h"
 #include "finance_chart.h"
 #include "project.h"
 
@@ -23,7 +24,7 @@ namespace {
 bool yes(TDataObjLink* link, int32_t valDef) {
     TDataObj* obj = link->dataObj();
     TAbstractDataValue* v = obj ? obj->getValueWithID(valDef) : nullptr;
-    return v && v->getAsInteger() == 1;
+    return v && v->getAsInteger() == kEnumYes;
 }
 
 int intValue(TDataObjLink* link, int32_t valDef) {
@@ -279,7 +280,7 @@ TfrmCostsIn::TfrmCostsIn() : TDeclaredPage(declText("TfrmCostsIn"), costsInSpec(
 }
 
 void TfrmCostsIn::updateDisplay() {
-    const bool pln = intValue(fBuilt->link(0), valfinancial_aspects_country) == 6;
+    const bool pln = intValue(fBuilt->link(0), valfinancial_aspects_country) == kCountryPoland;
     fBuilt->setPanelVisible(declText("pnConvPLN"), pln);
     fBuilt->applyCurrency(pln);
     TDataObjLink* inst = fBuilt->link(1);

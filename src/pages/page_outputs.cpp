@@ -44,7 +44,7 @@ QString ownAmountCaption(TProject* project, int32_t objDef, int32_t descDef, int
 bool switchOn(TProject* project, int32_t valDef) {
     TDataObj* obj = project ? project->getSubObjWithDefID(defInstallationIn) : nullptr;
     TAbstractDataValue* v = obj ? obj->getValueWithID(valDef) : nullptr;
-    return v && v->getAsInteger() == 1;
+    return v && v->getAsInteger() == kEnumYes;
 }
 
 // ---------------------------------------------------------------- biomass output
@@ -93,7 +93,6 @@ TPageSpec storageOutSpec() {
 // ---------------------------------------------------------------- energy output
 
 TPageSpec energyOutSpec() {
-    static const char* const suffixes[] = {"_CHP", "_CHP_heat", "_Biomethane", "_Biomethane_ext_heat"};
     TPageSpec s;
     s.objects = {{defInstallationOut, {grpInstallationOut}, true}};
     s.tables = {{declText("gbEnergy"),
@@ -101,7 +100,7 @@ TPageSpec energyOutSpec() {
                  0,
                  {declText("Thermal_energy_use"), declText("Electric_energy_use"),
                   declText("Electric_energy_prod"), declText("Heat_prod"), declText("Biometh_prod")},
-                 energyCaseColumns(suffixes)}};
+                 energyCaseColumns(&TCaseNames::energy)}};
     return s;
 }
 
@@ -129,11 +128,10 @@ const char* const kInvestItems[] = {"Digester",
                                     "Startup",
                                     "Subsidy",
                                     "Total"};
-const char* const kInvestSuffixes[] = {"_CHP", "_CHP_Heat", "_Biomethane", "_Biomethane_ext_heat"};
 
 QString investXml(const QString& item, const QString& suffix) {
-    if (item == QLatin1String("Startup") && suffix == QLatin1String("_CHP_Heat"))
-        return QStringLiteral("Startup_CHP_heat");
+    if (item == QLatin1String("Startup") && suffix == declText(kCaseNames[1].investment))
+        return declText(kStartupCHPHeat);
     return item + suffix;
 }
 
@@ -144,7 +142,7 @@ TPageSpec investmentOutSpec() {
                  declText("Investment overview"),
                  0,
                  {},
-                 energyCaseColumns(kInvestSuffixes),
+                 energyCaseColumns(&TCaseNames::investment),
                  investXml};
     for (const char* item : kInvestItems)
         t.rows.push_back(declText(item));
@@ -154,21 +152,13 @@ TPageSpec investmentOutSpec() {
 
 // ---------------------------------------------------------------- quick results
 
-struct TQuickCase {
-    const char* suffix;
-    const char* investment;
-    std::vector<const char*> revenues;
-};
-const TQuickCase kQuickCases[] = {
-    {"chp", "chp_investment", {"in_electricity_chp", "in_subsidy_electricity_chp"}},
-    {"chp_heat",
-     "chp_heat_investment",
-     {"in_electricity_chp_heat", "in_therm_energy_delivery_chp_heat", "in_subsidy_electricity_chp_heat",
-      "in_subsidy_heat_chp_heat"}},
-    {"biomethane", "biomethane_investment", {"in_biomethane_biomethane", "in_subsidy_biomethane_biomethane"}},
-    {"b_ext_heat",
-     "biomethane_ext_heat_investment",
-     {"in_biomethane_b_ext_heat", "in_subsidy_biomethane_b_ext_heat"}},
+// The revenues of each case.
+const std::vector<const char*> kQuickRevenues[] = {
+    {"in_electricity_chp", "in_subsidy_electricity_chp"},
+    {"in_electricity_chp_heat", "in_therm_energy_delivery_chp_heat", "in_subsidy_electricity_chp_heat",
+     "in_subsidy_heat_chp_heat"},
+    {"in_biomethane_biomethane", "in_subsidy_biomethane_biomethane"},
+    {"in_biomethane_b_ext_heat", "in_subsidy_biomethane_b_ext_heat"},
 };
 const char* const kQuickCosts[] = {
     "out_cost_of_financing",       "out_biomass_input",   "out_maintenance",    "out_elec_energy_use",
@@ -176,13 +166,13 @@ const char* const kQuickCosts[] = {
     "out_digested_biomass_output", "out_costuser_amount", "out_total"};
 
 QString quickXml(int c, const char* stem) {
-    return declText(stem) + QLatin1Char('_') + declText(kQuickCases[c].suffix);
+    return declText(stem) + declText(kCaseNames[static_cast<size_t>(c)].exploit);
 }
 
 std::vector<QString> quickMoneyValues(int c) {
-    const TQuickCase& q = kQuickCases[c];
-    std::vector<QString> r{declText(q.investment), quickXml(c, "yearly_average_depreciation")};
-    for (const char* v : q.revenues)
+    std::vector<QString> r{declText(kCaseNames[static_cast<size_t>(c)].investmentValue),
+                           quickXml(c, "yearly_average_depreciation")};
+    for (const char* v : kQuickRevenues[c])
         r.push_back(declText(v));
     r.push_back(quickXml(c, "in_total"));
     for (const char* v : kQuickCosts)
@@ -192,11 +182,10 @@ std::vector<QString> quickMoneyValues(int c) {
 }
 
 TPageSpec quickOutSpec(int c) {
-    const TQuickCase& q = kQuickCases[c];
     TPageSpec s;
     s.objects = {{defExploitationOut, {grpExploitationOut}, true}};
     std::vector<TFieldDecl> revenues;
-    for (const char* v : q.revenues)
+    for (const char* v : kQuickRevenues[c])
         revenues.push_back({declText(v)});
     revenues.push_back({quickXml(c, "in_total")});
     std::vector<TFieldDecl> costs;
@@ -205,7 +194,8 @@ TPageSpec quickOutSpec(int c) {
     s.groups = {
         {declText("gbInvestment"),
          declText("Investment"),
-         {{declText(q.investment)}, {quickXml(c, "yearly_average_depreciation")}}},
+         {{declText(kCaseNames[static_cast<size_t>(c)].investmentValue)},
+          {quickXml(c, "yearly_average_depreciation")}}},
         {declText("gbRevenues"), declText("Revenues"), revenues},
         {declText("gbCosts"), declText("Costs"), costs, 1},
         {declText("gbResult"),
@@ -286,8 +276,8 @@ TfrmEnergyOut::TfrmEnergyOut() : TDeclaredPage(declText("TfrmEnergyOut"), energy
 
 TfrmInvestmentOut::TfrmInvestmentOut() : TDeclaredPage(declText("TfrmInvestmentOut"), investmentOutSpec()) {
     for (const char* item : {"Subtotal", "Total"})
-        for (const char* suffix : kInvestSuffixes)
-            setBold(fBuilt->edit(investXml(declText(item), declText(suffix))));
+        for (const TCaseNames& names : kCaseNames)
+            setBold(fBuilt->edit(investXml(declText(item), declText(names.investment))));
 }
 
 void TfrmInvestmentOut::updateDisplay() {

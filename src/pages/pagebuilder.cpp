@@ -1,5 +1,6 @@
 #include "pagebuilder.h"
 
+#include "bgx_records.h"
 #include "project.h"
 
 #include "datalinks.h"
@@ -67,7 +68,7 @@ bool projectUsesPLN(TProject* project) {
     TDataObj* exploitation = project->getSubObjWithDefID(defExploitationIn);
     TAbstractDataValue* country =
         exploitation ? exploitation->getValueWithID(valfinancial_aspects_country) : nullptr;
-    return country && country->getAsInteger() == 6;
+    return country && country->getAsInteger() == kCountryPoland;
 }
 
 QString currencyUnit(const QString& unit, bool pln) {

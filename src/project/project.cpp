@@ -3,9 +3,8 @@
 #include "project_schema.h"
 
 #include "datavalue.h"
+#include "dmformat.h"
 #include "dmhooks.h"
-
-#include <cmath>
 
 namespace fmx {
 
@@ -15,8 +14,6 @@ TProjectCalcFunction gCalcFunction = nullptr;
 // The object whose change made the pending calculation due (set while an input group raises
 // RecalcNeeded, read by the project when that trigger arrives).
 TAbstractRootObj* gRecalcCause = nullptr;
-
-constexpr int32_t kYes = 1;
 
 void addGroup(TDataObj& obj, TSchemaGroup group) {
     for (int32_t id : schemaGroup(group))
@@ -29,13 +26,6 @@ double valueOf(TDataObj* obj, int32_t defID) {
 
 void setValue(TDataObj* obj, int32_t defID, double v) {
     obj->getValueWithID(defID)->setAsFloat(v);
-}
-
-// Nearest whole number, halves to the even neighbour.
-double roundHalfEven(double x) {
-    const double r = std::round(x);
-    if (std::fabs(x - std::trunc(x)) == 0.5) return 2.0 * std::round(x / 2.0);
-    return r;
 }
 
 QString substrateName(TDataObj* obj, int32_t typeDefID) {
@@ -80,7 +70,7 @@ void TProject::setProjectSub(std::unique_ptr<TProjectSubsidy> sub) {
 }
 
 bool TProject::recalcNeeded() const {
-    return getValueWithID(valRecalcNeeded)->getAsInteger() == kYes;
+    return getValueWithID(valRecalcNeeded)->getAsInteger() == kEnumYes;
 }
 
 void TProject::setRecalcAllowed(bool allowed) {
@@ -98,7 +88,7 @@ void TProject::setRecalcAllowed(bool allowed) {
 void TProject::markRecalcNeeded(TAbstractRootObj* cause) {
     if (busyDestroy()) return; // the project's own values may be gone already
     TAbstractDataValue* flag = getValueWithID(valRecalcNeeded);
-    if (flag->getAsInteger() == kYes) {
+    if (flag->getAsInteger() == kEnumYes) {
         // Setting an equal value raises no trigger: a calculation that failed before is retried here.
         if (!busySync()) calcIfAllowed(cause);
         return;
@@ -106,7 +96,7 @@ void TProject::markRecalcNeeded(TAbstractRootObj* cause) {
     TAbstractRootObj* const outer = gRecalcCause;
     gRecalcCause = cause;
     try {
-        flag->setAsInteger(kYes);
+        flag->setAsInteger(kEnumYes);
     } catch (...) {
         gRecalcCause = outer;
         throw;
@@ -263,13 +253,13 @@ void TSubstrateManure::deriveAmounts(int32_t changedDefID) {
             changedVsubi = true;
         else
             setValue(this, valMsub_i, 0);
-        setValue(this, valVsub_i, roundHalfEven(production * (months / 12.0 * animals)));
+        setValue(this, valVsub_i, roundTiesToEven(production * (months / 12.0 * animals)));
         // The write above has run the volume step already (or changed nothing).
         changedVsubi = false;
     } else if (volume && valueOf(this, valVsub_i) != 0) {
         const double density = record ? valueOf(record, valAdmREL_dens_i) : 0.0;
         if (density != 0) changedMsubi = true;
-        setValue(this, valMsub_i, roundHalfEven(density * valueOf(this, valVsub_i)));
+        setValue(this, valMsub_i, roundTiesToEven(density * valueOf(this, valVsub_i)));
         changedMsubi = false;
         if (!changedVsubi) {
             setValue(this, valNanimal, 0);

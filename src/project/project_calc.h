@@ -3,8 +3,7 @@
 // project's output objects. Money is entered and shown in zloty for a Polish project (the engine
 // works in euro).
 //
-// The names of record fields and schema values are mapped through tables (bridge*Fields below), so
-// that a test can check that no field is left out on either side.
+// The names of record fields and schema values are mapped through the tables of project_names.h.
 #pragma once
 
 #include "bgx_engine.h"
@@ -12,10 +11,14 @@
 
 #include "errors.h"
 
-#include <variant>
 #include <vector>
 
 namespace fmx {
+
+// The simple payback time shown for a case that never pays back (the engine's figure is not
+// positive); the report's summary shows its whole years.
+inline constexpr double kNoPayback = 999.9;
+inline constexpr int kNoPaybackYears = static_cast<int>(kNoPayback);
 
 // The project's calculation (installed with installProjectCalc): true when the run completed and
 // its results were written. secObject is an object being removed (it is left out of the inputs), or
@@ -43,52 +46,5 @@ void convFinanceYearList(TDataObjList* list, double factor);
 // The user's form of an engine error: a TBaseDataError of kind tdek_CalcError, for a substrate
 // error with the translated "No valid substrate input: %s".
 TBaseDataError calcErrorOf(const std::exception& error);
-
-// ---- the name tables ----
-using TUserInputField = std::variant<double TBGXUserData::*, int32_t TBGXUserData::*, bool TBGXUserData::*>;
-struct TBridgeInput {
-    const int32_t* objDef; // the input object (BiomassIn, EnergyIn, ...)
-    const char* xml;
-    TUserInputField field;
-    bool money; // multiplied by the currency factor on the way in
-};
-// Every input of gUserData except the substrate mix.
-const std::vector<TBridgeInput>& bridgeUserInputs();
-
-struct TBridgeAdmin {
-    const char* xml; // in AdminVars or its AdmComponentsDatabase
-    double TBGXAdminVars::*field;
-};
-// Every administration variable and cost coefficient (not the substrates and connection classes).
-const std::vector<TBridgeAdmin>& bridgeAdminFields();
-// The eight fields of each connection class, by class (128, 500, 800, 1400, 4000, 8000) and field.
-const std::array<std::array<double TBGXAdminVars::*, 8>, 6>& bridgePconnectFields();
-extern const std::array<const char*, 8> kPconnectXml;
-
-struct TBridgeSubsidy {
-    const int32_t* objDef; // the scheme object
-    const char* xml;
-    double TBGXSubsidy::*field;
-};
-const std::vector<TBridgeSubsidy>& bridgeSubsidyFields();
-
-enum TBridgeOutKind { bokPlain, bokPercent, bokNegated, bokPayback };
-struct TBridgeOutput {
-    const int32_t* objDef; // the output object (a finance case object for finance_spl/npv/irr)
-    QString xml;
-    uint32_t hash;
-    double TBGXUserData::*field;
-    TBridgeOutKind kind;
-    bool money; // converted to zloty by convEurtoPln
-};
-// Every written output except the year lists.
-const std::vector<TBridgeOutput>& bridgeOutputs();
-
-struct TBridgeYearField {
-    const char* xml;
-    double TBGX_Finance_Year::*field;
-};
-// The fields of a projection row written into each finance_year entry.
-const std::vector<TBridgeYearField>& bridgeYearFields();
 
 } // namespace fmx

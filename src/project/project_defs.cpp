@@ -559,19 +559,18 @@ void declareInstallationOutValues() {
         declareFamilyValue(grpInstallationOut, QLatin1String(s.xml), dvtFloat0, QLatin1String(s.unit),
                            QLatin1String(s.caption), u8(s.note));
 
-    const char* const energySuffixes[] = {"_CHP", "_CHP_heat", "_Biomethane", "_Biomethane_ext_heat"};
     for (int c = 0; c < 4; ++c)
         for (const TStemCaptionNote& item : kEnergyItems) {
-            const QString xml = QLatin1String(item.stem) + QLatin1String(energySuffixes[c]);
+            const QString xml =
+                QLatin1String(item.stem) + QLatin1String(kCaseNames[static_cast<size_t>(c)].energy);
             QString caption = c == 0 ? QLatin1String(item.caption) : xml;
             if (xml == QLatin1String("Heat_prod_CHP_heat")) caption = QStringLiteral("heat_prod_CHP_heat");
             declareFamilyValue(grpInstallationOut, xml, dvtFloat0, QString(), caption, u8(item.note));
         }
 
-    const char* const investSuffixes[] = {"_CHP", "_CHP_Heat", "_Biomethane", "_Biomethane_ext_heat"};
     const QString eur = QStringLiteral("EUR");
     for (int c = 0; c < 4; ++c) {
-        const QString suffix = QLatin1String(investSuffixes[c]);
+        const QString suffix = QLatin1String(kCaseNames[static_cast<size_t>(c)].investment);
         const bool chp = c == 0;
         const auto declare = [&](const QString& xml, const QString& unit, const QString& caption,
                                  const QString& note = {}) {
@@ -591,7 +590,7 @@ void declareInstallationOutValues() {
                 declare(xml, QString(), xml, note);
         }
         const QString startupName =
-            c == 1 ? QStringLiteral("Startup_CHP_heat") : QStringLiteral("Startup") + suffix;
+            c == 1 ? QLatin1String(kStartupCHPHeat) : QStringLiteral("Startup") + suffix;
         const auto subsidy = [&]() {
             const QString note = chp ? QStringLiteral("Note: investment subsidy (in case of Poland) as % "
                                                       "over total costs - startup costs")
@@ -654,18 +653,11 @@ const TNoteOverride kExploitationNotes[] = {
 
 // ---- exploitation outputs ----
 void declareExploitationOutValues() {
-    struct TCase {
-        const char* suffix;
-        const char* investment;
-    };
-    const TCase cases[] = {{"_chp", "chp_investment"},
-                           {"_chp_heat", "chp_heat_investment"},
-                           {"_biomethane", "biomethane_investment"},
-                           {"_b_ext_heat", "biomethane_ext_heat_investment"}};
     for (int c = 0; c < 4; ++c) {
-        const QString sfx = QLatin1String(cases[c].suffix);
+        const TCaseNames& names = kCaseNames[static_cast<size_t>(c)];
+        const QString sfx = QLatin1String(names.exploit);
         std::vector<std::pair<QString, QString>> items;
-        items.emplace_back(QLatin1String(cases[c].investment), QStringLiteral("Investment"));
+        items.emplace_back(QLatin1String(names.investmentValue), QStringLiteral("Investment"));
         items.emplace_back(QStringLiteral("yearly_average_depreciation") + sfx,
                            QStringLiteral("Average yearly depreciation"));
         if (c < 2) {
@@ -706,8 +698,8 @@ void declareExploitationOutValues() {
             items.emplace_back(QLatin1String(r.stem) + sfx, QLatin1String(r.caption));
         for (const auto& [xml, caption] : items) {
             const bool payback = xml.startsWith(QLatin1String("simply_payback_time"));
-            const QString stem = xml == QLatin1String(cases[c].investment) ? QStringLiteral("investment")
-                                                                           : xml.chopped(sfx.size());
+            const QString stem = xml == QLatin1String(names.investmentValue) ? QStringLiteral("investment")
+                                                                             : xml.chopped(sfx.size());
             QString note;
             for (const TNoteOverride& n : kExploitationNotes)
                 if (stem == QLatin1String(n.xml)) note = u8(n.note);
@@ -902,13 +894,13 @@ void dmProjectCreateDefsPart3() {
     declareGroup(grpFinYear);
     declareObj<TFinanceYear>(deffinance_year, "Finance Year", "TFinanceYear", "finance_year");
     declareList(ldefFinanceYearList, "FYLI", "Finance overview", deffinance_year, "FinanceYearList");
-    declareObj<TFinanceOutSingle>(deffinance_chp, "Finance CHP", "TFinanceOutSingle", "finance_chp");
+    declareObj<TFinanceOutSingle>(deffinance_chp, "Finance CHP", "TFinanceOutSingle", kCaseNames[0].finance);
     declareObj<TFinanceOutSingle>(deffinance_chp_heat, "Finance CHP + heat", "TFinanceOutSingle",
-                                  "finance_chp_heat");
+                                  kCaseNames[1].finance);
     declareObj<TFinanceOutSingle>(deffinance_biomethane, "Finance Biomethane", "TFinanceOutSingle",
-                                  "finance_biomethane");
+                                  kCaseNames[2].finance);
     declareObj<TFinanceOutSingle>(deffinance_biomethane_ext_heat, "Finance Biomethane ext. heat",
-                                  "TFinanceOutSingle", "finance_biomethane_ext_heat");
+                                  "TFinanceOutSingle", kCaseNames[3].finance);
     declareGroup(grpFinanceOut);
     declareObj<TFinanceOut>(defFinanceOut, "FinanceOut", "TFinanceOut", "FinanceOut");
     declareObj<TProject>(defProjectDigester, "ProjectDigester", "TProject", "ProjectDigester");

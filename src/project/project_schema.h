@@ -5,6 +5,7 @@
 // through their group (schemaGroup) or by XML name.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -29,6 +30,28 @@ extern int32_t defApplGlobalData, defProjectDigester, defProjInputData, defAdmin
 // List definition IDs.
 extern int32_t ldefAdmSubstrateManureList, ldefAdmSubstrateCosubList, ldefAdmPconnectList,
     ldefSubstrateManureList, ldefSubstrateCosubList, ldefFinanceYearList, ldefSubNetList, ldefSubFlaList;
+
+// The name parts that tell the values of the four energy cases apart (CHP, CHP with heat delivery,
+// biomethane, biomethane with external heat, in the engine's order). Each object names its case
+// values in its own way.
+struct TCaseNames {
+    const char* name;            // the case's own name (keys of the risk analysis output)
+    const char* energy;          // InstallationOut energy values: "Heat_prod" + "_CHP_heat"
+    const char* investment;      // InstallationOut investment values: "Digester" + "_CHP_Heat"
+    const char* exploit;         // ExploitationOut values: "out_total" + "_b_ext_heat"
+    const char* finance;         // XML name of the case's object in FinanceOut
+    const char* investmentValue; // the case's investment in ExploitationOut
+};
+inline constexpr std::array<TCaseNames, 4> kCaseNames{{
+    {"chp", "_CHP", "_CHP", "_chp", "finance_chp", "chp_investment"},
+    {"chp_heat", "_CHP_heat", "_CHP_Heat", "_chp_heat", "finance_chp_heat", "chp_heat_investment"},
+    {"biomethane", "_Biomethane", "_Biomethane", "_biomethane", "finance_biomethane",
+     "biomethane_investment"},
+    {"biomethane_ext_heat", "_Biomethane_ext_heat", "_Biomethane_ext_heat", "_b_ext_heat",
+     "finance_biomethane_ext_heat", "biomethane_ext_heat_investment"},
+}};
+// The start-up cost of the second case, the one investment value named with its energy suffix.
+inline constexpr const char* kStartupCHPHeat = "Startup_CHP_heat";
 
 // Error kind of a failed calculation ("Calculation error").
 extern int tdek_CalcError;

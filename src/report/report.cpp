@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "bgx_records.h"
 #include "report_errors.h"
 #include "report_texts.h"
 #include "risk_report.h"
@@ -14,6 +15,8 @@
 #include "fmx_assert.h"
 #include "globals.h"
 #include "project.h"
+#include "project_calc.h"
+#include "project_schema.h"
 #include "translate.h"
 #include "utils.h"
 
@@ -52,24 +55,16 @@ QString roundedText(double v) {
     return QString::number(static_cast<qint64>(roundTiesToEven(v)));
 }
 
-// The four energy cases with the name parts their values carry in each object.
-struct TReportCase {
-    const char* finance;    // FinanceOut sub-object
-    const char* energy;     // InstallationOut energy values
-    const char* investment; // InstallationOut investment values
-    const char* exploit;    // ExploitationOut values
-    const char* investmentValue;
+// The four energy cases: the name parts their values carry in each object, and their titles.
+struct TReportCase : TCaseNames {
     TReportText quickTitle;
     TReportText energyRow;
 };
 constexpr std::array<TReportCase, 4> kCases{{
-    {"finance_chp", "_CHP", "_CHP", "_chp", "chp_investment", rtTitleQuickChp, rtCaseChp},
-    {"finance_chp_heat", "_CHP_heat", "_CHP_Heat", "_chp_heat", "chp_heat_investment", rtTitleQuickChpHeat,
-     rtCaseChpHeat},
-    {"finance_biomethane", "_Biomethane", "_Biomethane", "_biomethane", "biomethane_investment",
-     rtTitleQuickBiomethane, rtCaseBiomethane},
-    {"finance_biomethane_ext_heat", "_Biomethane_ext_heat", "_Biomethane_ext_heat", "_b_ext_heat",
-     "biomethane_ext_heat_investment", rtTitleQuickExtHeat, rtCaseExtHeat},
+    {kCaseNames[0], rtTitleQuickChp, rtCaseChp},
+    {kCaseNames[1], rtTitleQuickChpHeat, rtCaseChpHeat},
+    {kCaseNames[2], rtTitleQuickBiomethane, rtCaseBiomethane},
+    {kCaseNames[3], rtTitleQuickExtHeat, rtCaseExtHeat},
 }};
 
 [[noreturn]] void missingPart(const QString& what) {
@@ -116,7 +111,7 @@ public:
           fBiomassOut(subObj(&project, "BiomassOut")), fInstallationOut(subObj(&project, "InstallationOut")),
           fExploitationOut(subObj(&project, "ExploitationOut")), fFinanceOut(subObj(&project, "FinanceOut")),
           fAdminVars(subObj(&project, "AdminVars")) {
-        fPln = val(fExploitationIn, "financial_aspects_country")->getAsInteger() == 6;
+        fPln = val(fExploitationIn, "financial_aspects_country")->getAsInteger() == kCountryPoland;
     }
 
     // riskSection (the section "Risk" or nothing) follows the financial results.
@@ -609,7 +604,7 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
     const QString revenues = text(val(fExploitationOut, QStringLiteral("in_total") + q(rc.exploit)));
     QString payback =
         firstYearPositiveCumCashflowExcl(*listOf(subObj(fFinanceOut, rc.finance), "FinanceYearList"));
-    if (payback.isEmpty()) payback = QStringLiteral("999");
+    if (payback.isEmpty()) payback = QString::number(kNoPaybackYears);
 
     const double land = val(fInstallationIn, "land_c1_user")->getAsFloat();
     const QString area = land != 0

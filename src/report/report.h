@@ -7,7 +7,7 @@
 // $$TEMPL_DIR$$ (the folder of its CSS and images) and $$TMP_DIR$$ (the folder of the chart
 // images); it is read as UTF-8. Every fixed text goes through tl (report_texts.h); texts the user
 // typed (substrate names, descriptions, the project's file name) are HTML-escaped. In a Polish
-// project (country identifier 6) the money units read PLN.
+// project (kCountryPoland) the money units read PLN.
 //
 // Everything here needs a QApplication (the charts are drawn with Qt Charts) and a project whose
 // schema holds every value the report names; a missing value is a programming error (assertion,

@@ -59,7 +59,7 @@ QString riskMoneyText(double v) {
 
 QString riskYearsText(double v) {
     if (!std::isfinite(v)) return QStringLiteral("-");
-    if (v >= kRiskNoPayback) return rrt(rrtNever);
+    if (v >= kNoPayback) return rrt(rrtNever);
     return formatFloat(v, 1, gUserFormatSettings);
 }
 

@@ -20,7 +20,6 @@ namespace fmx {
 
 namespace {
 
-constexpr int32_t kCountryPoland = 6;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 // Keeps the engine's own records and puts them back when it goes.
@@ -78,12 +77,12 @@ void applyEdits(const TRiskDriver& driver, double x, TRiskRecords& work) {
 }
 
 double shownPayback(double raw) {
-    return raw > 0 ? raw : kRiskNoPayback;
+    return raw > 0 ? raw : kNoPayback;
 }
 
 double paybackPercentile(const std::vector<double>& sorted, double p) {
     const double v = percentileOfSorted(sorted, p);
-    return std::isfinite(v) ? v : kRiskNoPayback;
+    return std::isfinite(v) ? v : kNoPayback;
 }
 
 uint32_t dataChecksum(TProject& project) {

@@ -13,6 +13,7 @@
 // engine refuses is counted in failedRuns and left out of the statistics.
 #pragma once
 
+#include "project_calc.h"
 #include "risk_drivers.h"
 
 #include <array>
@@ -22,9 +23,7 @@
 
 namespace fmx {
 
-inline constexpr int kRiskCaseCount = 4;
-// The payback time of a run that never pays back, as the calculation shows it.
-inline constexpr double kRiskNoPayback = 999.9;
+inline constexpr int kRiskCaseCount = kCaseCount;
 
 struct TRiskOptions {
     int runs = 10000;
@@ -45,7 +44,7 @@ struct TRiskCaseResult {
     double npvP10 = 0, npvP50 = 0, npvP90 = 0, npvMean = 0;
     double probabilityNpvPositive = 0;
     // Percentiles of the payback time; a run that never pays back counts as longer than any other
-    // and a percentile that falls among such runs is kRiskNoPayback.
+    // and a percentile that falls among such runs is kNoPayback.
     double paybackP10 = 0, paybackP50 = 0, paybackP90 = 0;
     std::vector<TRiskTornadoBar> tornado; // largest span first
     std::vector<double> npvSorted;        // the net present value of every completed run, ascending

@@ -1,7 +1,7 @@
 #include "risk_drivers.h"
 
 #include "project.h"
-#include "project_calc.h"
+#include "project_names.h"
 #include "project_schema.h"
 #include "value_paths.h"
 

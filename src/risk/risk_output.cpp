@@ -1,7 +1,7 @@
 #include "risk_output.h"
 
-#include "bgx_case_fields.h"
 #include "jsontext.h"
+#include "project_schema.h"
 
 #include <cmath>
 #include <functional>
@@ -59,7 +59,7 @@ QString riskResultAsJson(const TRiskResult& r) {
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
         const TRiskCaseResult& cr = r.cases[c];
         if (c > 0) out += QStringLiteral(", ");
-        out += jsonString(QLatin1String(kBGXCaseNames[c])) + QStringLiteral(": {");
+        out += jsonString(QLatin1String(kCaseNames[c].name)) + QStringLiteral(": {");
         for (const auto& [key, v] : caseFigures(cr))
             out += QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\": ") + jsonNumber(v) +
                    QStringLiteral(", ");
@@ -105,7 +105,7 @@ QString riskResultAsCsv(const TRiskResult& r) {
     }
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
         const TRiskCaseResult& cr = r.cases[c];
-        const QString p = QStringLiteral("cases.") + QLatin1String(kBGXCaseNames[c]) + QLatin1Char('.');
+        const QString p = QStringLiteral("cases.") + QLatin1String(kCaseNames[c].name) + QLatin1Char('.');
         for (const auto& [key, v] : caseFigures(cr))
             line(p + QLatin1String(key), num(v));
         for (size_t i = 0; i < cr.tornado.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "../project/files_project_fixture.h"
 
 #include "app_start.h"
+#include "bgx_records.h"
 #include "catalogue.h"
 #include "cli.h"
 #include "textkeys.h"
@@ -46,9 +47,6 @@ protected:
 const char* const kTemplates[] = {"UK project template", "NL project template", "DE project template",
                                   "FR project template", "IT project template", "PL project template",
                                   "ET project template", "US project template", "Default project template"};
-const char* const kCaseSuffix[] = {"_chp", "_chp_heat", "_biomethane", "_b_ext_heat"};
-const char* const kCaseInvestment[] = {"chp_investment", "chp_heat_investment", "biomethane_investment",
-                                       "biomethane_ext_heat_investment"};
 
 void expectAllFinite(TDataObj* obj, const QString& at) {
     for (int i = 0; i < obj->ValueCount(); ++i) {
@@ -135,7 +133,7 @@ TEST_F(ShippedDataTest, CombinedHeatAndPowerSizesEfficienciesAndCostsArePlausibl
         // Money is shown in zloty in a Polish project.
         TDataObj* exploitation = p->getSubObjWithDefID(defExploitationIn);
         const bool polish =
-            exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger() == 6; // Poland
+            exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger() == kCountryPoland;
         const double perEuro =
             polish ? exploitation->getValueWithID(valfinancial_aspects_convpln)->getAsFloat() : 1.0;
         const double specific = outValue(*p, "chp_investment") / perEuro / kw;
@@ -156,13 +154,14 @@ TEST_F(ShippedDataTest, CombinedHeatAndPowerSizesEfficienciesAndCostsArePlausibl
                 best = c;
             }
         }
-        const double payback = outValue(*p, (std::string("simply_payback_time") + kCaseSuffix[best]).c_str());
+        const double payback =
+            outValue(*p, (std::string("simply_payback_time") + kCaseNames[best].exploit).c_str());
         const char* money = polish ? " PLN" : " EUR";
         std::cout << name << ": " << kw << " kWe, CHP investment "
                   << std::lround(outValue(*p, "chp_investment")) << money << " (" << std::lround(specific)
                   << " EUR/kWe), best case " << best << " investment "
-                  << std::lround(outValue(*p, kCaseInvestment[best])) << money << ", payback " << payback
-                  << " years, NPV " << std::lround(bestNpv) << money << "\n";
+                  << std::lround(outValue(*p, kCaseNames[best].investmentValue)) << money << ", payback "
+                  << payback << " years, NPV " << std::lround(bestNpv) << money << "\n";
         if (QLatin1String(name) == QLatin1String("Default project template")) {
             EXPECT_GE(payback, 3.0);
             EXPECT_LE(payback, 15.0);

@@ -245,7 +245,7 @@ void fillDairyFarm(TBGXUserData& u) {
     u.financial_aspects_perworkcapital = 2;
     u.financial_aspects_perequity = 20, u.financial_aspects_relperscost = 30;
     u.financial_aspects_costuser_amount = 5000;
-    u.financial_aspects_apply_subsidy = true, u.financial_aspects_country = 1,
+    u.financial_aspects_apply_subsidy = true, u.financial_aspects_country = kCountryNone,
     u.financial_aspects_convpln = 4;
     u.subsidy_building_period = 6;
     u.subsidy_perpayment1 = 30, u.subsidy_perpayment2 = 40, u.subsidy_perpayment3 = 30;

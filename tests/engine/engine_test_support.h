@@ -19,52 +19,16 @@ protected:
     }
 };
 
-// Runs sections 1 to `last` (in the entry's order) on a BGXRun of the globals, without the
-// floating-point checks of the entry, so that a test can read the run's intermediate quantities.
-enum class Upto {
-    Substrates,
-    ChpSizing,
-    Storage,
-    Pipes,
-    ChpEfficiency,
-    SiteArea,
-    Components,
-    Grid,
-    Investment,
-    Costs,
-    Subsidies,
-    Projections,
-    Summary
-};
-
-inline void runSections(BGXRun& run, Upto last) {
+// Runs the sections of a run (in kBGXSections' order) up to and including `last` on a BGXRun of
+// the globals, without the floating-point checks of the entry, so that a test can read the run's
+// intermediate quantities.
+inline void runSections(BGXRun& run, void (BGXRun::*last)()) {
     fill_BGXConstants();
-    run.thermophilicFactor();
-    run.substratesAndBiogas();
-    if (last == Upto::Substrates) return;
-    run.chpSizing();
-    if (last == Upto::ChpSizing) return;
-    run.storageAndDigester();
-    if (last == Upto::Storage) return;
-    run.temperaturesAndPipes();
-    if (last == Upto::Pipes) return;
-    run.chpEfficiency();
-    if (last == Upto::ChpEfficiency) return;
-    run.siteArea();
-    if (last == Upto::SiteArea) return;
-    run.components();
-    if (last == Upto::Components) return;
-    run.electricityAndGrid();
-    if (last == Upto::Grid) return;
-    run.outputsAndInvestment();
-    if (last == Upto::Investment) return;
-    run.yearlyCosts();
-    if (last == Upto::Costs) return;
-    run.subsidiesAndFinancing();
-    if (last == Upto::Subsidies) return;
-    run.projections();
-    if (last == Upto::Projections) return;
-    run.yearlySummary();
+    for (const BGXSection& section : kBGXSections) {
+        (run.*section.run)();
+        if (section.run == last) return;
+    }
+    ADD_FAILURE() << "runSections: the last section to run is no section of kBGXSections";
 }
 
 inline BGXRun makeRun() {

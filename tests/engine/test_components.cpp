@@ -9,7 +9,6 @@ using namespace fmx;
 using fmx::testing::EngineTest;
 using fmx::testing::makeRun;
 using fmx::testing::runSections;
-using fmx::testing::Upto;
 
 namespace {
 const double kCorrection = 1.02 * 1.02; // fixture prices refer to 2009, corrected to 2011 at 2 %
@@ -18,7 +17,7 @@ const double kCorrection = 1.02 * 1.02; // fixture prices refer to 2009, correct
 TEST_F(EngineTest, PlugFlowDigesterReplacesTheStirredOneWithItsMinimum) {
     gUserData.DigesterType = 2;
     BGXRun run = makeRun();
-    runSections(run, Upto::Components);
+    runSections(run, &BGXRun::components);
     EXPECT_EQ(run.digA.invest, 0);
     EXPECT_EQ(run.digA.maint, 0);
     EXPECT_EQ(run.digA.personnel, 0);
@@ -33,7 +32,7 @@ TEST_F(EngineTest, PlugFlowDigesterReplacesTheStirredOneWithItsMinimum) {
     gUserData.DigesterType = 2;
     gAdminVars.C2_Digester_B = 1;
     BGXRun small = makeRun();
-    runSections(small, Upto::Components);
+    runSections(small, &BGXRun::components);
     EXPECT_DOUBLE_EQ(small.digB.raw, 610000);
 }
 
@@ -42,13 +41,13 @@ TEST_F(EngineTest, DryerCostsItsMinimumOnlyWhenSelected) {
     gUserData.Apply_dry = true;
     gAdminVars.C1_Dry = 1; // a curve far below the minimum
     BGXRun run = makeRun();
-    runSections(run, Upto::Components);
+    runSections(run, &BGXRun::components);
     EXPECT_GT(run.HD_MJ, 0);
     EXPECT_DOUBLE_EQ(run.dryer.raw, 150000);
 
     gUserData.Apply_dry = false;
     BGXRun none = makeRun();
-    runSections(none, Upto::Components);
+    runSections(none, &BGXRun::components);
     EXPECT_EQ(none.dryer.raw, 0);
     EXPECT_EQ(none.dryer.invest, 0);
 }
@@ -60,21 +59,21 @@ TEST_F(EngineTest, PlasticTanksAreSplitIntoEqualTanks) {
     gUserData.Cosub_liq_Tstor_user = 6;
     gUserData.Cosub_liq_StorType_user = 4;
     BGXRun withTanks = makeRun();
-    runSections(withTanks, Upto::Components);
+    runSections(withTanks, &BGXRun::components);
     ASSERT_NEAR(withTanks.inNeed_m3[kCosubLiq], 2500, 1e-9);
     gUserData.Cosub_liq_Tstor_user = 0;
     BGXRun without = makeRun();
-    runSections(without, Upto::Components);
+    runSections(without, &BGXRun::components);
     const double threeTanks = ((2500.0 / 3) * 90 + 8000) * 3;
     EXPECT_NEAR(withTanks.storageInvest - without.storageInvest, threeTanks * kCorrection, 1e-6);
 }
 
 TEST_F(EngineTest, StorageTypeNotOfferedByTheStreamCostsNothing) {
     BGXRun run = makeRun();
-    runSections(run, Upto::Components);
+    runSections(run, &BGXRun::components);
     gUserData.Cosub_sol_StorType_user = 1; // maize in a concrete tank: only trenches are priced
     BGXRun concrete = makeRun();
-    runSections(concrete, Upto::Components);
+    runSections(concrete, &BGXRun::components);
     const double trench = (40 * (3000 / 0.7) + 10000) * kCorrection;
     EXPECT_NEAR(run.storageInvest - concrete.storageInvest, trench, 1e-6);
 }
@@ -90,10 +89,10 @@ TEST_F(EngineTest, BoilerIsChosenByTheHeatPower) {
         testdata::fillGlobals();
         gUserData.DigesterType = 2; // its heat is a share of the methane energy: easy to set exactly
         BGXRun probe = makeRun();
-        runSections(probe, Upto::ChpSizing);
+        runSections(probe, &BGXRun::chpSizing);
         gAdminVars.C21_Digester_B = c.ph_kW * 3.6 * 8760 / probe.E_MJ;
         BGXRun run = makeRun();
-        runSections(run, Upto::Components);
+        runSections(run, &BGXRun::components);
         ASSERT_NEAR(run.Ph_kW, c.ph_kW, 1e-9);
         EXPECT_EQ(run.boilerA.s, c.a) << c.ph_kW;
         EXPECT_EQ(run.boilerB.s, c.b) << c.ph_kW;
@@ -109,10 +108,10 @@ TEST_F(EngineTest, BoilerIsChosenByTheHeatPower) {
 
 TEST_F(EngineTest, PowerAtAClassLimitTakesTheNextClass) {
     BGXRun probe = makeRun();
-    runSections(probe, Upto::ChpEfficiency);
+    runSections(probe, &BGXRun::chpEfficiency);
     gAdminVars.Pconnect_128_Pconnect_KW = probe.Pavg_kW;
     BGXRun run = makeRun();
-    runSections(run, Upto::Grid);
+    runSections(run, &BGXRun::electricityAndGrid);
     // Class 500: 60 euro/m x 200 m + 25000, priced from the 2010 offer of the first class.
     EXPECT_NEAR(run.feedIn.raw, 60 * 200 + 25000, 1e-9);
     EXPECT_NEAR(run.feedIn.invest, (60 * 200 + 25000) * 1.02, 1e-9);
@@ -125,14 +124,14 @@ TEST_F(EngineTest, PowerAtAClassLimitTakesTheNextClass) {
         *limit = 1;
     gAdminVars.Pconnect_8000_Pconnect_KW = 0;
     BGXRun big = makeRun();
-    runSections(big, Upto::Grid);
+    runSections(big, &BGXRun::electricityAndGrid);
     EXPECT_NEAR(big.feedIn.raw, 120 * 200 + 250000, 1e-9);
 }
 
 TEST_F(EngineTest, ConsumptionConnectionOfTheChpCasesOnlyWithADoubleConnection) {
     gUserData.Lconsume_elec = 100;
     BGXRun run = makeRun();
-    runSections(run, Upto::Grid);
+    runSections(run, &BGXRun::electricityAndGrid);
     EXPECT_EQ(run.consume[kCaseCHP].invest, 0);
     EXPECT_EQ(run.consume[kCaseCHPHeat].maint, 0);
     EXPECT_GT(run.consume[kCaseBiomethane].invest, 0);
@@ -141,7 +140,7 @@ TEST_F(EngineTest, ConsumptionConnectionOfTheChpCasesOnlyWithADoubleConnection) 
 
     gUserData.Apply_doubleconnect_elec = true;
     BGXRun both = makeRun();
-    runSections(both, Upto::Grid);
+    runSections(both, &BGXRun::electricityAndGrid);
     EXPECT_NEAR(both.consume[kCaseCHP].invest, (50 * 100 + 10000) * 1.02, 1e-9);
 }
 
@@ -179,7 +178,7 @@ TEST_F(EngineTest, CaseInvestmentsTakeTheirOwnComponents) {
     gUserData.Apply_upgrade = true;
     gUserData.Lfeed_gas = 1000;
     BGXRun run = makeRun();
-    runSections(run, Upto::Investment);
+    runSections(run, &BGXRun::outputsAndInvestment);
     const TBGXUserData& u = gUserData;
     EXPECT_EQ(u.Boiler_CHP, 0);
     EXPECT_EQ(u.Boiler_CHP_Heat, 0); // no remote CHP, so no boiler at the digester
@@ -207,7 +206,7 @@ TEST_F(EngineTest, PersonnelBandJumpsAtBothEnds) {
         double c51, c53, hours;
     };
     BGXRun probe = makeRun();
-    runSections(probe, Upto::Substrates);
+    runSections(probe, &BGXRun::substratesAndBiogas);
     const double m = probe.Mout_t;
     // Below the band: C52 (1). Above: C54 (5). Inside: (M - C51) x (C54 - C52) / (C53 - C51), no C52 added.
     const Case cases[] = {{m + 1, m + 2, 1}, {m - 2, m - 1, 5}, {m - 100, m + 100, 100 * 4 / 200.0}};
@@ -215,14 +214,14 @@ TEST_F(EngineTest, PersonnelBandJumpsAtBothEnds) {
         gAdminVars.C51_Sep = c.c51;
         gAdminVars.C53_Sep = c.c53;
         BGXRun run = makeRun();
-        runSections(run, Upto::Components);
+        runSections(run, &BGXRun::components);
         EXPECT_NEAR(run.sep.personnel, c.hours, 1e-9);
     }
 }
 
 TEST_F(EngineTest, ChpMaintenanceFollowsItsCurve) {
     BGXRun run = makeRun();
-    runSections(run, Upto::Components);
+    runSections(run, &BGXRun::components);
     const double p = run.Pe_kW;
     EXPECT_NEAR(run.chp1.maint, ((0.002 * p + 1) / (p * 1) + p * 0.01) * (1 * 8000), 1e-9);
 }
@@ -230,7 +229,7 @@ TEST_F(EngineTest, ChpMaintenanceFollowsItsCurve) {
 TEST_F(EngineTest, YearlyCostsPerCase) {
     gUserData.biomass_relcost_dig = 3;
     BGXRun run = makeRun();
-    runSections(run, Upto::Costs);
+    runSections(run, &BGXRun::yearlyCosts);
     EXPECT_NEAR(run.purchase_eur, 3000 * 35, 1e-9);
     EXPECT_NEAR(run.digestateExport_eur, 3 * run.Mout_t, 1e-9);
     EXPECT_NEAR(run.dieselCost_eur, 0.3 * 13000 * 1.2, 1e-9);

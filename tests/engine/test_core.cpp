@@ -127,7 +127,7 @@ TEST_F(EngineTest, ArithmeticFaultsEndTheRunAtTheirSection) {
         {"depreciation period 0", [] { gUserData.Tdepr = 0; }, "subsidies, financing and revenues"},
         {"Polish factor 0",
          [] {
-             gUserData.financial_aspects_country = 6;
+             gUserData.financial_aspects_country = kCountryPoland;
              gUserData.financial_aspects_convpln = 0;
          },
          "outputs and investment"},
@@ -190,7 +190,7 @@ TEST_F(EngineTest, NonFiniteInputsNeverGiveASuccessfulRun) {
         {"NaN inflation", [] { gAdminVars.PERInflation = value; }},
         {"NaN subsidy price",
          [] {
-             gUserData.financial_aspects_country = 3;
+             gUserData.financial_aspects_country = kCountryNetherlands;
              gUserData.subnetelec = value;
          }},
     };

@@ -8,7 +8,6 @@ using namespace fmx;
 using fmx::testing::EngineTest;
 using fmx::testing::makeRun;
 using fmx::testing::runSections;
-using fmx::testing::Upto;
 
 namespace {
 // Sets the methane so that the required fuel capacity is exactly pr_kW (no overcapacity).
@@ -18,7 +17,7 @@ void requireFuelCapacity(double pr_kW) {
     gAdminVars.Tchp = 8000;
     // CH4 x 35.8 / (3.6 x 8000) = pr  =>  scale the slurry line accordingly.
     BGXRun probe = makeRun();
-    runSections(probe, Upto::ChpSizing);
+    runSections(probe, &BGXRun::chpSizing);
     const double scale = pr_kW / probe.Pr_kW;
     for (auto& line : gUserData.substrates_mix)
         line.Msub_i *= scale;
@@ -35,7 +34,7 @@ TEST_F(EngineTest, UserEngineCountIsAMinimum) {
         requireFuelCapacity(c.pr);
         gUserData.n_engine = c.userEngines;
         BGXRun run = makeRun();
-        runSections(run, Upto::ChpEfficiency);
+        runSections(run, &BGXRun::chpEfficiency);
         EXPECT_NEAR(run.Pr_kW, c.pr, 1e-6);
         EXPECT_EQ(run.nEngines, c.engines) << "Pr " << c.pr << " user " << c.userEngines;
         // Each engine gets its share of the fuel capacity.
@@ -67,7 +66,7 @@ TEST_F(EngineTest, OwnHeatSharesAndTheRemoteChp) {
     gUserData.Lheatdeliv = 800;
     gUserData.Pheatdeliv_peak = 150;
     BGXRun run = makeRun();
-    runSections(run, Upto::Components);
+    runSections(run, &BGXRun::components);
     const double E = run.E_MJ;
     // The heat network itself is not built (its heat loss is therefore 0); the boiler at the digester is.
     EXPECT_EQ(run.HN_MJ, 0);
@@ -93,7 +92,7 @@ TEST_F(EngineTest, HeatUsePerCase) {
     gUserData.Apply_sep = true;
     gUserData.Apply_dry = true;
     BGXRun run = makeRun();
-    runSections(run, Upto::Components);
+    runSections(run, &BGXRun::components);
     const double H1 = run.HA_MJ + run.HB_MJ + run.HP_MJ + run.HD_MJ;
     EXPECT_GT(run.HP_MJ, 0);
     EXPECT_GT(run.HD_MJ, 0);
@@ -113,7 +112,7 @@ TEST_F(EngineTest, PasteurisingTheSubstrateBelowDigesterTemperatureLowersHeatUse
     gUserData.Past_Feed = 2;
     gAdminVars.TEMPpasteurisation = 30; // below the digester's 38 degrees
     BGXRun run = makeRun();
-    runSections(run, Upto::Components);
+    runSections(run, &BGXRun::components);
     EXPECT_NEAR(run.HP_MJ, 1000 * 4.0 * (30 - 38) / 0.8, 1e-9);
     EXPECT_LT(run.heatUse_MJ[kCaseCHP], run.HA_MJ);
 }
@@ -121,14 +120,14 @@ TEST_F(EngineTest, PasteurisingTheSubstrateBelowDigesterTemperatureLowersHeatUse
 TEST_F(EngineTest, CompressorOnlyAboveInletPressure) {
     gUserData.PRESS_feed_gas = gAdminVars.PRESSin;
     BGXRun run = makeRun();
-    runSections(run, Upto::Grid);
+    runSections(run, &BGXRun::electricityAndGrid);
     EXPECT_EQ(run.P3_W, 0);
     EXPECT_EQ(run.P4_W, 0);
     EXPECT_NEAR(run.elecUse_kWh[kCaseBiomethaneExtHeat], run.elecUse_kWh[kCaseCHP] + run.Ug4_kWh, 1e-9);
 
     testdata::fillGlobals();
     BGXRun run2 = makeRun();
-    runSections(run2, Upto::Grid);
+    runSections(run2, &BGXRun::electricityAndGrid);
     const double k = 1.2963;
     const double expected4 = (std::pow(8 / 1.05, (k - 1) / k) - 1) * (run2.B_Nm3 / 31536000) *
                              (1.013 / 1.05) * 1.05 * 100000 * (k / (k - 1)) / 0.7;
@@ -146,12 +145,12 @@ TEST_F(EngineTest, UpgradingTypeFollowsTheBiogasFlow) {
     for (const Case& c : {Case{661.9, 1}, Case{662, 0}, Case{700, 0}}) {
         testdata::fillGlobals();
         BGXRun probe = makeRun();
-        runSections(probe, Upto::Substrates);
+        runSections(probe, &BGXRun::substratesAndBiogas);
         const double scale = c.flow / probe.Gflow_Nm3h;
         for (auto& line : gUserData.substrates_mix)
             line.Msub_i *= scale;
         BGXRun run = makeRun();
-        runSections(run, Upto::Components);
+        runSections(run, &BGXRun::components);
         EXPECT_NEAR(run.Gflow_Nm3h, c.flow, 1e-9);
         EXPECT_EQ(run.upgA4.s, c.typeA) << c.flow;
         EXPECT_EQ(run.upgB4.s, 1 - c.typeA) << c.flow;
@@ -169,7 +168,7 @@ TEST_F(EngineTest, HeatSoldIsCappedByDemandAndNeverNegative) {
         gUserData.Pheatdeliv_average = c.delivery_kW;
         gAdminVars.C21_Digester_B = 0;
         BGXRun run = makeRun();
-        runSections(run, Upto::Costs);
+        runSections(run, &BGXRun::yearlyCosts);
         run.heatUse_MJ[kCaseCHPHeat] += c.heatUseExtra_MJ;
         run.subsidiesAndFinancing();
         const double demand = (c.demand_kW + c.delivery_kW) * 8760 * 3.6;

@@ -11,7 +11,6 @@ using namespace fmx;
 using fmx::testing::EngineTest;
 using fmx::testing::makeRun;
 using fmx::testing::runSections;
-using fmx::testing::Upto;
 
 namespace {
 
@@ -40,7 +39,7 @@ TBGXFinanceArgs plainArgs(const Streams& s) {
     a.eleccost = 20;
     a.heatcost = 5, a.diesel = 3, a.personnel = 40, a.insurance = 6, a.maintenance = 25, a.costuser = 7;
     a.constrInterest = 12, a.startup2 = 30;
-    a.caseName = "chp";
+    a.energyCase = kCaseCHP;
     return a;
 }
 
@@ -123,7 +122,7 @@ TEST(Projection, TaxOnTheCumulativeResultInTheYearItTurnsPositive) {
     a.constrInterest = 100; // year 0: result -100
     a.revenue = 300;        // year 1: +300, cumulative +200
     a.PERescEnergy = 0;
-    a.caseName = "chp";
+    a.energyCase = kCaseCHP;
     const TBGX_Finance_Years rows = project(a);
     EXPECT_EQ(rows[1].pro_res_result, -100);
     EXPECT_EQ(rows[1].pro_res_tax, 0);
@@ -147,26 +146,38 @@ TEST(Projection, SubsidyRevenuePerCase) {
     a.heatSold = 4000;
     const double g2 = 1.02; // escalation in year 2
 
-    a.caseName = "chp";
+    a.energyCase = kCaseCHP;
     TBGX_Finance_Years rows = project(a);
     EXPECT_NEAR(rows[2].pro_rev_subsidy, 0.2 * 1000 - 1000 * 0.1, 1e-12);
     // Year 2: half the price is below the escalated market value; the subsidy is 0, not a charge.
     ASSERT_LT(0.2 * 0.5 * 1000 - g2 * 1000 * 0.1, 0);
     EXPECT_EQ(rows[3].pro_rev_subsidy, 0);
 
-    a.caseName = "chp_heat";
+    a.energyCase = kCaseCHPHeat;
     rows = project(a);
     // The inclusive heat subsidy (2 x 4 against a market value of 4 x 15) adds nothing.
     EXPECT_NEAR(rows[2].pro_rev_subsidy, (0.2 + 0.05) * 800 - 800 * 0.1, 1e-12);
 
-    a.caseName = "biomethane";
+    a.energyCase = kCaseBiomethane;
     rows = project(a);
     EXPECT_NEAR(rows[2].pro_rev_subsidy, 50 * 0.3, 1e-12);
-    a.caseName = "biomethane_ext_heat";
+    a.energyCase = kCaseBiomethaneExtHeat;
     rows = project(a);
     EXPECT_NEAR(rows[2].pro_rev_subsidy, 60 * 0.3, 1e-12);
     EXPECT_EQ(rows[1].pro_rev_subsidy, 0);
     EXPECT_EQ(rows[1].cas_inc_subsidy, 0); // no investment subsidy given
+}
+
+TEST(Projection, EachCaseBooksItsOwnInvestmentSubsidyAndAnUnknownCaseIsRefused) {
+    Streams s;
+    TBGXFinanceArgs a = plainArgs(s);
+    a.sub1 = 1, a.sub2 = 2, a.sub3 = 3, a.sub4 = 4;
+    for (BGXCase c : {kCaseCHP, kCaseCHPHeat, kCaseBiomethane, kCaseBiomethaneExtHeat}) {
+        a.energyCase = c;
+        EXPECT_EQ(project(a)[1].cas_inc_subsidy, c + 1) << c;
+    }
+    a.energyCase = static_cast<BGXCase>(kCaseCount);
+    EXPECT_THROW(project(a), TBGXCalcError);
 }
 
 TEST(Projection, InclusiveSubsidyIsNotChargedAfterItsPeriod) {
@@ -234,7 +245,7 @@ TEST(InternalRateOfReturn, NoRootGivesNothingAndLeavesTheFlagsClean) {
 
 TEST_F(EngineTest, FinancingOfEachCase) {
     BGXRun run = makeRun();
-    runSections(run, Upto::Subsidies);
+    runSections(run, &BGXRun::subsidiesAndFinancing);
     for (size_t c = 0; c < 4; ++c) {
         const double D = run.Dc[c];
         // Payments of 30, 40 and 30 % at 0, 50 and 100 % of six months; 80 % borrowed at 5 %.
@@ -264,7 +275,7 @@ TEST_F(EngineTest, FullEquityMeansNoLoanAndNoInterest) {
 }
 
 TEST_F(EngineTest, ResultsOfEachCaseAgreeWithItsProjection) {
-    gUserData.financial_aspects_country = 7; // a profitable scheme, so that every rate exists
+    gUserData.financial_aspects_country = kCountryItaly; // a profitable scheme, so that every rate exists
     gUserData.energy_production_relpricebiometh = 1.5;
     ASSERT_TRUE(dmCalcBGX(gUserData));
     const TBGXUserData& u = gUserData;

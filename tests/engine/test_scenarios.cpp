@@ -129,7 +129,7 @@ HandProjection handProjection(const HandCase& c) {
 //    bonus). Digestate is exported at 3 euro/t.
 // ---------------------------------------------------------------------------------------------------
 TEST_F(EngineTest, ScenarioGermanDairyFarmWithChpOnly) {
-    gUserData.financial_aspects_country = 2;
+    gUserData.financial_aspects_country = kCountryGermany;
     gUserData.subgerapplymanure = true;
     gUserData.subgerapplychp = true;
     gUserData.biomass_relcost_dig = 3;
@@ -306,7 +306,7 @@ TEST_F(EngineTest, ScenarioDutchPlantWithHeatDeliveryAndSeparation) {
     in.Apply_sep = true;
     in.biomass_relcost_thickfrac = 5;
     in.biomass_relcost_liqfrac = 2;
-    in.financial_aspects_country = 3;
+    in.financial_aspects_country = kCountryNetherlands;
     in.subnetelec = 0.16;
     gAdminVars.REL_Dig_Dens = 1.05;
     ASSERT_TRUE(dmCalcBGX(gUserData));
@@ -505,7 +505,7 @@ TEST_F(EngineTest, ScenarioPolishBiomethanePlant) {
     in.Apply_past = true;
     in.Mpast_user = 2000;
     in.Past_Feed = 1;
-    in.financial_aspects_country = 6;
+    in.financial_aspects_country = kCountryPoland;
     gAdminVars.REL_Dig_Dens = 1.05;
     ASSERT_TRUE(dmCalcBGX(gUserData));
     const TBGXUserData& u = gUserData;

@@ -5,19 +5,18 @@ using namespace fmx;
 using fmx::testing::EngineTest;
 using fmx::testing::makeRun;
 using fmx::testing::runSections;
-using fmx::testing::Upto;
 
 TEST_F(EngineTest, InputStorageNeedIsNeverNegative) {
     // 10000 t of slurry at 1 t/m3 is 10000 m3/year; 6 months with 2000 m3 available needs 3000 m3.
     BGXRun run = makeRun();
-    runSections(run, Upto::Storage);
+    runSections(run, &BGXRun::storageAndDigester);
     EXPECT_NEAR(run.inNeed_m3[kManLiq], 3000, 1e-9);
     // Maize: 3000 t / 0.7 t/m3 for 12 months.
     EXPECT_NEAR(run.inNeed_m3[kCosubSol], 3000 / 0.7, 1e-9);
 
     gUserData.Man_liq_Vstor_avail_user = 6000;
     BGXRun run2 = makeRun();
-    runSections(run2, Upto::Storage);
+    runSections(run2, &BGXRun::storageAndDigester);
     EXPECT_EQ(run2.inNeed_m3[kManLiq], 0);
 }
 
@@ -25,7 +24,7 @@ TEST_F(EngineTest, EmptyDatabaseEntriesAndUnnamedLinesAddNoVolume) {
     // The database entries after the sixth are empty (no name, density 0); the mix lines after the
     // second are empty too. Their matching must neither fail nor add volume.
     BGXRun run = makeRun();
-    runSections(run, Upto::Storage);
+    runSections(run, &BGXRun::storageAndDigester);
     EXPECT_NEAR(run.inVolume_m3[kManLiq], 10000, 1e-9);
     EXPECT_NEAR(run.inVolume_m3[kCosubSol], 3000 / 0.7, 1e-9);
     EXPECT_EQ(run.inVolume_m3[kCosubLiq], 0);
@@ -38,7 +37,7 @@ TEST_F(EngineTest, StreamVolumesMatchByNameOnlyAndCountLinesAfterAGap) {
     gAdminVars.Substrates[20].SubType_i = 3; // same name, now a liquid co-substrate of density 0.7
     gUserData.substrates_mix[5] = {"Pig slurry", 1, 500, 0};
     BGXRun run = makeRun();
-    runSections(run, Upto::Storage);
+    runSections(run, &BGXRun::storageAndDigester);
     EXPECT_NEAR(run.inVolume_m3[kCosubLiq], 3000 / 0.7, 1e-9);
     EXPECT_EQ(run.inVolume_m3[kCosubSol], 0);
     EXPECT_NEAR(run.inVolume_m3[kManLiq], 10500, 1e-9);
@@ -49,7 +48,7 @@ TEST_F(EngineTest, DigestateSplitIsByMassAndEachStreamDividedByItsDensityOnce) {
     gAdminVars.REL_thickfrac_dens = 0.8;
     gUserData.Apply_sep = true;
     BGXRun run = makeRun();
-    runSections(run, Upto::Storage);
+    runSections(run, &BGXRun::storageAndDigester);
     const double D = gUserData.Biomass_total_output_ton;
     const double dmOut = gUserData.Dry_matter_output / 100;
     const double T = ((dmOut - 0.04) * D) / (0.25 - 0.04);
@@ -90,7 +89,7 @@ TEST_F(EngineTest, StreamsAndStorageFactorsFollowTheTreatment) {
         gUserData.Apply_UFRO = c.ufro;
         gUserData.Water_Tstor_user = 6;
         BGXRun run = makeRun();
-        runSections(run, Upto::Storage);
+        runSections(run, &BGXRun::storageAndDigester);
         for (size_t i = 0; i < kOutStreamCount; ++i) {
             EXPECT_NE(run.outQty_t[i], 0) << "stream " << i << " is always computed";
             EXPECT_DOUBLE_EQ(run.exported_t[i], c.exists[i] ? run.outQty_t[i] : 0) << "stream " << i;
@@ -102,10 +101,10 @@ TEST_F(EngineTest, StreamsAndStorageFactorsFollowTheTreatment) {
 
 TEST_F(EngineTest, DryMatterAtTheLiquidShareGivesNoThickFraction) {
     BGXRun run = makeRun();
-    runSections(run, Upto::Substrates);
+    runSections(run, &BGXRun::substratesAndBiogas);
     gAdminVars.RAT_dm_liqfrac = gUserData.Dry_matter_output / 100;
     BGXRun run2 = makeRun();
-    runSections(run2, Upto::Storage);
+    runSections(run2, &BGXRun::storageAndDigester);
     EXPECT_NEAR(run2.outQty_t[kThickFrac], 0, 1e-9);
     EXPECT_NEAR(run2.outQty_t[kLiqFrac], run2.outQty_t[kDigestate], 1e-9);
 }
@@ -114,7 +113,7 @@ TEST_F(EngineTest, OnlyConcreteSteelAndPlasticTanksNeedStirring) {
     // Liquid manure need 3000 m3 (type 1), digestate storage (type 1), maize trench (type 5),
     // water bag (type 3): only the concrete tanks count.
     BGXRun run = makeRun();
-    runSections(run, Upto::Storage);
+    runSections(run, &BGXRun::storageAndDigester);
     EXPECT_NEAR(run.Vc_m3, run.inNeed_m3[kManLiq] + run.outStorage_m3[kDigestate], 1e-9);
     EXPECT_EQ(run.Vsp_m3, 0);
 
@@ -123,7 +122,7 @@ TEST_F(EngineTest, OnlyConcreteSteelAndPlasticTanksNeedStirring) {
     gUserData.Dig_StorType_user = 4;
     gUserData.Cosub_sol_StorType_user = 3;
     BGXRun run2 = makeRun();
-    runSections(run2, Upto::Storage);
+    runSections(run2, &BGXRun::storageAndDigester);
     EXPECT_NEAR(run2.Vsp_m3, run2.inNeed_m3[kManLiq] + run2.outStorage_m3[kDigestate], 1e-9);
     EXPECT_EQ(run2.Vc_m3, 0);
 }

@@ -8,17 +8,15 @@ using namespace fmx;
 using fmx::testing::EngineTest;
 using fmx::testing::makeRun;
 using fmx::testing::runSections;
-using fmx::testing::Upto;
 
 namespace {
-enum { kNone = 1, kGermany, kNetherlands, kFlanders, kWallonia, kPoland, kItaly, kEstonia };
 
 // Runs up to the subsidy streams with the given scheme and an average electric power of pavg_kW
 // (when given), so that the scheme rules can be checked on round figures.
 BGXRun streamsAt(int scheme, double pavg_kW = -1) {
     gUserData.financial_aspects_country = scheme;
     BGXRun run = makeRun();
-    runSections(run, Upto::Costs);
+    runSections(run, &BGXRun::yearlyCosts);
     if (pavg_kW >= 0) run.Pavg_kW = pavg_kW;
     run.subsidiesAndFinancing();
     return run;
@@ -26,7 +24,7 @@ BGXRun streamsAt(int scheme, double pavg_kW = -1) {
 } // namespace
 
 TEST_F(EngineTest, WithoutSubsidiesOnlyTheSalesCount) {
-    for (int scheme : {kGermany, kItaly, kEstonia, kPoland}) {
+    for (int scheme : {kCountryGermany, kCountryItaly, kCountryEstonia, kCountryPoland}) {
         testdata::fillGlobals();
         gUserData.financial_aspects_apply_subsidy = false;
         gUserData.financial_aspects_country = scheme;
@@ -45,7 +43,7 @@ TEST_F(EngineTest, WithoutSubsidiesOnlyTheSalesCount) {
 }
 
 TEST_F(EngineTest, UnknownSchemeCodeCountsAsNone) {
-    gUserData.financial_aspects_country = 1;
+    gUserData.financial_aspects_country = kCountryNone;
     ASSERT_TRUE(dmCalcBGX(gUserData));
     const TBGXUserData none = gUserData;
     testdata::fillGlobals();
@@ -70,7 +68,7 @@ TEST_F(EngineTest, GermanBandSharesAndTariff) {
         testdata::fillGlobals();
         gUserData.subgerapplymanure = true;
         gUserData.subgerapplychp = true;
-        BGXRun run = streamsAt(kGermany, c.pavg);
+        BGXRun run = streamsAt(kCountryGermany, c.pavg);
         const double feeA = 11.67 + 7 + 4, feeB = 9.18 + 7 + 1, feeC = 8.25 + 4, feeD = 7.79;
         const double tariff = (feeA * c.a + feeB * c.b + feeC * c.c + feeD * c.d + 3) / 100;
         EXPECT_NEAR(run.R1.RELSubs, tariff, 1e-12) << "P " << c.pavg;
@@ -83,7 +81,7 @@ TEST_F(EngineTest, GermanBandSharesAndTariff) {
 
 TEST_F(EngineTest, InclusiveTariffDeductsTheSales) {
     ASSERT_TRUE((gSubsidy.SubGerApply.SubApplyElecCompl));
-    BGXRun run = streamsAt(kGermany);
+    BGXRun run = streamsAt(kCountryGermany);
     const TBGXUserData& u = gUserData;
     const double S1 = run.R1.RELSubs * run.Eel_kWh;
     EXPECT_NEAR(u.in_electricity_chp, run.Eel_kWh * 0.10, 1e-6);
@@ -92,7 +90,7 @@ TEST_F(EngineTest, InclusiveTariffDeductsTheSales) {
     // A tariff below the market price earns no subsidy at all.
     testdata::fillGlobals();
     gUserData.energy_production_relpriceelec = 5;
-    streamsAt(kGermany);
+    streamsAt(kCountryGermany);
     EXPECT_EQ(gUserData.in_subsidy_electricity_chp, 0);
 }
 
@@ -100,22 +98,22 @@ TEST_F(EngineTest, GermanHeatNetworkSubsidyOnlyForABuiltHeatNetwork) {
     gUserData.Apply_heat = true;
     gUserData.Lheatdeliv = 500;
     gUserData.Pheatdeliv_peak = 200;
-    BGXRun built = streamsAt(kGermany);
+    BGXRun built = streamsAt(kCountryGermany);
     EXPECT_NEAR(gUserData.Subsidy_CHP_Heat, built.dh_mm * 500 * 1.0, 1e-9);
     EXPECT_EQ(gUserData.Subsidy_CHP, 0);
 
     // With the CHP at the customer there is no heat network and no subsidy for it.
     gUserData.Apply_biogasnet = true;
-    streamsAt(kGermany);
+    streamsAt(kCountryGermany);
     EXPECT_EQ(gUserData.Subsidy_CHP_Heat, 0);
     gUserData.Apply_biogasnet = false;
     gUserData.Apply_heat = false;
-    streamsAt(kGermany);
+    streamsAt(kCountryGermany);
     EXPECT_EQ(gUserData.Subsidy_CHP_Heat, 0);
 }
 
 TEST_F(EngineTest, DutchSubsidyLastsItsYearsOnNetProduction) {
-    BGXRun run = streamsAt(kNetherlands);
+    BGXRun run = streamsAt(kCountryNetherlands);
     EXPECT_NEAR(run.R1.Esubs, run.Eel_kWh - run.elecUse_kWh[kCaseCHP], 1e-6);
     EXPECT_EQ(run.R1.RELSubs, 0.08);
     EXPECT_EQ(run.R4.RELSubs, 0.3);
@@ -128,7 +126,7 @@ TEST_F(EngineTest, DutchSubsidyLastsItsYearsOnNetProduction) {
 
 TEST_F(EngineTest, FlemishCertificatesCountTheHeatSoldInKWh) {
     gUserData.subflachpesc = 2;
-    BGXRun run = streamsAt(kFlanders);
+    BGXRun run = streamsAt(kCountryFlanders);
     const double F = 1 - 1 / (run.etaEl / 0.4 + run.etaTh / 0.9);
     // Quantities in kWh against prices per kWh (27 EUR per MWh certificate = 0.027 EUR/kWh).
     const double q2 = (1 - run.s2) * run.Eel_kWh / 0.4 +
@@ -146,7 +144,7 @@ TEST_F(EngineTest, FlemishCertificatesCountTheHeatSoldInKWh) {
 }
 
 TEST_F(EngineTest, WalloonCertificatesByCo2Reduction) {
-    BGXRun run = streamsAt(kWallonia);
+    BGXRun run = streamsAt(kCountryWallonia);
     const double r = (10000 * 0.1 + 3000 * 0.4) / 13000;
     const double ratio = 456 / 0.55;
     const double k = (ratio + (run.heatSold_MJ / run.E_MJ) / run.etaEl * (456 / 0.9) - r / run.etaEl) / ratio;
@@ -158,7 +156,7 @@ TEST_F(EngineTest, WalloonCertificatesByCo2Reduction) {
 }
 
 TEST_F(EngineTest, PolishCertificatesAndInvestmentSubsidy) {
-    BGXRun run = streamsAt(kPoland);
+    BGXRun run = streamsAt(kCountryPoland);
     const double PES = (1 - 1 / (run.etaEl / 0.525 + run.etaTh / 0.9)) * 100;
     ASSERT_GT(PES, 0); // small plant with PES above the yellow limit of 0: yellow certificates
     EXPECT_NEAR(run.R1.RELSubs, 280.0 / 4 / 1000, 1e-15);
@@ -177,30 +175,30 @@ TEST_F(EngineTest, PolishCertificatesAndInvestmentSubsidy) {
     gUserData.subpolinvper = 0.001;
     gUserData.subpolinvmin = 100000;
     gUserData.subpolinv = 200000;
-    BGXRun fixed = streamsAt(kPoland);
+    BGXRun fixed = streamsAt(kCountryPoland);
     for (size_t c = 0; c < 4; ++c)
         EXPECT_NEAR(fixed.Sub[c], 200000 / 4.0, 1e-9);
     gUserData.subpolinv = 0;
-    BGXRun minimum = streamsAt(kPoland);
+    BGXRun minimum = streamsAt(kCountryPoland);
     EXPECT_NEAR(minimum.Sub[0], 100000 / 4.0, 1e-9);
     gUserData.subpolinvper = 90;
     gUserData.subpolinvmax = 400000;
-    BGXRun maximum = streamsAt(kPoland);
+    BGXRun maximum = streamsAt(kCountryPoland);
     EXPECT_NEAR(maximum.Sub[0], 400000 / 4.0, 1e-9);
 }
 
 TEST_F(EngineTest, ItalianTariffBySize) {
-    BGXRun small = streamsAt(kItaly, 999);
+    BGXRun small = streamsAt(kCountryItaly, 999);
     EXPECT_EQ(small.R1.RELSubs, 0.28);
     EXPECT_EQ(small.R1.CFsubs[14], 1);
     EXPECT_EQ(small.R1.CFsubs[15], 0);
-    BGXRun large = streamsAt(kItaly, 1000);
+    BGXRun large = streamsAt(kCountryItaly, 1000);
     EXPECT_EQ(large.R1.RELSubs, 0.18);
 }
 
 TEST_F(EngineTest, EstonianInvestmentSubsidyIsCapped) {
     gUserData.subestapplyyoung = true;
-    BGXRun run = streamsAt(kEstonia);
+    BGXRun run = streamsAt(kCountryEstonia);
     for (size_t c = 0; c < 4; ++c)
         EXPECT_NEAR(run.Sub[c], std::min(0.40 * (run.Bc[c] + run.Ld), 500000.0), 1e-6);
     EXPECT_EQ(run.Sub[kCaseBiomethane], 500000); // the biomethane plant is above the cap
@@ -210,7 +208,7 @@ TEST_F(EngineTest, EstonianInvestmentSubsidyIsCapped) {
 }
 
 TEST_F(EngineTest, HeatSubsidyIsZeroUnderEveryScheme) {
-    for (int scheme = kNone; scheme <= kEstonia; ++scheme) {
+    for (int scheme = kCountryNone; scheme <= kCountryEstonia; ++scheme) {
         testdata::fillGlobals();
         gUserData.Pheatdeliv_average = 50;
         gUserData.financial_aspects_country = scheme;

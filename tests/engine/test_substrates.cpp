@@ -5,7 +5,6 @@ using namespace fmx;
 using fmx::testing::EngineTest;
 using fmx::testing::makeRun;
 using fmx::testing::runSections;
-using fmx::testing::Upto;
 
 namespace {
 // One line of 1000 t of a substrate with 10 % organic dry matter, yield 500 and 60 % methane.
@@ -35,7 +34,7 @@ TEST_F(EngineTest, RetentionTimeFactorFollowsTheCurveAndIsCappedAbove) {
     for (const Case& c : cases) {
         singleLine(c.retention, c.recommended);
         BGXRun run = makeRun();
-        runSections(run, Upto::Substrates);
+        runSections(run, &BGXRun::substratesAndBiogas);
         // 1000 t x 10 % = 100 t organic dry matter x 500 Nm3/t = 50000 Nm3 before the correction.
         EXPECT_NEAR(run.G_Nm3, 50000 * c.factor, 1e-6) << "Trt " << c.retention;
         EXPECT_NEAR(run.CH4_Nm3, 0.6 * 50000 * c.factor, 1e-6);
@@ -45,7 +44,7 @@ TEST_F(EngineTest, RetentionTimeFactorFollowsTheCurveAndIsCappedAbove) {
 TEST_F(EngineTest, EmptyMixGivesZerosWithoutError) {
     gUserData.substrates_mix = {};
     BGXRun run = makeRun();
-    runSections(run, Upto::Storage);
+    runSections(run, &BGXRun::storageAndDigester);
     EXPECT_EQ(run.G_Nm3, 0);
     EXPECT_EQ(gUserData.per_methane_in_biogas, 0);
     EXPECT_EQ(gUserData.Biogas_ton, 0);
@@ -65,7 +64,7 @@ TEST_F(EngineTest, MatchNeedsNameAndTypeAndTakesTheFirstEntry) {
     gAdminVars.Substrates[10] = gAdminVars.Substrates[4];
     gAdminVars.Substrates[10].BiogasProd = 9999;
     BGXRun run = makeRun();
-    runSections(run, Upto::Substrates);
+    runSections(run, &BGXRun::substratesAndBiogas);
     EXPECT_EQ(run.lineEntry[1], 4);
 }
 
@@ -73,7 +72,7 @@ TEST_F(EngineTest, BiogasMassAboveInputMassCapsMethaneButNotBiogas) {
     singleLine(30, 30);
     gAdminVars.Substrates[0].BiogasProd = 100000; // a yield table error
     BGXRun run = makeRun();
-    runSections(run, Upto::Substrates);
+    runSections(run, &BGXRun::substratesAndBiogas);
     const double biogas = 100 * 100000 * 0.9989;
     const double mass = (0.6 * 0.00072 + 0.4 * 0.001986) * biogas;
     ASSERT_GT(mass, 1000);
@@ -94,7 +93,7 @@ TEST_F(EngineTest, MassBalanceAndConcentrations) {
     gAdminVars.Substrates[0].Potassium = 0.3;
     gAdminVars.PERminN = 10;
     BGXRun run = makeRun();
-    runSections(run, Upto::Substrates);
+    runSections(run, &BGXRun::substratesAndBiogas);
     const TBGXUserData& u = gUserData;
     EXPECT_NEAR(u.Mineralised_nitrogen_input, 2, 1e-12);
     EXPECT_NEAR(u.Mineralised_nitrogen_output, 2.2, 1e-12);
@@ -118,6 +117,6 @@ TEST_F(EngineTest, MassBalanceAndConcentrations) {
 
 TEST_F(EngineTest, DigesterVolumeFromMeanOfInAndOutVolume) {
     BGXRun run = makeRun();
-    runSections(run, Upto::Storage);
+    runSections(run, &BGXRun::storageAndDigester);
     EXPECT_NEAR(run.Vdig_m3, ((run.Vin_m3 + run.Vout_m3) / 2) * (60.0 / 365), 1e-9);
 }

@@ -2,6 +2,7 @@
 
 #include "page_biomass.h"
 
+#include "bgx_records.h"
 #include "extgrid.h"
 
 #include <QPushButton>
@@ -130,7 +131,7 @@ TEST_F(BiomassPageTest, SortByTypeThenNameWithEmptyRowsLast) {
 TEST_F(BiomassPageTest, CostUnitFollowsTheCountry) {
     open();
     EXPECT_EQ(page->grid(0)->cells(6, 1), QStringLiteral("EUR/ton"));
-    sub(defExploitationIn)->getValueWithID(valfinancial_aspects_country)->setAsInteger(6);
+    sub(defExploitationIn)->getValueWithID(valfinancial_aspects_country)->setAsInteger(kCountryPoland);
     page->formShow(nullptr);
     EXPECT_EQ(page->grid(0)->cells(6, 1), QStringLiteral("PLN/ton"));
 }

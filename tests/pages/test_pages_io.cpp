@@ -3,6 +3,7 @@
 #include "page_inputs.h"
 #include "page_outputs.h"
 
+#include "bgx_records.h"
 #include "datalinks.h"
 #include "extgrid.h"
 
@@ -94,7 +95,7 @@ TEST_F(PagesIOTest, InstallationGroupsAndCurrencyLabels) {
     EXPECT_EQ(page->built()->unit(QStringLiteral("land_c1_user"))->text(), QStringLiteral("€/ha"));
     EXPECT_EQ(page->built()->unit(QStringLiteral("Total"))->text(), QStringLiteral("(€)"));
 
-    setInt(defExploitationIn, "financial_aspects_country", 6);
+    setInt(defExploitationIn, "financial_aspects_country", kCountryPoland);
     page->formShow(nullptr);
     EXPECT_EQ(page->built()->unit(QStringLiteral("land_c1_user"))->text(), QStringLiteral("PLN/ha"));
     EXPECT_EQ(page->built()->unit(QStringLiteral("INVuser_amount"))->text(), QStringLiteral("PLN"));
@@ -138,8 +139,9 @@ TEST_F(PagesIOTest, CostsSwitchToPolandAndBackWithoutLeavingThePage) {
         emit country->activated(index); // what choosing with the mouse or keys sends
         QCoreApplication::processEvents();
     };
-    choose(val(defExploitationIn, "financial_aspects_country")->Definition()->getEnumTextForID(6));
-    EXPECT_EQ(val(defExploitationIn, "financial_aspects_country")->getAsInteger(), 6);
+    choose(
+        val(defExploitationIn, "financial_aspects_country")->Definition()->getEnumTextForID(kCountryPoland));
+    EXPECT_EQ(val(defExploitationIn, "financial_aspects_country")->getAsInteger(), kCountryPoland);
     EXPECT_TRUE(shown(b->panel(QStringLiteral("pnConvPLN"))));
     const std::pair<const char*, const char*> units[] = {{"biomass_relcost_dig", "PLN/ton"},
                                                          {"energy_use_relcost_elec", "PLN/kWh"},
@@ -197,7 +199,7 @@ TEST_F(PagesIOTest, FinanceChartsAreRedrawnAfterARecalculation) {
 
 TEST_F(PagesIOTest, InvestmentOverviewLabelsAndBoldTotals) {
     val(defInstallationIn, "INVuser_description")->setAsString(QStringLiteral("Feeding system"));
-    setInt(defExploitationIn, "financial_aspects_country", 6);
+    setInt(defExploitationIn, "financial_aspects_country", kCountryPoland);
     auto* page = open<TfrmInvestmentOut>();
     EXPECT_EQ(page->built()->caption(QStringLiteral("INVuser_amount"))->text(),
               QStringLiteral("Feeding system"));

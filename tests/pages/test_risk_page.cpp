@@ -74,7 +74,7 @@ TEST_F(RiskPageTest, RunShowsTheAnalysisOfTheFourCasesAndFeedsTheReport) {
              {std::pair{rfrPaybackP10, e.paybackP10}, std::pair{rfrPaybackP50, e.paybackP50},
               std::pair{rfrPaybackP90, e.paybackP90}})
             EXPECT_EQ(figures()->cells(col, row),
-                      v >= kRiskNoPayback ? rrt(rrtNever) : formatFloat(v, 1, gUserFormatSettings));
+                      v >= kNoPayback ? rrt(rrtNever) : formatFloat(v, 1, gUserFormatSettings));
         EXPECT_TRUE(figures()->item(rfrP50, col)->textAlignment() & Qt::AlignRight);
     }
     // Dutch thousands separator in a large amount: the page used the user's format.

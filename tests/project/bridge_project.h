@@ -3,6 +3,7 @@
 
 #include "project.h"
 #include "project_calc.h"
+#include "project_names.h"
 #include "project_schema.h"
 
 #include "bgx_fixture.h"

@@ -32,7 +32,7 @@ inline bool countingCalc(TProject& project, TAbstractRootObj* cause) {
     ++gCalcRuns;
     gCalcCause = cause;
     if (gCalcFails) return false;
-    project.getValueWithID(valRecalcNeeded)->setAsInteger(2);
+    project.getValueWithID(valRecalcNeeded)->setAsInteger(kEnumNo);
     return true;
 }
 

@@ -5,6 +5,7 @@
 
 #include "bridge_project.h"
 #include "project_calc.h"
+#include "project_names.h"
 
 #include "bgx_case_fields.h"
 #include "bgx_fixture.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 
 using namespace fmx;
@@ -57,7 +59,7 @@ double shownValue(const TBridgeOutput& o, double v) {
     case bokNegated:
         return -v;
     case bokPayback:
-        return v > 0 ? v : 999.9;
+        return v > 0 ? v : kNoPayback;
     case bokPlain:
         break;
     }
@@ -223,6 +225,215 @@ TEST_F(BridgeTest, WholeProjectEqualsADirectEngineRun) {
     EXPECT_GT(val("InstallationOut", "Total_CHP")->getAsFloat(), 0);
 }
 
+// The pairing of XML names and record fields, written out here rather than taken from the bridge:
+// the whole-project run above fills the project through the bridge's own tables, so a pair swapped
+// there would round-trip unseen. Every output row and every input row whose XML name is not its
+// field's own name (rows the bridge does not build from the field's name) is listed.
+namespace {
+
+std::string rowKey(const int32_t* objDef, const QString& xml) {
+    return (dmData->FindDataObjDefWithID(*objDef)->XMLName() + QLatin1Char('.') + xml).toStdString();
+}
+
+template <class Field>
+void expectRows(const std::map<std::string, Field>& actual,
+                const std::vector<std::pair<std::string, Field>>& expected) {
+    for (const auto& [key, field] : expected) {
+        const auto it = actual.find(key);
+        if (it == actual.end())
+            ADD_FAILURE() << key << " is not in the bridge's tables";
+        else
+            EXPECT_TRUE(it->second == field) << key << " reaches another field";
+    }
+}
+
+} // namespace
+
+TEST_F(BridgeTest, EveryRenamedRowPairsTheNameWithTheRightField) {
+    using U = TBGXUserData;
+    using A = TBGXAdminVars;
+
+    // Inputs.
+    std::map<std::string, TUserInputField> inputs;
+    for (const TBridgeInput& in : bridgeUserInputs())
+        inputs.emplace(rowKey(in.objDef, QLatin1String(in.xml)), in.field);
+#define FMX_ROW(obj, xml, field)                                                                             \
+    { obj "." xml, TUserInputField(&U::field) }
+    const std::vector<std::pair<std::string, TUserInputField>> renamedInputs{
+        // clang-format off
+        FMX_ROW("BiomassIn", "trt_user", Trt_user),
+        FMX_ROW("BiomassIn", "Digester_type", DigesterType),
+        FMX_ROW("InstallationIn", "mpast_user", Mpast_user),
+        FMX_ROW("InstallationIn", "a_hall_user", A_hall_user),
+        FMX_ROW("InstallationIn", "land_c1_user", Land_C1_user),
+        FMX_ROW("InstallationIn", "tdepr", Tdepr),
+        FMX_ROW("SubsidyIn", "SubGerApplyFormaldehyde", subgerapplyformaldehyde),
+        FMX_ROW("SubsidyIn", "SubGerApplyManure", subgerapplymanure),
+        FMX_ROW("SubsidyIn", "SubGerApplyResidue", subgerapplyresidue),
+        FMX_ROW("SubsidyIn", "SubGerApplyInnovative", subgerapplyinnovative),
+        FMX_ROW("SubsidyIn", "SubGerApplyGas350", subgerapplygas350),
+        FMX_ROW("SubsidyIn", "SubGerApplyGas700", subgerapplygas700),
+        FMX_ROW("SubsidyIn", "SubGerApplyCHP", subgerapplychp),
+        FMX_ROW("SubsidyIn", "SubNetElec", subnetelec),
+        FMX_ROW("SubsidyIn", "SubNetHeat", subnetheat),
+        FMX_ROW("SubsidyIn", "SubNetBiometh", subnetbiometh),
+        FMX_ROW("SubsidyIn", "SubFlaCHPPrice", subflachpprice),
+        FMX_ROW("SubsidyIn", "SubFlaCHPEsc", subflachpesc),
+        FMX_ROW("SubsidyIn", "SubFlaGreenPrice", subflagreenprice),
+        FMX_ROW("SubsidyIn", "SubFlaGreenEsc", subflagreenesc),
+        FMX_ROW("SubsidyIn", "SubWalGreenPrice", subwalgreenprice),
+        FMX_ROW("SubsidyIn", "SubWalGreenEsc", subwalgreenesc),
+        FMX_ROW("SubsidyIn", "SubPolBrownPrice", subpolbrownprice),
+        FMX_ROW("SubsidyIn", "SubPolBrownEsc", subpolbrownesc),
+        FMX_ROW("SubsidyIn", "SubPolBrownDuration", subpolbrownduration),
+        FMX_ROW("SubsidyIn", "SubPolGreenPrice", subpolgreenprice),
+        FMX_ROW("SubsidyIn", "SubPolGreenEsc", subpolgreenesc),
+        FMX_ROW("SubsidyIn", "SubPolGreenDuration", subpolgreenduration),
+        FMX_ROW("SubsidyIn", "SubPolVioletPrice", subpolvioletprice),
+        FMX_ROW("SubsidyIn", "SubPolVioletEsc", subpolvioletesc),
+        FMX_ROW("SubsidyIn", "SubPolVioletDuration", subpolvioletduration),
+        FMX_ROW("SubsidyIn", "SubPolYellowPrice", subpolyellowprice),
+        FMX_ROW("SubsidyIn", "SubPolYellowEsc", subpolyellowesc),
+        FMX_ROW("SubsidyIn", "SubPolYellowDuration", subpolyellowduration),
+        FMX_ROW("SubsidyIn", "SubPolInvPer", subpolinvper),
+        FMX_ROW("SubsidyIn", "SubPolInv", subpolinv),
+        FMX_ROW("SubsidyIn", "SubPolInvMin", subpolinvmin),
+        FMX_ROW("SubsidyIn", "SubPolInvMax", subpolinvmax),
+        FMX_ROW("SubsidyIn", "SubEstApplyYoung", subestapplyyoung),
+        FMX_ROW("SubsidyIn", "SubEstApplyLessFavArea", subestapplylessfavarea),
+        // clang-format on
+    };
+#undef FMX_ROW
+    expectRows(inputs, renamedInputs);
+
+    // The rule files' one renamed value.
+    for (const TBridgeSubsidy& sub : bridgeSubsidyFields())
+        if (sub.field == &TBGXSubsidy::SubPolEffrefElec) {
+            EXPECT_EQ(std::string(sub.xml), "SubPolEffrefEle");
+            EXPECT_EQ(sub.objDef, &defSubsidyPoland);
+        }
+
+    // Connection classes: the k-th value of the c-th database record.
+    const std::array<const char*, 8> pconnectXml{"AdmPconnect_KW",
+                                                 "AdmPconnect_COSTgridconnect",
+                                                 "AdmPconnect_COSTtransport",
+                                                 "AdmPconnect_COSTelec_service",
+                                                 "AdmPconnect_COSTelec_expl",
+                                                 "AdmPconnect_INVnetwork_elec",
+                                                 "AdmPconnect_INVconnect_elec",
+                                                 "AdmPconnect_year_of_data"};
+#define FMX_CLASS(c)                                                                                         \
+    std::array<double A::*, 8> {                                                                             \
+        &A::Pconnect_##c##_Pconnect_KW, &A::Pconnect_##c##_COSTgridconnect,                                  \
+            &A::Pconnect_##c##_COSTtransport, &A::Pconnect_##c##_COSTelec_service,                           \
+            &A::Pconnect_##c##_COSTelec_expl, &A::Pconnect_##c##_INVnetwork_elec,                            \
+            &A::Pconnect_##c##_INVconnect_elec, &A::Pconnect_##c##_year_of_data                              \
+    }
+    const std::array<std::array<double A::*, 8>, 6> classes{
+        FMX_CLASS(128), FMX_CLASS(500), FMX_CLASS(800), FMX_CLASS(1400), FMX_CLASS(4000), FMX_CLASS(8000)};
+#undef FMX_CLASS
+    for (size_t k = 0; k < pconnectXml.size(); ++k) {
+        EXPECT_EQ(std::string(kPconnectXml[k]), pconnectXml[k]);
+        for (size_t c = 0; c < classes.size(); ++c)
+            EXPECT_TRUE(bridgePconnectFields()[c][k] == classes[c][k])
+                << "class " << c << " " << pconnectXml[k];
+    }
+
+    // Outputs: all of them, most built from a stem and a case's name part.
+    std::map<std::string, double U::*> outputs;
+    for (const TBridgeOutput& o : bridgeOutputs())
+        EXPECT_TRUE(outputs.emplace(rowKey(o.objDef, o.xml), o.field).second) << o.xml.toStdString();
+#define FMX_ROW(obj, xml, field)                                                                             \
+    { obj "." xml, &U::field }
+#define FMX_SAME(obj, name) FMX_ROW(obj, #name, name)
+#define FMX_ENERGY(stem)                                                                                     \
+    FMX_SAME("InstallationOut", stem##_CHP), FMX_SAME("InstallationOut", stem##_CHP_heat),                   \
+        FMX_SAME("InstallationOut", stem##_Biomethane),                                                      \
+        FMX_SAME("InstallationOut", stem##_Biomethane_ext_heat)
+#define FMX_INVEST(stem)                                                                                     \
+    FMX_SAME("InstallationOut", stem##_CHP), FMX_SAME("InstallationOut", stem##_CHP_Heat),                   \
+        FMX_SAME("InstallationOut", stem##_Biomethane),                                                      \
+        FMX_SAME("InstallationOut", stem##_Biomethane_ext_heat)
+#define FMX_EXPLOIT(stem)                                                                                    \
+    FMX_SAME("ExploitationOut", stem##_chp), FMX_SAME("ExploitationOut", stem##_chp_heat),                   \
+        FMX_SAME("ExploitationOut", stem##_biomethane),                                                      \
+        FMX_ROW("ExploitationOut", #stem "_b_ext_heat", stem##_biomethane_ext_heat)
+#define FMX_FINANCE(name)                                                                                    \
+    FMX_ROW("finance_chp", #name, name##_chp), FMX_ROW("finance_chp_heat", #name, name##_chp_heat),          \
+        FMX_ROW("finance_biomethane", #name, name##_biomethane),                                             \
+        FMX_ROW("finance_biomethane_ext_heat", #name, name##_biomethane_ext_heat)
+    const std::vector<std::pair<std::string, double U::*>> expectedOutputs{
+        // clang-format off
+        FMX_SAME("BiomassOut", Biomass_total_input_m3), FMX_SAME("BiomassOut", Biomass_total_output_m3),
+        FMX_SAME("BiomassOut", Biomass_total_input_ton), FMX_SAME("BiomassOut", Biomass_total_output_ton),
+        FMX_SAME("BiomassOut", Dry_matter_input), FMX_SAME("BiomassOut", Dry_matter_output),
+        FMX_SAME("BiomassOut", Organic_dry_matter_input), FMX_SAME("BiomassOut", Organic_dry_matter_output),
+        FMX_SAME("BiomassOut", Phosphate_input), FMX_SAME("BiomassOut", Phosphate_output),
+        FMX_SAME("BiomassOut", Nitrogen_org_input), FMX_SAME("BiomassOut", Nitrogen_org_output),
+        FMX_SAME("BiomassOut", Mineralised_nitrogen_input), FMX_SAME("BiomassOut", Mineralised_nitrogen_output),
+        FMX_SAME("BiomassOut", Potassium_input), FMX_SAME("BiomassOut", Potassium_output),
+        FMX_SAME("BiomassOut", Biogas_nm3), FMX_SAME("BiomassOut", Biogas_ton), FMX_SAME("BiomassOut", Methane),
+        FMX_SAME("BiomassOut", per_methane_in_biogas), FMX_SAME("BiomassOut", Utilisation_of_digester),
+        FMX_SAME("BiomassOut", Mineralised_nitrogen),
+
+        FMX_SAME("InstallationOut", Digester), FMX_SAME("InstallationOut", liq_cosubstrates),
+        FMX_SAME("InstallationOut", sol_cosubstrates), FMX_SAME("InstallationOut", liq_manure),
+        FMX_SAME("InstallationOut", sol_manure), FMX_SAME("InstallationOut", Digestate),
+        FMX_SAME("InstallationOut", Thick_fraction), FMX_SAME("InstallationOut", Liq_fraction),
+        FMX_SAME("InstallationOut", dried_thick_fraction), FMX_SAME("InstallationOut", retentate_UF),
+        FMX_SAME("InstallationOut", retentate_RO), FMX_SAME("InstallationOut", water),
+        FMX_ROW("InstallationOut", "number_engine", n_engine), FMX_SAME("InstallationOut", Pchp_el),
+        FMX_SAME("InstallationOut", PEReff_chp_elec), FMX_SAME("InstallationOut", PEReff_chp_therm),
+        FMX_ROW("InstallationOut", "Tpersonnel_total", INVsystem_chp_tpersonnel),
+        FMX_SAME("InstallationOut", flow_biogas_total), FMX_SAME("InstallationOut", flow_biomethane),
+        FMX_ROW("InstallationOut", "Ainstallation", Ainstallation_default_value),
+        FMX_ROW("InstallationOut", "Ahall", Ahall_used_value),
+
+        FMX_ENERGY(Thermal_energy_use), FMX_ENERGY(Electric_energy_use), FMX_ENERGY(Electric_energy_prod),
+        FMX_ENERGY(Biometh_prod),
+        FMX_SAME("InstallationOut", Heat_prod_CHP), FMX_ROW("InstallationOut", "Heat_prod_CHP_heat", heat_prod_CHP_heat),
+        FMX_SAME("InstallationOut", Heat_prod_Biomethane), FMX_SAME("InstallationOut", Heat_prod_Biomethane_ext_heat),
+
+        FMX_INVEST(Digester), FMX_INVEST(Storage), FMX_INVEST(Digestate_treatment), FMX_INVEST(Torch),
+        FMX_INVEST(Pasteurisation), FMX_INVEST(Shovel), FMX_INVEST(Land), FMX_INVEST(Civil_Works),
+        FMX_INVEST(Boiler), FMX_INVEST(CHP), FMX_INVEST(Heatnetwork), FMX_INVEST(Electric_network),
+        FMX_INVEST(Gas_upgrade), FMX_INVEST(Gasnetwork), FMX_INVEST(INVuser_amount), FMX_INVEST(Subtotal),
+        FMX_INVEST(Advise_and_permits), FMX_INVEST(Engineering), FMX_INVEST(Inspection),
+        FMX_INVEST(Contractorsfee), FMX_INVEST(Contingency), FMX_INVEST(Subsidy), FMX_INVEST(Total),
+        FMX_SAME("InstallationOut", Startup_CHP), FMX_ROW("InstallationOut", "Startup_CHP_heat", Startup_CHP_Heat),
+        FMX_SAME("InstallationOut", Startup_Biomethane), FMX_SAME("InstallationOut", Startup_Biomethane_ext_heat),
+
+        FMX_SAME("ExploitationOut", chp_investment), FMX_SAME("ExploitationOut", chp_heat_investment),
+        FMX_SAME("ExploitationOut", biomethane_investment),
+        FMX_SAME("ExploitationOut", biomethane_ext_heat_investment),
+        FMX_EXPLOIT(yearly_average_depreciation), FMX_EXPLOIT(in_total), FMX_EXPLOIT(out_cost_of_financing),
+        FMX_EXPLOIT(out_biomass_input), FMX_EXPLOIT(out_maintenance), FMX_EXPLOIT(out_elec_energy_use),
+        FMX_EXPLOIT(out_therm_energy_use), FMX_EXPLOIT(out_diesel_use), FMX_EXPLOIT(out_personnel_cost),
+        FMX_EXPLOIT(out_insurance), FMX_EXPLOIT(out_digested_biomass_output), FMX_EXPLOIT(out_costuser_amount),
+        FMX_EXPLOIT(out_total), FMX_EXPLOIT(yearly_average_cashflow), FMX_EXPLOIT(simply_payback_time),
+        FMX_SAME("ExploitationOut", in_electricity_chp), FMX_SAME("ExploitationOut", in_subsidy_electricity_chp),
+        FMX_SAME("ExploitationOut", in_electricity_chp_heat),
+        FMX_SAME("ExploitationOut", in_therm_energy_delivery_chp_heat),
+        FMX_SAME("ExploitationOut", in_subsidy_electricity_chp_heat),
+        FMX_SAME("ExploitationOut", in_subsidy_heat_chp_heat),
+        FMX_SAME("ExploitationOut", in_biomethane_biomethane),
+        FMX_SAME("ExploitationOut", in_subsidy_biomethane_biomethane),
+        FMX_ROW("ExploitationOut", "in_biomethane_b_ext_heat", in_biomethane_biomethane_ext_heat),
+        FMX_ROW("ExploitationOut", "in_subsidy_biomethane_b_ext_heat", in_subsidy_biomethane_biomethane_ext_heat),
+
+        FMX_FINANCE(finance_spl), FMX_FINANCE(finance_npv), FMX_FINANCE(finance_irr),
+        // clang-format on
+    };
+#undef FMX_FINANCE
+#undef FMX_EXPLOIT
+#undef FMX_INVEST
+#undef FMX_ENERGY
+#undef FMX_SAME
+#undef FMX_ROW
+    EXPECT_EQ(outputs.size(), expectedOutputs.size());
+    expectRows(outputs, expectedOutputs);
+}
+
 TEST_F(BridgeTest, RenamedValuesReachTheirRecordFields) {
     withRecalcSuspended(project.get(), [&] {
         val("BiomassIn", "trt_user")->setAsFloat(44);
@@ -274,7 +485,7 @@ TEST_F(BridgeTest, FewerThanSixConnectionClassesIsAnError) {
 }
 
 TEST_F(BridgeTest, PolishMoneyIsConvertedOnTheWayInAndOut) {
-    setCountry(6, 4);
+    setCountry(kCountryPoland, 4);
     withRecalcSuspended(project.get(), [&] {
         manureRows()->obj(0)->getValueWithID(valRelcost_i)->setAsFloat(40);
         val("InstallationIn", "INVuser_amount")->setAsFloat(400000);
@@ -323,9 +534,10 @@ TEST_F(BridgeTest, WriteBackNegatesSubsidiesShowsPercentAndPayback) {
          20},
         {&TBGXUserData::PEReff_chp_elec, 0.385, "InstallationOut", "PEReff_chp_elec", 38.5},
         {&TBGXUserData::PEReff_chp_therm, 0.45, "InstallationOut", "PEReff_chp_therm", 45},
-        {&TBGXUserData::simply_payback_time_chp, -3, "ExploitationOut", "simply_payback_time_chp", 999.9},
+        {&TBGXUserData::simply_payback_time_chp, -3, "ExploitationOut", "simply_payback_time_chp",
+         kNoPayback},
         {&TBGXUserData::simply_payback_time_chp_heat, 0, "ExploitationOut", "simply_payback_time_chp_heat",
-         999.9},
+         kNoPayback},
         {&TBGXUserData::simply_payback_time_biomethane_ext_heat, 6.5, "ExploitationOut",
          "simply_payback_time_b_ext_heat", 6.5},
         {&TBGXUserData::Startup_CHP_Heat, 1234, "InstallationOut", "Startup_CHP_heat", 1234},

@@ -263,7 +263,7 @@ TEST_F(ReportTest, PolishProjectsShowPLNInTheMoneyColumnsOnly) {
     };
     check(false);
     setInputs([&] {
-        val("ExploitationIn", "financial_aspects_country")->setAsInteger(6);
+        val("ExploitationIn", "financial_aspects_country")->setAsInteger(kCountryPoland);
         val("ExploitationIn", "financial_aspects_convpln")->setAsFloat(4);
     });
     check(true);
@@ -305,12 +305,15 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
     struct Case {
         double firstPositive; // position of the first positive year, -1 for none
         double maxPayback;
-        const char* payback;
+        int payback;
         bool profitable;
     };
     const Case cases[] = {
-        {-1, 15, "999", false}, {-1, 999, "999", true}, {0, 0, "-1", true}, // the first year already positive
-        {6, 5, "5", true},      {7, 5, "6", false},
+        {-1, 15, kNoPaybackYears, false},
+        {-1, kNoPaybackYears, kNoPaybackYears, true},
+        {0, 0, -1, true}, // the first year already positive
+        {6, 5, 5, true},
+        {7, 5, 6, false},
     };
     TDataObjList* list = years(0);
     ASSERT_GT(list->objCount(), 8);
@@ -322,17 +325,19 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
                 ->getValueWithXML(QStringLiteral("cas_res_cumulative_cashflow_excl"))
                 ->setAsFloat(c.firstPositive >= 0 && i >= c.firstPositive ? 100.0 * (i + 1) : -1000.0 + i);
         financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->setAsFloat(1e12);
-        EXPECT_EQ(firstYearPositiveCumCashflowExcl(*list), c.firstPositive < 0 ? QString() : q(c.payback));
+        EXPECT_EQ(firstYearPositiveCumCashflowExcl(*list),
+                  c.firstPositive < 0 ? QString() : QString::number(c.payback));
         const QString html = report();
-        SCOPED_TRACE(c.payback);
+        const QString payback = QString::number(c.payback);
+        SCOPED_TRACE(payback.toStdString());
         const QString word =
             c.profitable ? QStringLiteral("\"profitable\"") : QStringLiteral("\"not profitable\"");
         EXPECT_TRUE(html.contains(QStringLiteral("<li>Payback period (based on the cashflow): <b>") +
-                                  q(c.payback) + QStringLiteral("</b></li>")));
+                                  payback + QStringLiteral("</b></li>")));
         EXPECT_TRUE(
             html.contains(QStringLiteral("your situation is:&nbsp;<b>") + word + QStringLiteral("</b>.")));
         EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogasinstallation is&nbsp;<b>") + word));
-        EXPECT_TRUE(html.contains(QStringLiteral("based on the cashflow, is <b>") + q(c.payback) +
+        EXPECT_TRUE(html.contains(QStringLiteral("based on the cashflow, is <b>") + payback +
                                   QStringLiteral("</b> years.")));
     }
 }

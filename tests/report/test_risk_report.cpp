@@ -44,7 +44,7 @@ TRiskResult sampleResult() {
         cr.probabilityNpvPositive = 0.75;
         cr.paybackP10 = 6.26;
         cr.paybackP50 = 9.5;
-        cr.paybackP90 = kRiskNoPayback;
+        cr.paybackP90 = kNoPayback;
         const double d = cr.deterministicNpv;
         cr.tornado = {{0, d - 200000, d + 250000}, {1, d - 90000, d + 60000}, {2, std::nan(""), d + 1000}};
     }

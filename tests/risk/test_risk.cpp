@@ -18,8 +18,6 @@ namespace {
 const QString kShipped = QStringLiteral(FMX_SHIPPED_PROGRAM_DIR "/");
 const QString kDefault = QStringLiteral("Default project template");
 const QString kPolish = QStringLiteral("PL project template");
-const char* const kFinance[] = {"finance_chp", "finance_chp_heat", "finance_biomethane",
-                                "finance_biomethane_ext_heat"};
 
 // ---- statistics ----
 
@@ -98,7 +96,7 @@ protected:
     }
     static double npv(TProject& p, int c) {
         return p.getSubObjWithDefID(defFinanceOut)
-            ->getSubObjWithXML(QLatin1String(kFinance[c]))
+            ->getSubObjWithXML(QLatin1String(kCaseNames[c].finance))
             ->getValueWithXML(QStringLiteral("finance_npv"))
             ->getAsFloat();
     }
@@ -153,8 +151,8 @@ TEST_F(RiskTest, TornadoEndsAreExactlyWhatTheCalculationGivesWithTheDriversEdits
                     std::find_if(r.cases[c].tornado.begin(), r.cases[c].tornado.end(),
                                  [&](const TRiskTornadoBar& b) { return b.driver == static_cast<int>(d); });
                 ASSERT_NE(bar, r.cases[c].tornado.end());
-                EXPECT_EQ(bar->npvLow, low[c]) << kFinance[c];
-                EXPECT_EQ(bar->npvHigh, high[c]) << kFinance[c];
+                EXPECT_EQ(bar->npvLow, low[c]) << kCaseNames[c].finance;
+                EXPECT_EQ(bar->npvHigh, high[c]) << kCaseNames[c].finance;
             }
         }
         for (const TRiskCaseResult& cr : r.cases)
