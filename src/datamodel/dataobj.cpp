@@ -4,6 +4,7 @@
 #include "dmerrors.h"
 #include "dmhooks.h"
 #include "hash.h"
+#include "scopedstate.h"
 
 #include "exception_log.h"
 #include "fmx_assert.h"
@@ -666,13 +667,16 @@ bool TDataObj::runVersionRegistration(TAbstractRootObj* objTriggered, int32_t fl
         return false;
     if ((flags & 0xEF) == 0 || !fSignalVersionChanges || objTriggered->nodeKind() != nkValue) return false;
     if (!static_cast<TAbstractDataValue*>(objTriggered)->Definition()->RegVersionChanges()) return false;
-    setBusy(true);
-    for (int32_t id : {gvalCopyFromDBID, gvalCopyFromObjID, gvalCopyFromVersion})
-        if (TAbstractDataValue* v = getValueWithID(id)) v->setAsInteger(-1);
-    fSignalVersionChanges = false;
-    setBusy(false);
-    if (TAbstractDataValue* v = getValueWithID(gvalVersionID)) v->setAsInteger(v->getAsInteger() + 1);
-    fSignalVersionChanges = true;
+    {
+        TBusyScope quiet(*this, false);
+        for (int32_t id : {gvalCopyFromDBID, gvalCopyFromObjID, gvalCopyFromVersion})
+            if (TAbstractDataValue* v = getValueWithID(id)) v->setAsInteger(-1);
+    }
+    {
+        // The version's own change registers nothing.
+        TScopedValue<bool> quiet(fSignalVersionChanges, false);
+        if (TAbstractDataValue* v = getValueWithID(gvalVersionID)) v->setAsInteger(v->getAsInteger() + 1);
+    }
     return true;
 }
 
