@@ -4,6 +4,7 @@
 
 #include "datavalue.h"
 #include "dmhooks.h"
+#include "scopedstate.h"
 
 #include <cmath>
 
@@ -12,9 +13,6 @@ namespace fmx {
 namespace {
 
 TProjectCalcFunction gCalcFunction = nullptr;
-// The object whose change made the pending calculation due (set while an input group raises
-// RecalcNeeded, read by the project when that trigger arrives).
-TAbstractRootObj* gRecalcCause = nullptr;
 
 constexpr int32_t kYes = 1;
 
@@ -103,15 +101,9 @@ void TProject::markRecalcNeeded(TAbstractRootObj* cause) {
         if (!busySync()) calcIfAllowed(cause);
         return;
     }
-    TAbstractRootObj* const outer = gRecalcCause;
-    gRecalcCause = cause;
-    try {
-        flag->setAsInteger(kYes);
-    } catch (...) {
-        gRecalcCause = outer;
-        throw;
-    }
-    gRecalcCause = outer;
+    // The flag's own trigger reaches handleTrigger, which calculates with this cause.
+    TScopedValue<TAbstractRootObj*> holdCause(fRecalcCause, cause);
+    flag->setAsInteger(kYes);
 }
 
 bool TProject::calc(TAbstractRootObj* cause) {
@@ -126,7 +118,7 @@ void TProject::calcIfAllowed(TAbstractRootObj* cause) {
 int32_t TProject::handleTrigger(TAbstractRootObj* objTriggered, int32_t flags, TAbstractRootObj* secObject) {
     if ((flags & trgValueChanged) && !busySync() && !busyDestroy() && objTriggered->nodeKind() == nkValue &&
         objTriggered == getValueWithID(valRecalcNeeded) && recalcNeeded())
-        calcIfAllowed(gRecalcCause);
+        calcIfAllowed(fRecalcCause);
     return flags != 0 ? TDataObjODRoot::handleTrigger(objTriggered, flags, secObject) : 0;
 }
 
