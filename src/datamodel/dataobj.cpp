@@ -383,7 +383,7 @@ QString TDataObj::getNotePathDescr(TAbstractDataValue* value) {
 bool TDataObj::hasLinkedItems() {
     return false;
 }
-TRefObjList* TDataObj::getRefList(int32_t) {
+TRefObjListPtr TDataObj::getRefList(int32_t) {
     return nullptr;
 }
 TDataObjList* TDataObj::getListForNewObj(int32_t) {
@@ -766,7 +766,33 @@ void TDataObjODRoot::deleteObj(bool) {
 
 // ---- TRefObjList ----
 
-TRefObjList::~TRefObjList() = default;
+namespace {
+int gLiveRefObjLists = 0;
+} // namespace
+
+TRefObjList::TRefObjList() {
+    ++gLiveRefObjLists;
+}
+
+TRefObjList::TRefObjList(TDataObjList* view) : fView(view), fOwnList(false) {
+    ++gLiveRefObjLists;
+}
+
+TRefObjList::~TRefObjList() {
+    --gLiveRefObjLists;
+}
+
+TRefObjListPtr TRefObjList::create() {
+    return TRefObjListPtr(new TRefObjList());
+}
+
+TRefObjListPtr TRefObjList::createView(TDataObjList* view) {
+    return TRefObjListPtr(new TRefObjList(view));
+}
+
+int TRefObjList::liveCount() {
+    return gLiveRefObjLists;
+}
 
 int TRefObjList::count() const {
     return fView ? fView->objCount() : static_cast<int>(fDataObjects.size());
@@ -781,10 +807,6 @@ TDataObj* TRefObjList::obj(int i) const {
 void TRefObjList::add(TDataObj* obj) {
     FMX_ASSERT(fOwnList, QStringLiteral("TRefObjList.add: lijst is een view"));
     if (fOwnList) fDataObjects.push_back(obj);
-}
-
-void TRefObjList::endUse() {
-    if (--fUseCount <= 0) delete this;
 }
 
 std::vector<TDataObj*>& TRefObjList::items() {

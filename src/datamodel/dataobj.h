@@ -22,6 +22,7 @@
 
 #include "datavalue.h"
 #include "definitions.h"
+#include "refobjlist.h"
 #include "rootobj.h"
 
 #include <QStringList>
@@ -30,7 +31,6 @@
 
 namespace fmx {
 
-class TRefObjList;
 class TDataObjList;
 class TObjNote;
 
@@ -128,8 +128,8 @@ public:
     bool getObjIsArchived() { return !getObjIsNotArchived(); }
     virtual QString getNotePathDescr(TAbstractDataValue* value);
     virtual bool hasLinkedItems();
-    // Candidates for a reference value of this object (caller releases with endUse); nullptr = none.
-    virtual TRefObjList* getRefList(int32_t valueDefID);
+    // Candidates for a reference value of this object; nullptr = none.
+    virtual TRefObjListPtr getRefList(int32_t valueDefID);
     virtual TDataObjList* getListForNewObj(int32_t objDefID);
 
     // ---- searching ----
@@ -307,11 +307,12 @@ public:
     void sorteer(bool inclSubItems, bool tryNumbers, bool forceChange, const TDataObjCompare& cmp = {});
     static int sorteerOpNaam(TDataObj* a, TDataObj* b);
     static int sorteerOpNaamInclNummers(TDataObj* a, TDataObj* b);
-    // A new owning TRefObjList of the objects passing filter (all when empty), sorted by compare.
-    TRefObjList* getSortedList(const std::function<bool(TDataObj*)>& filter, const TDataObjCompare& compare);
-    TRefObjList* getSortedList(const std::function<bool(TDataObj*)>& filter,
-                               const std::function<struct TSortDataObjInfo(TDataObj*)>& prepareSort,
-                               bool sortAsc);
+    // A new TRefObjList of the objects passing filter (all when empty), sorted by compare.
+    TRefObjListPtr getSortedList(const std::function<bool(TDataObj*)>& filter,
+                                 const TDataObjCompare& compare);
+    TRefObjListPtr getSortedList(const std::function<bool(TDataObj*)>& filter,
+                                 const std::function<struct TSortDataObjInfo(TDataObj*)>& prepareSort,
+                                 bool sortAsc);
 
     TDataObj* searchForDataObjWithID(int32_t id);
     TDataObj* findObjectWithName(const QString& name);
@@ -506,33 +507,6 @@ public:
     void afterCreateOrLoad(bool isNewObj) override;
     int32_t noteKind();
     int32_t noteCode();
-};
-
-// A non-owning list of objects, or a view on a list's own objects. Created with new and use count
-// 1; only endUse destroys it, when the count reaches 0 (the destructor is private, so a list in use
-// can never be destroyed behind its users' backs).
-class TRefObjList {
-public:
-    TRefObjList() = default;
-    explicit TRefObjList(TDataObjList* view) : fView(view), fOwnList(false) {}
-    TRefObjList(const TRefObjList&) = delete;
-    TRefObjList& operator=(const TRefObjList&) = delete;
-
-    int count() const;
-    TDataObj* obj(int i) const;
-    void add(TDataObj* obj); // assertion on a view
-    void startUse() { ++fUseCount; }
-    void endUse();
-    bool isView() const { return !fOwnList; }
-    std::vector<TDataObj*>& items();
-
-private:
-    ~TRefObjList();
-
-    std::vector<TDataObj*> fDataObjects;
-    TDataObjList* fView = nullptr;
-    bool fOwnList = true;
-    int32_t fUseCount = 1;
 };
 
 enum TSortDataValueType : int32_t { dvtsInteger = 0, dvtsFloat = 1, dvtsString = 5, dvtsDateTime = 9 };
