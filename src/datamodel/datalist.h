@@ -77,8 +77,7 @@ public:
     TRefObjListPtr getSortedList(const std::function<bool(TDataObj*)>& filter,
                                  const TDataObjCompare& compare);
     TRefObjListPtr getSortedList(const std::function<bool(TDataObj*)>& filter,
-                                 const std::function<TSortDataObjInfo(TDataObj*)>& prepareSort,
-                                 bool sortAsc);
+                                 const std::function<TSortDataObjInfo(TDataObj*)>& prepareSort, bool sortAsc);
 
     TDataObj* searchForDataObjWithID(int32_t id);
     TDataObj* findObjectWithName(const QString& name);
