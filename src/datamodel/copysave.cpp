@@ -4,6 +4,7 @@
 #include "dmdata.h"
 #include "dmerrors.h"
 #include "dmhooks.h"
+#include "scopedstate.h"
 
 #include "fmx_assert.h"
 
@@ -126,8 +127,7 @@ void TDataObj::copyChangesFrom(TDataObj* fromObj, bool noRegChanges, bool allowC
         FMX_ASSERT(fromObj->noChangesPresent(),
                    QStringLiteral("TDataObj.copyChangesFrom: bron is gewijzigd of nieuw"));
     }
-    const bool wasSync = fBusySync;
-    setBusySync(true);
+    TBusySyncScope syncing(*this);
     FMX_ASSERT(!isFileRoot(this) || isFileRoot(fromObj),
                QStringLiteral("TDataObj.copyChangesFrom: root synchroniseren vanuit een niet-root"));
     if (auto* m = dynamic_cast<TDataObjIDManager*>(this))
@@ -196,7 +196,6 @@ void TDataObj::copyChangesFrom(TDataObj* fromObj, bool noRegChanges, bool allowC
         }
         mine->sortOnLoadOrder();
     }
-    setBusySync(wasSync);
 }
 
 bool TDataObj::anyChangesLeft(bool assertIfAny) {
@@ -409,10 +408,10 @@ void cancelWalk(TDataObjODRoot* root, TDataObj* node) {
 
 void putBack(TAbstractDataValue* v, int32_t n) {
     if (!v) return;
-    const bool wasBusy = v->isBusy();
-    v->setBusy(true);
-    v->setAsInteger(n);
-    v->setBusy(wasBusy);
+    {
+        TBusyScope quiet(*v);
+        v->setAsInteger(n);
+    }
     v->setChanged(false);
 }
 } // namespace

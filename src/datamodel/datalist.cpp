@@ -299,9 +299,9 @@ void TDataObjList::sorteer(bool inclSubItems, bool tryNumbers, bool forceChange,
             o->sorteer(true, tryNumbers, forceChange, cmp);
 }
 
-TRefObjList* TDataObjList::getSortedList(const std::function<bool(TDataObj*)>& filter,
-                                         const TDataObjCompare& compare) {
-    auto* r = new TRefObjList();
+TRefObjListPtr TDataObjList::getSortedList(const std::function<bool(TDataObj*)>& filter,
+                                           const TDataObjCompare& compare) {
+    TRefObjListPtr r = TRefObjList::create();
     for (int i = 0; i < objCount(); ++i) {
         TDataObj* o = obj(i);
         if (!filter || filter(o)) r->add(o);
@@ -312,9 +312,9 @@ TRefObjList* TDataObjList::getSortedList(const std::function<bool(TDataObj*)>& f
     return r;
 }
 
-TRefObjList* TDataObjList::getSortedList(const std::function<bool(TDataObj*)>& filter,
-                                         const std::function<TSortDataObjInfo(TDataObj*)>& prepareSort,
-                                         bool sortAsc) {
+TRefObjListPtr TDataObjList::getSortedList(const std::function<bool(TDataObj*)>& filter,
+                                           const std::function<TSortDataObjInfo(TDataObj*)>& prepareSort,
+                                           bool sortAsc) {
     std::vector<TSortDataObjInfo> recs;
     for (int i = 0; i < objCount(); ++i) {
         TDataObj* o = obj(i);
@@ -327,7 +327,7 @@ TRefObjList* TDataObjList::getSortedList(const std::function<bool(TDataObj*)>& f
         const int c = a.compareWith(b);
         return sortAsc ? c < 0 : c > 0;
     });
-    auto* r = new TRefObjList();
+    TRefObjListPtr r = TRefObjList::create();
     for (const TSortDataObjInfo& info : recs)
         r->add(info.fObj);
     return r;

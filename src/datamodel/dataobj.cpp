@@ -4,6 +4,7 @@
 #include "dmerrors.h"
 #include "dmhooks.h"
 #include "hash.h"
+#include "scopedstate.h"
 
 #include "exception_log.h"
 #include "fmx_assert.h"
@@ -382,7 +383,7 @@ QString TDataObj::getNotePathDescr(TAbstractDataValue* value) {
 bool TDataObj::hasLinkedItems() {
     return false;
 }
-TRefObjList* TDataObj::getRefList(int32_t) {
+TRefObjListPtr TDataObj::getRefList(int32_t) {
     return nullptr;
 }
 TDataObjList* TDataObj::getListForNewObj(int32_t) {
@@ -666,13 +667,16 @@ bool TDataObj::runVersionRegistration(TAbstractRootObj* objTriggered, int32_t fl
         return false;
     if ((flags & 0xEF) == 0 || !fSignalVersionChanges || objTriggered->nodeKind() != nkValue) return false;
     if (!static_cast<TAbstractDataValue*>(objTriggered)->Definition()->RegVersionChanges()) return false;
-    setBusy(true);
-    for (int32_t id : {gvalCopyFromDBID, gvalCopyFromObjID, gvalCopyFromVersion})
-        if (TAbstractDataValue* v = getValueWithID(id)) v->setAsInteger(-1);
-    fSignalVersionChanges = false;
-    setBusy(false);
-    if (TAbstractDataValue* v = getValueWithID(gvalVersionID)) v->setAsInteger(v->getAsInteger() + 1);
-    fSignalVersionChanges = true;
+    {
+        TBusyScope quiet(*this, false);
+        for (int32_t id : {gvalCopyFromDBID, gvalCopyFromObjID, gvalCopyFromVersion})
+            if (TAbstractDataValue* v = getValueWithID(id)) v->setAsInteger(-1);
+    }
+    {
+        // The version's own change registers nothing.
+        TScopedValue<bool> quiet(fSignalVersionChanges, false);
+        if (TAbstractDataValue* v = getValueWithID(gvalVersionID)) v->setAsInteger(v->getAsInteger() + 1);
+    }
     return true;
 }
 
@@ -762,7 +766,33 @@ void TDataObjODRoot::deleteObj(bool) {
 
 // ---- TRefObjList ----
 
-TRefObjList::~TRefObjList() = default;
+namespace {
+int gLiveRefObjLists = 0;
+} // namespace
+
+TRefObjList::TRefObjList() {
+    ++gLiveRefObjLists;
+}
+
+TRefObjList::TRefObjList(TDataObjList* view) : fView(view), fOwnList(false) {
+    ++gLiveRefObjLists;
+}
+
+TRefObjList::~TRefObjList() {
+    --gLiveRefObjLists;
+}
+
+TRefObjListPtr TRefObjList::create() {
+    return TRefObjListPtr(new TRefObjList());
+}
+
+TRefObjListPtr TRefObjList::createView(TDataObjList* view) {
+    return TRefObjListPtr(new TRefObjList(view));
+}
+
+int TRefObjList::liveCount() {
+    return gLiveRefObjLists;
+}
 
 int TRefObjList::count() const {
     return fView ? fView->objCount() : static_cast<int>(fDataObjects.size());
@@ -777,10 +807,6 @@ TDataObj* TRefObjList::obj(int i) const {
 void TRefObjList::add(TDataObj* obj) {
     FMX_ASSERT(fOwnList, QStringLiteral("TRefObjList.add: lijst is een view"));
     if (fOwnList) fDataObjects.push_back(obj);
-}
-
-void TRefObjList::endUse() {
-    if (--fUseCount <= 0) delete this;
 }
 
 std::vector<TDataObj*>& TRefObjList::items() {

@@ -659,7 +659,7 @@ void TRefDataValue::setAsInteger(int32_t v) {
     afterStore(trgValueChanged, old);
 }
 
-TRefObjList* TRefDataValue::getRefList() {
+TRefObjListPtr TRefDataValue::getRefList() {
     if (!fParent) return nullptr;
     if (fDefinition->hasRefIDPath()) {
         std::vector<int32_t> path;
@@ -671,7 +671,7 @@ TRefObjList* TRefDataValue::getRefList() {
         if (!r) return nullptr;
         FMX_ASSERT(r->nodeKind() == nkList,
                    QStringLiteral("TRefDataValue.getRefList: ID path results in a non-list result"));
-        return r->nodeKind() == nkList ? new TRefObjList(static_cast<TDataObjList*>(r)) : nullptr;
+        return r->nodeKind() == nkList ? TRefObjList::createView(static_cast<TDataObjList*>(r)) : nullptr;
     }
     if (!fDefinition->RefPath().isEmpty()) {
         // Walked like followPath; a step that finds nothing gives no candidates.
@@ -679,10 +679,10 @@ TRefObjList* TRefDataValue::getRefList() {
         if (!r) return nullptr;
         FMX_ASSERT(r->nodeKind() == nkList,
                    QStringLiteral("TRefDataValue.getRefList: path results in a non-list result"));
-        return r->nodeKind() == nkList ? new TRefObjList(static_cast<TDataObjList*>(r)) : nullptr;
+        return r->nodeKind() == nkList ? TRefObjList::createView(static_cast<TDataObjList*>(r)) : nullptr;
     }
     for (TDataObj* p = fParent; p; p = p->parentObject()) {
-        if (TRefObjList* l = p->getRefList(fDefID)) return l;
+        if (TRefObjListPtr l = p->getRefList(fDefID)) return l;
         if (!fDefinition->AskParentForRefList()) break;
     }
     return nullptr;
@@ -693,10 +693,9 @@ TDataObj* TRefDataValue::getAsReference() {
     if (id < 1) return nullptr;
     if (fCachedObj) return fCachedObj;
     TDataObj* found = nullptr;
-    if (TRefObjList* l = getRefList()) {
+    if (TRefObjListPtr l = getRefList()) {
         for (int i = 0; i < l->count() && !found; ++i)
             if (l->obj(i)->rawID() == id) found = l->obj(i);
-        l->endUse();
         if (found) setCache(found);
         return found;
     }
@@ -728,12 +727,11 @@ void TRefDataValue::setAsString(const QString& v) {
         setAsInteger(0);
         return;
     }
-    TRefObjList* l = getRefList();
+    TRefObjListPtr l = getRefList();
     if (!l) return;
     TDataObj* match = nullptr;
     for (int i = 0; i < l->count() && !match; ++i)
         if (l->obj(i)->name().compare(t, Qt::CaseInsensitive) == 0) match = l->obj(i);
-    l->endUse();
     if (match) setAsReference(match);
 }
 

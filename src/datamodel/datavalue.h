@@ -10,14 +10,13 @@
 
 #include "definitions.h"
 #include "dmformat.h"
+#include "refobjlist.h"
 #include "rootobj.h"
 
 #include <QByteArray>
 #include <QChar>
 
 namespace fmx {
-
-class TRefObjList;
 
 class TAbstractDataValue : public TAbstractRootObj {
 public:
@@ -323,8 +322,8 @@ public:
     QString asCSV(QChar sep) override;
     void signalDelete() override;
 
-    // The candidates (a TRefObjList that the caller releases with endUse), or nullptr.
-    TRefObjList* getRefList();
+    // The candidates, or nullptr.
+    TRefObjListPtr getRefList();
     bool isValidReference(bool nilIfNot);
     TDataObj* cachedObj() const { return fCachedObj; }
     // Clears the reference without a trigger or change mark (used when the referred object goes).

@@ -10,6 +10,7 @@
 #include "dmerrors.h"
 #include "dmhooks.h"
 #include "hash.h"
+#include "scopedstate.h"
 
 #include "fmx_assert.h"
 #include "xmlreader.h"
@@ -296,16 +297,9 @@ void TDataObj::baseSaveToFile(const QString& fileName, bool clearChanges, TStora
 void TDataObj::baseLoadFromFile(const QString& fileName) {
     if (!QFileInfo(fileName).isFile())
         throw TDataError(tdek_FileNotFound, QStringLiteral("File \"%1\" not found").arg(fileName), this);
-    const bool wasBusy = fBusy;
-    setBusy(true);
-    try {
-        TXMLReader r = TXMLReader::load(fileName);
-        readRootElement(r, fileName, [&](TXMLReader& rd) { newLoadFromXML(rd, sxt_ForFileStorage); });
-    } catch (...) {
-        setBusy(wasBusy);
-        throw;
-    }
-    setBusy(wasBusy);
+    TBusyScope loading(*this);
+    TXMLReader r = TXMLReader::load(fileName);
+    readRootElement(r, fileName, [&](TXMLReader& rd) { newLoadFromXML(rd, sxt_ForFileStorage); });
 }
 
 void TDataObj::assureAllBinDataIsLoaded() {
@@ -465,10 +459,8 @@ void TDataObjList::clearWrittenMarks() {
 void TDataObjODRoot::saveToFile(const QString& baseName, bool clearChanges, TStorageXMLType saveType) {
     if (TDataObj* g = dmActGlobalData(); g == this) {
         if (TAbstractDataValue* v = getValueWithID(gvalObjVersion)) {
-            const bool wasBusy = v->isBusy();
-            v->setBusy(true);
+            TBusyScope quiet(*v);
             v->setAsInteger(dmDataModelVersion());
-            v->setBusy(wasBusy);
         }
     }
     // IDs are handed out before anything is written, so "LastUsedID" is written with its final number.
@@ -492,15 +484,12 @@ void TDataObjODRoot::loadFromFile(const QString& name) {
     if (!QFileInfo(file).isFile())
         throw TDataError(tdek_FileNotFound, QStringLiteral("File \"%1\" not found (\"%2\")").arg(file, name),
                          this);
-    setBusy(true);
-    try {
+    {
+        // A root ends its load not busy, whatever it was before.
+        TBusyScope loading(*this, false);
         TXMLReader r = TXMLReader::load(file);
         readRootElement(r, file, [&](TXMLReader& rd) { newLoadFromXML(rd, sxt_ForFileStorage); });
-    } catch (...) {
-        setBusy(false);
-        throw;
     }
-    setBusy(false);
     FMX_ASSERT(!isChanged(), QStringLiteral("TDataObjODRoot.loadFromFile: root is changed after loading"));
 }
 

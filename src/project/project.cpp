@@ -5,15 +5,13 @@
 #include "datavalue.h"
 #include "dmformat.h"
 #include "dmhooks.h"
+#include "scopedstate.h"
 
 namespace fmx {
 
 namespace {
 
 TProjectCalcFunction gCalcFunction = nullptr;
-// The object whose change made the pending calculation due (set while an input group raises
-// RecalcNeeded, read by the project when that trigger arrives).
-TAbstractRootObj* gRecalcCause = nullptr;
 
 void addGroup(TDataObj& obj, TSchemaGroup group) {
     for (int32_t id : schemaGroup(group))
@@ -93,15 +91,9 @@ void TProject::markRecalcNeeded(TAbstractRootObj* cause) {
         if (!busySync()) calcIfAllowed(cause);
         return;
     }
-    TAbstractRootObj* const outer = gRecalcCause;
-    gRecalcCause = cause;
-    try {
-        flag->setAsInteger(kEnumYes);
-    } catch (...) {
-        gRecalcCause = outer;
-        throw;
-    }
-    gRecalcCause = outer;
+    // The flag's own trigger reaches handleTrigger, which calculates with this cause.
+    TScopedValue<TAbstractRootObj*> holdCause(fRecalcCause, cause);
+    flag->setAsInteger(kEnumYes);
 }
 
 bool TProject::calc(TAbstractRootObj* cause) {
@@ -116,7 +108,7 @@ void TProject::calcIfAllowed(TAbstractRootObj* cause) {
 int32_t TProject::handleTrigger(TAbstractRootObj* objTriggered, int32_t flags, TAbstractRootObj* secObject) {
     if ((flags & trgValueChanged) && !busySync() && !busyDestroy() && objTriggered->nodeKind() == nkValue &&
         objTriggered == getValueWithID(valRecalcNeeded) && recalcNeeded())
-        calcIfAllowed(gRecalcCause);
+        calcIfAllowed(fRecalcCause);
     return flags != 0 ? TDataObjODRoot::handleTrigger(objTriggered, flags, secObject) : 0;
 }
 

@@ -1,10 +1,31 @@
 // The classes of the project tree and of the subsidy rules. Each class's init adds the object's
 // children in their fixed order (the order in memory, in files and in generic views).
 //
-// Recalculation: an edit inside an input group (TProjInputData) sets the project's RecalcNeeded
-// to "Yes"; the project then calculates unless recalculation is suspended (recalcAllowed false,
-// nested pairs). The calculation itself is installed by the calculation layer through
-// setProjectCalcFunction.
+// Recalculation, from an edit to the written results:
+// 1. Edit. A value below an input group (TProjInputData: AdminVars, BiomassIn, ... CashflowIn)
+//    changes, a listed object leaves one of their lists, or a node below them is deleted. Outputs,
+//    the project's own values and changes made while synchronising or destroying are no edits.
+// 2. Trigger. The change raises its trigger (triggers.h), which travels from the node up to the
+//    root. On the way, TProjInputData::handleTrigger calls TProject::markRecalcNeeded with the
+//    trigger's second object as the cause (the object being removed, say), before the trigger
+//    goes on above the group.
+// 3. RecalcNeeded. markRecalcNeeded sets the project's RecalcNeeded to "Yes" and holds the cause
+//    (fRecalcCause) while that write's own trigger reaches TProject::handleTrigger, which then
+//    calculates with it; a write nested in the calculation holds its own cause and gives the outer
+//    one back. When RecalcNeeded already was "Yes" (a calculation failed before), setting it again
+//    raises nothing, so markRecalcNeeded calculates at once instead.
+// 4. Calculation. Nothing runs while recalculation is suspended (setRecalcAllowed(false) and
+//    withRecalcSuspended, nesting); ending the outermost suspension calculates when RecalcNeeded is
+//    "Yes", without a cause. TProject::calc runs the function installed with
+//    setProjectCalcFunction: the one extension point, a function rather than a subclass because
+//    projects are made by their definition (and loaded from files) as TProject. installProjectCalc
+//    (project_calc.h) installs the engine bridge; tests install their own. A failed calculation shows
+//    "Unsuccessful calculation! Evaluate input values." and leaves RecalcNeeded "Yes".
+// 5. Write-back. The bridge copies the inputs into the engine's records (leaving the cause out),
+//    runs the engine, writes the results into the output objects (no input groups, so no new
+//    edit) and sets RecalcNeeded to "No".
+// All of this happens inside the edit's own call: when setAsFloat on an input returns, the
+// results are written (unless suspended).
 #pragma once
 
 #include "dataobj.h"
@@ -46,7 +67,7 @@ public:
     void markRecalcNeeded(TAbstractRootObj* cause);
 
     // Runs the installed calculation; false when it fails or when none is installed.
-    virtual bool calc(TAbstractRootObj* cause);
+    bool calc(TAbstractRootObj* cause);
 
     // The start project of a language (see project_files.h).
     static std::unique_ptr<TProject> loadStartProject(int languageID);
@@ -67,6 +88,8 @@ private:
 
     std::unique_ptr<TProjectSubsidy> fProjectSub;
     int32_t fRecalcLevel = 0;
+    // The cause of the RecalcNeeded write in progress (see markRecalcNeeded), else nullptr.
+    TAbstractRootObj* fRecalcCause = nullptr;
 };
 
 // Runs f with the project's recalculation suspended (one recalcAllowed false/true pair, also when

@@ -209,7 +209,7 @@ TGridEditorType gridGetEditorType(TExtStringGrid* grid, int col, int row) {
         TDataObj* current = ref->getAsReference();
         bool currentListed = ref->getAsInteger() == 0;
         items.push_back({gStrGeen(), nullptr, false, false});
-        if (TRefObjList* list = ref->getRefList()) {
+        if (TRefObjListPtr list = ref->getRefList()) {
             for (int i = 0; i < list->count(); ++i) {
                 TDataObj* o = list->obj(i);
                 if (!o) {
@@ -220,7 +220,6 @@ TGridEditorType gridGetEditorType(TExtStringGrid* grid, int col, int row) {
                 items.push_back({o->getRefName(), o, o->getObjIsArchived(), false});
                 if (o == current) currentListed = true;
             }
-            list->endUse();
         }
         // A referred object outside the list (or a broken reference) stands as its text.
         if (!currentListed) items.push_back({v->getAsString(), current, false, true});

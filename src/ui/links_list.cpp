@@ -147,12 +147,11 @@ void TListLink::fill() {
         } else if (def->ValueType() == dvtReference) {
             auto* ref = static_cast<TRefDataValue*>(v);
             TDataObj* current = ref->getAsReference();
-            if (TRefObjList* list = ref->getRefList()) {
+            if (TRefObjListPtr list = ref->getRefList()) {
                 for (int i = 0; i < list->count(); ++i) {
                     TDataObj* o = list->obj(i);
                     if (includeObj(o, current)) insertItem(itemCount(), o->getRefName(), o, ikObject);
                 }
-                list->endUse();
             }
             insertItem(itemCount(), gStrGeen(), nullptr, ikNone);
             if (!selectCurrent()) {

@@ -16,8 +16,6 @@ class QListWidget;
 
 namespace fmx {
 
-class TRefObjList;
-
 // Decides whether an object of the list is shown (replaces the archive rule when set).
 using TIncludeThisObjFunc = std::function<bool(TDataObj* obj, TListLink* link)>;
 

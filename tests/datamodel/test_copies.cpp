@@ -54,6 +54,55 @@ TEST_F(CopiesTest, TwoWaySynchronisationRemovesAddsAndSyncsByID) {
     EXPECT_GT(link.count(trgObjLeaving), 0);
 }
 
+// An item whose application hook refuses it once a test says so.
+class TRefusingItem : public TTestItem {
+public:
+    static inline bool refuse = false;
+    void afterCreateOrLoad(bool isNewObj) override {
+        TTestItem::afterCreateOrLoad(isNewObj);
+        if (refuse) throw TDataError(tdek_CheckFailure, QStringLiteral("refused"), this);
+    }
+};
+class TRefusingRoot : public TDataObjODRoot {
+public:
+    static inline int32_t ldefRefusing = 0;
+    void init() override {
+        TDataObjODRoot::init();
+        cAddObj(S.defSettings);
+        cAddList(ldefRefusing);
+    }
+    TDataObjList* items() const { return getListWithID(ldefRefusing); }
+};
+
+TEST_F(CopiesTest, ASynchronisationThatFailsHalfWayLeavesNothingSynchronising) {
+    int32_t defRefusing = 0, defRefusingRoot = 0;
+    TDataObjDef::Create(defRefusing, QStringLiteral("Refusing"), QString(),
+                        dataObjClassOf<TRefusingItem>(QStringLiteral("TRefusingItem")));
+    TRefusingRoot::ldefRefusing = 0;
+    TDataObjListDef::Create(TRefusingRoot::ldefRefusing, QStringLiteral("RFS"), QStringLiteral("Refusings"),
+                            QString(), 0, -1, false, defRefusing);
+    TDataObjDef::Create(defRefusingRoot, QStringLiteral("RefusingRoot"), QString(),
+                        dataObjClassOf<TRefusingRoot>(QStringLiteral("TRefusingRoot")));
+    std::unique_ptr<TDataObj> t =
+        dmData->FindDataObjDefWithID(defRefusingRoot)->CreateRootDataObj(false, false);
+    auto* target = static_cast<TRefusingRoot*>(t.get());
+    target->items()->cAddObj(-1)->setName(QStringLiteral("old"));
+    target->recalcAllValuesAndClaimID(nullptr);
+    std::unique_ptr<TDataObj> s = target->createCopy();
+    auto* source = static_cast<TRefusingRoot*>(s.get());
+    source->items()->cAddObj(-1)->setName(QStringLiteral("new"));
+    source->recalcAllValuesAndClaimID(nullptr);
+
+    // The old item is synchronised first, then the copy of the new one is refused.
+    TRefusingItem::refuse = true;
+    EXPECT_THROW(target->copyChangesFrom(source, true, true, false), TDataError);
+    TRefusingItem::refuse = false;
+    EXPECT_FALSE(target->busySync());
+    EXPECT_FALSE(target->getSubObjWithDefID(S.defSettings)->busySync());
+    ASSERT_EQ(target->items()->objCount(), 1);
+    EXPECT_FALSE(target->items()->obj(0)->busySync());
+}
+
 TEST_F(CopiesTest, CopyValuesFromSkipsTheListedDefinitions) {
     makeRoot({QStringLiteral("a"), QStringLiteral("b")});
     item(0)->getValueWithID(S.valAmount)->setAsFloat(7.5);

@@ -282,6 +282,8 @@ TEST_F(FilesTest, BrokenFilesEndTheLoadWithTheirError) {
             threw = true;
         }
         EXPECT_TRUE(threw) << c.what;
+        EXPECT_FALSE(r->isBusy()) << c.what;
+        EXPECT_FALSE(r->getSubObjWithDefID(S.defSettings)->isBusy()) << c.what;
     }
 }
 

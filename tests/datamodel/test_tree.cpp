@@ -298,7 +298,7 @@ TEST_F(Tree, SortedListsAndSearches) {
     item(0)->getValueWithID(S.valCount)->setAsInteger(5);
     item(1)->getValueWithID(S.valCount)->setAsInteger(2);
     item(2)->getValueWithID(S.valCount)->setAsInteger(9);
-    TRefObjList* l = root->items()->getSortedList(
+    TRefObjListPtr l = root->items()->getSortedList(
         [](TDataObj* o) { return o->getValueWithID(S.valCount)->getAsInteger() > 3; },
         [](TDataObj* o) {
             TSortDataObjInfo i;
@@ -310,15 +310,12 @@ TEST_F(Tree, SortedListsAndSearches) {
     ASSERT_EQ(l->count(), 2);
     EXPECT_EQ(l->obj(0)->name(), QStringLiteral("Hens"));
     EXPECT_EQ(l->obj(1)->name(), QStringLiteral("Cows"));
-    l->endUse();
-    TRefObjList* byName = root->items()->getSortedList({}, &TDataObjList::sorteerOpNaam);
+    TRefObjListPtr byName = root->items()->getSortedList({}, &TDataObjList::sorteerOpNaam);
     EXPECT_EQ(byName->obj(0)->name(), QStringLiteral("Cows"));
     EXPECT_EQ(byName->obj(1)->name(), QStringLiteral("Hens"));
-    TRefObjList* view = new TRefObjList(root->items());
+    TRefObjListPtr view = TRefObjList::createView(root->items());
     EXPECT_FALSE(assertionMessage([&] { view->add(item(0)); }).isEmpty());
     EXPECT_EQ(view->count(), 3);
-    view->endUse();
-    byName->endUse();
     EXPECT_EQ(root->items()->findObjectWithName(QStringLiteral("pigs")), item(1));
     EXPECT_EQ(root->items()->findObjectWithIntVal(S.valCount, 9), item(2));
     EXPECT_EQ(root->items()->findObjectWithStringVal(S.valName, QStringLiteral("hens"), true), nullptr);
@@ -444,7 +441,7 @@ TEST_F(Tree, ReferenceCandidatesFromAnIDPathOrTheParent) {
     int32_t asked = 0;
     TDataValueDef::Create(asked, QStringLiteral("Asked"), QString(), dvtReference, QString());
     struct TListing : TTestRoot {
-        TRefObjList* getRefList(int32_t) override { return new TRefObjList(items()); }
+        TRefObjListPtr getRefList(int32_t) override { return TRefObjList::createView(items()); }
     };
     int32_t listingDef = 0;
     TDataObjDef::Create(listingDef, QStringLiteral("Listing"), QString(),
@@ -472,6 +469,32 @@ TEST_F(Tree, ReferenceCandidatesFromAnIDPathOrTheParent) {
     TAbstractDataValue* bad = root->settings()->cAddVal(malformed);
     EXPECT_EQ(assertionMessage([&] { bad->setAsString(QStringLiteral("a")); }),
               QStringLiteral("TAbstractRootObj.followPath path=\".-Title-Name\""));
+}
+
+// A candidate or sorted list whose use fails half-way (here a placeholder that cannot be loaded) is
+// released all the same.
+TEST_F(Tree, ObjectListsAreReleasedWhenTheirUseFails) {
+    dmData->FindListDefWithID(S.ldefItems)->setOnDemandLoad(true);
+    makeRoot();
+    root->items()->setBusy(true);
+    TDataObjDef* itemDef = dmData->FindDataObjDefWithID(S.defItem);
+    itemDef->CreateDataObjForOnDemandList(*root->items(), 0x7FFF0101, QStringLiteral("Cows"));
+    itemDef->CreateDataObjForOnDemandList(*root->items(), 0x7FFF0102, QStringLiteral("Pigs"));
+    root->items()->setBusy(false);
+    dmObjectManagerHooks().loadOnDemandListObj = [](TDataObj* o) {
+        throw TDataError(tdek_FileNotFound, QStringLiteral("gone"), o);
+    };
+    int32_t viaIDs = 0;
+    int32_t any = -1;
+    TDataValueDef::CreateRef(viaIDs, QStringLiteral("ViaIDs"), QString(), any,
+                             std::vector<int32_t>{-5, S.ldefItems});
+    TAbstractDataValue* ref = root->settings()->cAddVal(viaIDs);
+    // Each failure uses up one placeholder (the first load fails on Cows, the second on Pigs).
+    const int before = TRefObjList::liveCount();
+    EXPECT_THROW(root->items()->getSortedList({}, &TDataObjList::sorteerOpNaam), TDataError);
+    EXPECT_EQ(TRefObjList::liveCount(), before) << "a sorted list";
+    EXPECT_THROW(ref->setAsString(QStringLiteral("Pigs")), TDataError);
+    EXPECT_EQ(TRefObjList::liveCount(), before) << "candidates of a reference";
 }
 
 TEST_F(Tree, InvalidReferencesAreClearedOrTheirObjectsDeleted) {
