@@ -86,7 +86,8 @@ bool isClickable(QWidget* w) {
 bool isLineEdit(QWidget* w) {
     auto* e = qobject_cast<QLineEdit*>(w);
     // The line edits of combo boxes and spin boxes belong to their owners' actions.
-    return e && !qobject_cast<QComboBox*>(w->parentWidget()) && !qobject_cast<QAbstractSpinBox*>(w->parentWidget());
+    return e && !qobject_cast<QComboBox*>(w->parentWidget()) &&
+           !qobject_cast<QAbstractSpinBox*>(w->parentWidget());
 }
 bool isCombo(QWidget* w) {
     return qobject_cast<QComboBox*>(w);
@@ -255,7 +256,8 @@ int TAnsweringSink::show(const TMessageRequest& request) {
     }
     const int answer = buttons.size() == 1 ? buttons[0] : fChooser.pick(buttons);
     const char* name = answer == idOK ? "OK" : answer == idCancel ? "Cancel" : answer == idYes ? "Yes" : "No";
-    fLog(QStringLiteral("    box %1: %2 -> %3").arg(request.fCaption, clipped(text, 160), QLatin1String(name)));
+    fLog(QStringLiteral("    box %1: %2 -> %3")
+             .arg(request.fCaption, clipped(text, 160), QLatin1String(name)));
     return answer;
 }
 
@@ -272,7 +274,8 @@ TMonkey::TMonkey(TDesktop& desktop, const TOptions& options)
     fPreviousSink = setMessageSink(fSink.get());
     for (const char* scheme : {"file", "http", "https", "mailto"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &fUrls, "open");
-    setFileChooser([this](TFileDialogKind kind, const QString&) { return chooseFile(static_cast<int>(kind)); });
+    setFileChooser(
+        [this](TFileDialogKind kind, const QString&) { return chooseFile(static_cast<int>(kind)); });
     setCSVFileNameAsker([this](QWidget*) { return chooseFile(-1); });
 
     // A window that waits for an answer is closed as soon as it is open: the report preview as
@@ -335,7 +338,8 @@ QString TMonkey::describe(QWidget* w) const {
     for (QWidget* p = w; p && names.size() < 2; p = p->parentWidget())
         if (!p->objectName().isEmpty() && !p->objectName().startsWith(QLatin1String("qt_")))
             names << p->objectName();
-    if (!names.isEmpty()) text += QStringLiteral(" [") + names.join(QStringLiteral(" in ")) + QLatin1Char(']');
+    if (!names.isEmpty())
+        text += QStringLiteral(" [") + names.join(QStringLiteral(" in ")) + QLatin1Char(']');
     return text;
 }
 
@@ -411,7 +415,8 @@ QString TMonkey::randomText() {
 QWidget* TMonkey::keyboardTarget(QWidget* fallback) const {
     // Keys go where a keyboard's go: to the open popup, else to the widget with the focus.
     QWidget* focus = QApplication::focusWidget();
-    if (QWidget* popup = QApplication::activePopupWidget()) return focus && focus->window() == popup ? focus : popup;
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return focus && focus->window() == popup ? focus : popup;
     if (focus) return focus;
     return fallback ? fallback : fDesktop.window();
 }
@@ -422,22 +427,22 @@ void TMonkey::key(QWidget* fallback, int k, Qt::KeyboardModifiers modifiers) {
 
 void TMonkey::randomKey(QWidget* target) {
     static const std::vector<std::pair<int, Qt::KeyboardModifiers>> keys = {
-        {Qt::Key_Tab, Qt::NoModifier},        {Qt::Key_Backtab, Qt::ShiftModifier},
-        {Qt::Key_Return, Qt::NoModifier},     {Qt::Key_Enter, Qt::KeypadModifier},
-        {Qt::Key_Escape, Qt::NoModifier},     {Qt::Key_Up, Qt::NoModifier},
-        {Qt::Key_Down, Qt::NoModifier},       {Qt::Key_Left, Qt::NoModifier},
-        {Qt::Key_Right, Qt::NoModifier},      {Qt::Key_Delete, Qt::NoModifier},
-        {Qt::Key_Backspace, Qt::NoModifier},  {Qt::Key_Home, Qt::NoModifier},
-        {Qt::Key_End, Qt::NoModifier},        {Qt::Key_PageUp, Qt::NoModifier},
-        {Qt::Key_PageDown, Qt::NoModifier},   {Qt::Key_Space, Qt::NoModifier},
-        {Qt::Key_F2, Qt::NoModifier},         {Qt::Key_Insert, Qt::NoModifier},
-        {Qt::Key_0, Qt::NoModifier},          {Qt::Key_1, Qt::NoModifier},
-        {Qt::Key_5, Qt::NoModifier},          {Qt::Key_9, Qt::NoModifier},
-        {Qt::Key_Minus, Qt::NoModifier},      {Qt::Key_Period, Qt::NoModifier},
-        {Qt::Key_Comma, Qt::NoModifier},      {Qt::Key_Period, Qt::KeypadModifier},
-        {Qt::Key_E, Qt::NoModifier},          {Qt::Key_A, Qt::ControlModifier},
-        {Qt::Key_C, Qt::ControlModifier},     {Qt::Key_V, Qt::ControlModifier},
-        {Qt::Key_X, Qt::ControlModifier},     {Qt::Key_Z, Qt::ControlModifier},
+        {Qt::Key_Tab, Qt::NoModifier},       {Qt::Key_Backtab, Qt::ShiftModifier},
+        {Qt::Key_Return, Qt::NoModifier},    {Qt::Key_Enter, Qt::KeypadModifier},
+        {Qt::Key_Escape, Qt::NoModifier},    {Qt::Key_Up, Qt::NoModifier},
+        {Qt::Key_Down, Qt::NoModifier},      {Qt::Key_Left, Qt::NoModifier},
+        {Qt::Key_Right, Qt::NoModifier},     {Qt::Key_Delete, Qt::NoModifier},
+        {Qt::Key_Backspace, Qt::NoModifier}, {Qt::Key_Home, Qt::NoModifier},
+        {Qt::Key_End, Qt::NoModifier},       {Qt::Key_PageUp, Qt::NoModifier},
+        {Qt::Key_PageDown, Qt::NoModifier},  {Qt::Key_Space, Qt::NoModifier},
+        {Qt::Key_F2, Qt::NoModifier},        {Qt::Key_Insert, Qt::NoModifier},
+        {Qt::Key_0, Qt::NoModifier},         {Qt::Key_1, Qt::NoModifier},
+        {Qt::Key_5, Qt::NoModifier},         {Qt::Key_9, Qt::NoModifier},
+        {Qt::Key_Minus, Qt::NoModifier},     {Qt::Key_Period, Qt::NoModifier},
+        {Qt::Key_Comma, Qt::NoModifier},     {Qt::Key_Period, Qt::KeypadModifier},
+        {Qt::Key_E, Qt::NoModifier},         {Qt::Key_A, Qt::ControlModifier},
+        {Qt::Key_C, Qt::ControlModifier},    {Qt::Key_V, Qt::ControlModifier},
+        {Qt::Key_X, Qt::ControlModifier},    {Qt::Key_Z, Qt::ControlModifier},
         {Qt::Key_Down, Qt::AltModifier},
     };
     const auto& [k, modifiers] = fChooser.pick(keys);
@@ -556,13 +561,13 @@ QString TMonkey::chooseFile(int kind) {
     } else if (choice == 6) {
         path = dir + QStringLiteral("/\u00e9t\u00e9 \u6f22 %1.base.xml").arg(fChooser.below(3));
     } else {
-        const QString extension = kind < 0 ? QStringLiteral(".csv")
+        const QString extension = kind < 0              ? QStringLiteral(".csv")
                                   : fChooser.chance(70) ? QStringLiteral(".base.xml")
                                                         : QString();
         path = dir + QStringLiteral("/file%1%2").arg(fChooser.below(4)).arg(extension);
     }
-    log(QStringLiteral("    file chosen: %1").arg(path.isEmpty() ? QStringLiteral("(cancelled)")
-                                                              : QFileInfo(path).fileName()));
+    log(QStringLiteral("    file chosen: %1")
+            .arg(path.isEmpty() ? QStringLiteral("(cancelled)") : QFileInfo(path).fileName()));
     return path;
 }
 
@@ -607,7 +612,10 @@ void TMonkey::typeIntoEdit(QWidget* w) {
     log(QStringLiteral("#%1 p%2: %3 %4 into %5")
             .arg(fActions)
             .arg(currentPageID())
-            .arg(QLatin1String(how < 6 ? "type" : how < 8 ? "append" : "paste"), shown(text), describe(w)));
+            .arg(QLatin1String(how < 6   ? "type"
+                               : how < 8 ? "append"
+                                         : "paste"),
+                 shown(text), describe(w)));
     QPointer<QLineEdit> guard(edit);
     QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
     if (!guard) return;
@@ -642,9 +650,14 @@ void TMonkey::useCombo(QWidget* w) {
         finishEdit(combo);
         return;
     }
-    static const std::vector<int> keys = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End, Qt::Key_PageDown};
+    static const std::vector<int> keys = {Qt::Key_Up, Qt::Key_Down, Qt::Key_Home, Qt::Key_End,
+                                          Qt::Key_PageDown};
     const int count = 1 + fChooser.below(3);
-    log(QStringLiteral("#%1 p%2: %3 arrow keys on %4").arg(fActions).arg(currentPageID()).arg(count).arg(describe(w)));
+    log(QStringLiteral("#%1 p%2: %3 arrow keys on %4")
+            .arg(fActions)
+            .arg(currentPageID())
+            .arg(count)
+            .arg(describe(w)));
     combo->setFocus(Qt::TabFocusReason);
     QPointer<QComboBox> guard(combo);
     for (int i = 0; i < count && guard; ++i)
@@ -723,7 +736,10 @@ void TMonkey::useItemView(QWidget* w) {
 void TMonkey::dropText(QWidget* w) {
     // Text dragged from elsewhere and dropped on the field: no click, no focus.
     const QString text = randomText();
-    log(QStringLiteral("#%1 p%2: drop %3 on %4").arg(fActions).arg(currentPageID()).arg(shown(text), describe(w)));
+    log(QStringLiteral("#%1 p%2: drop %3 on %4")
+            .arg(fActions)
+            .arg(currentPageID())
+            .arg(shown(text), describe(w)));
     QMimeData mime;
     mime.setText(text);
     const QPointF at = QRectF(w->rect()).center();
@@ -755,7 +771,10 @@ void TMonkey::pressKeys() {
 
 void TMonkey::typeIntoMemo(QWidget* w) {
     const QString text = randomText();
-    log(QStringLiteral("#%1 p%2: type %3 into %4").arg(fActions).arg(currentPageID()).arg(shown(text), describe(w)));
+    log(QStringLiteral("#%1 p%2: type %3 into %4")
+            .arg(fActions)
+            .arg(currentPageID())
+            .arg(shown(text), describe(w)));
     QPointer<QWidget> guard(w);
     QTest::mouseClick(w, Qt::LeftButton);
     if (!guard) return;
@@ -771,12 +790,19 @@ void TMonkey::useSpinBox(QWidget* w) {
     w->setFocus(Qt::TabFocusReason);
     if (fChooser.chance(50)) {
         const int count = 1 + fChooser.below(4);
-        log(QStringLiteral("#%1 p%2: %3 steps on %4").arg(fActions).arg(currentPageID()).arg(count).arg(describe(w)));
+        log(QStringLiteral("#%1 p%2: %3 steps on %4")
+                .arg(fActions)
+                .arg(currentPageID())
+                .arg(count)
+                .arg(describe(w)));
         for (int i = 0; i < count && guard; ++i)
             key(w, fChooser.chance(50) ? Qt::Key_Up : Qt::Key_Down);
     } else {
         const QString text = randomText();
-        log(QStringLiteral("#%1 p%2: type %3 into %4").arg(fActions).arg(currentPageID()).arg(shown(text), describe(w)));
+        log(QStringLiteral("#%1 p%2: type %3 into %4")
+                .arg(fActions)
+                .arg(currentPageID())
+                .arg(shown(text), describe(w)));
         key(w, Qt::Key_A, Qt::ControlModifier);
         if (guard) typeText(w, text.left(100));
     }
@@ -817,7 +843,8 @@ void TMonkey::usePopup(QWidget* popup) {
         QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
         return;
     }
-    static const std::vector<int> keys = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Escape, Qt::Key_End};
+    static const std::vector<int> keys = {Qt::Key_Down, Qt::Key_Up, Qt::Key_Return, Qt::Key_Escape,
+                                          Qt::Key_End};
     const int k = fPopupSteps > kMaxPopupSteps ? Qt::Key_Escape : fChooser.pick(keys);
     log(QStringLiteral("#%1 p%2: key %3 on the open list")
             .arg(fActions)
@@ -872,10 +899,24 @@ void TMonkey::step() {
             spins.push_back(w);
     }
     QWidget* focus = QApplication::focusWidget();
-    const bool refused = fSink->fShown > fBoxesBefore && qobject_cast<QLineEdit*>(focus) && focus->window() == main;
+    const bool refused =
+        fSink->fShown > fBoxesBefore && qobject_cast<QLineEdit*>(focus) && focus->window() == main;
     fBoxesBefore = fSink->fShown;
 
-    enum TKind { kNavigate, kClick, kType, kCombo, kGrid, kView, kKeys, kRightClick, kMemo, kSpin, kDrop, kFix };
+    enum TKind {
+        kNavigate,
+        kClick,
+        kType,
+        kCombo,
+        kGrid,
+        kView,
+        kKeys,
+        kRightClick,
+        kMemo,
+        kSpin,
+        kDrop,
+        kFix
+    };
     const std::vector<std::pair<TKind, int>> weights = {
         {kNavigate, 10},
         {kClick, clickable.empty() ? 0 : 20},
@@ -975,6 +1016,33 @@ QString nonFiniteOutput(TProject& project) {
     return QString();
 }
 
+// The first value outside the output objects whose number a project file cannot keep: its 15
+// significant digits read back as another number (a number typed with more digits). Empty when none.
+QString finerThanTheFile(TProject& project) {
+    std::vector<TAbstractDataValue*> values;
+    for (int i = 0; i < project.ValueCount(); ++i)
+        values.push_back(project.value(i));
+    for (int i = 0; i < project.objCount(); ++i) {
+        TDataObj* obj = project.obj(i);
+        const int32_t def = obj->defID();
+        if (def == defBiomassOut || def == defInstallationOut || def == defExploitationOut ||
+            def == defFinanceOut)
+            continue;
+        collectValues(obj, values);
+    }
+    for (int l = 0; l < project.ListCount(); ++l)
+        for (int i = 0; i < project.list(l)->objCount(); ++i)
+            collectValues(project.list(l)->obj(i), values);
+    for (TAbstractDataValue* v : values) {
+        if (v->Definition()->ValueType() != dvtFloat) continue;
+        const double x = v->getAsFloat();
+        if (std::isfinite(x) && QString::number(x, 'g', 15).toDouble() != x)
+            return v->Parent()->Definition()->XMLName() + QLatin1Char('.') + v->XMLName() + QLatin1Char('=') +
+                   QString::number(x, 'g', 17);
+    }
+    return QString();
+}
+
 // True when two "path,value" lines hold the same path and numbers equal to the 15 significant
 // digits a project file keeps.
 bool equalAsStored(const QString& x, const QString& y) {
@@ -1030,9 +1098,11 @@ bool TMonkey::check(const QString& when) {
     const auto done = [this, &boxes, &when](bool ok, bool calculated) {
         fSink->fRecordOnly = nullptr;
         const QStringList allowed =
-            calculated ? QStringList() : QStringList{tl(QStringLiteral("Unsuccessful calculation! Evaluate input values."))};
+            calculated ? QStringList()
+                       : QStringList{tl(QStringLiteral("Unsuccessful calculation! Evaluate input values."))};
         if (ok && boxes != allowed) {
-            fail(QStringLiteral("%1: the check showed the boxes \"%2\"").arg(when, boxes.join(QStringLiteral("\", \""))));
+            fail(QStringLiteral("%1: the check showed the boxes \"%2\"")
+                     .arg(when, boxes.join(QStringLiteral("\", \""))));
             return false;
         }
         return ok;
@@ -1058,17 +1128,39 @@ bool TMonkey::check(const QString& when) {
         return done(false, calculated);
     }
     const QString before = outputsOf(*project);
+    // A file keeps 15 significant digits: after a number typed with more, the loaded project may
+    // calculate slightly other results, or fail where it succeeded; only the save and the load count.
+    const QString finer = finerThanTheFile(*project);
+    if (!finer.isEmpty()) {
+        ++fFinerChecks;
+        log(QStringLiteral("    a value finer than the file keeps (%1): the outputs are not compared")
+                .arg(finer));
+    }
     const QString dir = fOptions.fWorkDir + QStringLiteral("/checks");
     const QString name = QStringLiteral("check%1").arg(fChecks);
     if (!set->saveProjectTo(dir + QLatin1Char('/') + name)) {
-        fail(QStringLiteral("%1: the project cannot be saved (%2)").arg(when, boxes.join(QStringLiteral(" | "))));
+        fail(QStringLiteral("%1: the project cannot be saved (%2)")
+                 .arg(when, boxes.join(QStringLiteral(" | "))));
         return done(false, calculated);
     }
     if (!set->loadProject(dir, name)) {
-        fail(QStringLiteral("%1: the saved project cannot be loaded (%2)").arg(when, boxes.join(QStringLiteral(" | "))));
+        fail(QStringLiteral("%1: the saved project cannot be loaded (%2)")
+                 .arg(when, boxes.join(QStringLiteral(" | "))));
         return done(false, calculated);
     }
     project = set->currProject();
+    if (!finer.isEmpty()) {
+        // The loaded project may calculate where this one failed, or fail where it succeeded.
+        boxes.removeAll(tl(QStringLiteral("Unsuccessful calculation! Evaluate input values.")));
+        fSink->fRecordOnly = nullptr;
+        if (!boxes.isEmpty()) {
+            fail(QStringLiteral("%1: the check showed the boxes \"%2\"")
+                     .arg(when, boxes.join(QStringLiteral("\", \""))));
+            return false;
+        }
+        settle();
+        return true;
+    }
     if (const QString diff = firstDifference(before, outputsOf(*project), !calculated); !diff.isEmpty()) {
         fail(QStringLiteral("%1: saving and loading changed the outputs: %2").arg(when, diff));
         return done(false, calculated);
@@ -1088,7 +1180,8 @@ bool TMonkey::check(const QString& when) {
         // A user gives up on a project that no longer calculates and starts a new one, so that the
         // next checks see a calculating project again.
         const QStringList templates = baseXmlNames(projectTemplateDir());
-        const QString name = templates.isEmpty() ? QString() : templates[fChooser.below(int(templates.size()))];
+        const QString name =
+            templates.isEmpty() ? QString() : templates[fChooser.below(int(templates.size()))];
         log(QStringLiteral("    a new project from \"%1\"").arg(name));
         if (!set->createProject(projectTemplateDir(), name, kDefaultSubsidyName)) {
             fail(QStringLiteral("%1: no new project from the template \"%2\" (%3)")
@@ -1141,17 +1234,20 @@ QString TMonkey::summary() const {
                        .arg(static_cast<double>(fClock.elapsed()) / 1000.0, 0, 'f', 1)
                        .arg(fAllPages.size() - missing.size())
                        .arg(fAllPages.size());
-    if (!missing.isEmpty()) text += QStringLiteral(" (not: ") + missingText.join(QLatin1Char(',')) + QLatin1Char(')');
-    text += QStringLiteral(", %1 boxes answered, %2 files chosen, %3 report previews closed, %4 help files opened, "
-                           "%5 risk run counts reduced, %6 checks (%7 with a calculation that fails, as the user "
-                           "was told)")
+    if (!missing.isEmpty())
+        text += QStringLiteral(" (not: ") + missingText.join(QLatin1Char(',')) + QLatin1Char(')');
+    text += QStringLiteral(
+                ", %1 boxes answered, %2 files chosen, %3 report previews closed, %4 help files opened, "
+                "%5 risk run counts reduced, %6 checks (%7 with a calculation that fails, as the user "
+                "was told, %8 with a number finer than a file keeps)")
                 .arg(fSink->fShown)
                 .arg(fFilesChosen)
                 .arg(fPreviewsClosed)
                 .arg(fUrls.fOpened)
                 .arg(fRiskResets)
                 .arg(fChecks)
-                .arg(fFailingCalcChecks);
+                .arg(fFailingCalcChecks)
+                .arg(fFinerChecks);
     return text;
 }
 

@@ -74,7 +74,9 @@ public:
     // 0 .. n-1 (n > 0).
     int below(int n) { return static_cast<int>(fGen() % static_cast<uint64_t>(n)); }
     bool chance(int percent) { return below(100) < percent; }
-    template <class T> const T& pick(const std::vector<T>& v) { return v[static_cast<size_t>(below(int(v.size())))]; }
+    template <class T> const T& pick(const std::vector<T>& v) {
+        return v[static_cast<size_t>(below(int(v.size())))];
+    }
     uint64_t raw() { return fGen(); }
 
 private:
@@ -176,6 +178,7 @@ private:
     int64_t fActions = 0;
     int fChecks = 0;
     int fFailingCalcChecks = 0;
+    int fFinerChecks = 0;
     int fPreviewsClosed = 0;
     int fFilesChosen = 0;
     int fPopupSteps = 0;

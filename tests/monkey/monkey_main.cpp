@@ -75,7 +75,8 @@ void onFatalSignal(int signal) {
 }
 
 void monkeyAssert(const char* file, int line, const QString& message) {
-    const QString where = QStringLiteral("%1:%2: %3").arg(QString::fromLocal8Bit(file)).arg(line).arg(message);
+    const QString where =
+        QStringLiteral("%1:%2: %3").arg(QString::fromLocal8Bit(file)).arg(line).arg(message);
     if (gMonkey)
         gMonkey->assertionFired(where);
     else if (gEarlyFailure.isEmpty())
@@ -118,9 +119,9 @@ bool parseInteger(const char* text, uint64_t& out) {
 
 void setPrivateEnvironment(const QTemporaryDir& home) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    for (const auto& [name, sub] : {std::pair{"HOME", ""}, std::pair{"XDG_CONFIG_HOME", "/config"},
-                                    std::pair{"XDG_DATA_HOME", "/data"}, std::pair{"XDG_CACHE_HOME", "/cache"},
-                                    std::pair{"XDG_RUNTIME_DIR", "/runtime"}}) {
+    for (const auto& [name, sub] :
+         {std::pair{"HOME", ""}, std::pair{"XDG_CONFIG_HOME", "/config"}, std::pair{"XDG_DATA_HOME", "/data"},
+          std::pair{"XDG_CACHE_HOME", "/cache"}, std::pair{"XDG_RUNTIME_DIR", "/runtime"}}) {
         const QString dir = home.path() + QLatin1String(sub);
         QDir().mkpath(dir);
         qputenv(name, QFile::encodeName(dir));
@@ -139,7 +140,8 @@ int main(int argc, char** argv) {
         const bool hasValue = i + 1 < argc;
         uint64_t n = 0;
         if (std::strcmp(a, "--seconds") == 0 && hasValue) {
-            if (!parseNumber(argv[++i], options.fSeconds)) return usage("--seconds takes a number of seconds");
+            if (!parseNumber(argv[++i], options.fSeconds))
+                return usage("--seconds takes a number of seconds");
         } else if (std::strcmp(a, "--seed") == 0 && hasValue) {
             if (!parseInteger(argv[++i], options.fSeed)) return usage("--seed takes a whole number");
             seedGiven = true;
@@ -155,11 +157,13 @@ int main(int argc, char** argv) {
             return usage("unknown or incomplete argument");
         }
     }
-    if (!seedGiven) options.fSeed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
-    std::snprintf(gCrashHeader, sizeof gCrashHeader,
-                  "fermalux_monkey: CRASH with seed %llu (replay: fermalux_monkey --seed %llu --trace); the last "
-                  "actions:\n",
-                  static_cast<unsigned long long>(options.fSeed), static_cast<unsigned long long>(options.fSeed));
+    if (!seedGiven)
+        options.fSeed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
+    std::snprintf(
+        gCrashHeader, sizeof gCrashHeader,
+        "fermalux_monkey: CRASH with seed %llu (replay: fermalux_monkey --seed %llu --trace); the last "
+        "actions:\n",
+        static_cast<unsigned long long>(options.fSeed), static_cast<unsigned long long>(options.fSeed));
     std::printf("fermalux_monkey: seed %llu\n", static_cast<unsigned long long>(options.fSeed));
     std::fflush(stdout);
 
@@ -185,7 +189,8 @@ int main(int argc, char** argv) {
     setAssertHandler(&monkeyAssert);
     setHaltHandler(&monkeyHalt);
 
-    QString programDir = qEnvironmentVariable("FMX_MONKEY_PROGRAM_DIR", QStringLiteral(FMX_MONKEY_PROGRAM_DIR));
+    QString programDir =
+        qEnvironmentVariable("FMX_MONKEY_PROGRAM_DIR", QStringLiteral(FMX_MONKEY_PROGRAM_DIR));
     if (!programDir.endsWith(QLatin1Char('/'))) programDir += QLatin1Char('/');
     const QString dataDir = home.filePath(QStringLiteral("data/fermalux"));
     QDir().mkpath(dataDir);
@@ -240,7 +245,8 @@ int main(int argc, char** argv) {
                  static_cast<unsigned long long>(options.fSeed), failure.toUtf8().constData());
     for (const QString& line : last)
         std::fprintf(stderr, "  %s\n", line.toUtf8().constData());
-    std::fprintf(stderr, "replay: fermalux_monkey --seed %llu --actions N --trace (N: the action number above)\n",
+    std::fprintf(stderr,
+                 "replay: fermalux_monkey --seed %llu --actions N --trace (N: the action number above)\n",
                  static_cast<unsigned long long>(options.fSeed));
     return 1;
 }
