@@ -1204,7 +1204,7 @@ bool TMonkey::run() {
     fVisited.insert(currentPageID());
     while (fFailure.isEmpty()) {
         if (fOptions.fMaxActions >= 0 && fActions >= fOptions.fMaxActions) break;
-        if (fClock.elapsed() >= static_cast<qint64>(fOptions.fSeconds * 1000)) break;
+        if (static_cast<double>(fClock.elapsed()) >= fOptions.fSeconds * 1000) break;
         ++fActions;
         try {
             step();

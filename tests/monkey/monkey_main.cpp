@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -95,7 +96,7 @@ int usage(const char* why) {
     std::fprintf(stderr,
                  "fermalux_monkey: %s\n"
                  "usage: fermalux_monkey [--seconds N] [--seed S] [--actions N] [--check-every N] [--trace]\n"
-                 "  --seconds N      stop after N seconds (default 60)\n"
+                 "  --seconds N      stop after N seconds (default 60; none with --actions alone)\n"
                  "  --seed S         the seed of every choice (default: a random one, printed)\n"
                  "  --actions N      stop after N actions (replays a run up to that action)\n"
                  "  --check-every N  check the project after every N actions (default 400, 0: at the end)\n"
@@ -117,6 +118,22 @@ bool parseInteger(const char* text, uint64_t& out) {
     return end && *end == '\0' && end != text && errno == 0 && text[0] != '-';
 }
 
+// Copies the installation data of a program folder (everything but the programs), so that what the
+// monkey saves over it (the subsidy rules' "Save") never reaches the build tree.
+bool copyInstallation(const QString& from, const QString& to) {
+    const QDir source(from);
+    if (!source.exists() || !QDir().mkpath(to)) return false;
+    for (const QFileInfo& entry : source.entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot)) {
+        const QString target = to + QLatin1Char('/') + entry.fileName();
+        if (entry.isDir()) {
+            if (!copyInstallation(entry.filePath(), target)) return false;
+        } else if (!entry.isExecutable() && !QFile::copy(entry.filePath(), target)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 void setPrivateEnvironment(const QTemporaryDir& home) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     for (const auto& [name, sub] :
@@ -135,6 +152,7 @@ void setPrivateEnvironment(const QTemporaryDir& home) {
 int main(int argc, char** argv) {
     TOptions options;
     bool seedGiven = false;
+    bool secondsGiven = false;
     for (int i = 1; i < argc; ++i) {
         const char* a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -142,6 +160,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(a, "--seconds") == 0 && hasValue) {
             if (!parseNumber(argv[++i], options.fSeconds))
                 return usage("--seconds takes a number of seconds");
+            secondsGiven = true;
         } else if (std::strcmp(a, "--seed") == 0 && hasValue) {
             if (!parseInteger(argv[++i], options.fSeed)) return usage("--seed takes a whole number");
             seedGiven = true;
@@ -157,6 +176,8 @@ int main(int argc, char** argv) {
             return usage("unknown or incomplete argument");
         }
     }
+    // A number of actions alone replays a run whatever the machine's speed: no time limit then.
+    if (options.fMaxActions >= 0 && !secondsGiven) options.fSeconds = std::numeric_limits<double>::infinity();
     if (!seedGiven)
         options.fSeed = (static_cast<uint64_t>(std::random_device{}()) << 32) ^ std::random_device{}();
     std::snprintf(
@@ -189,9 +210,14 @@ int main(int argc, char** argv) {
     setAssertHandler(&monkeyAssert);
     setHaltHandler(&monkeyHalt);
 
-    QString programDir =
+    const QString installed =
         qEnvironmentVariable("FMX_MONKEY_PROGRAM_DIR", QStringLiteral(FMX_MONKEY_PROGRAM_DIR));
-    if (!programDir.endsWith(QLatin1Char('/'))) programDir += QLatin1Char('/');
+    const QString programDir = home.filePath(QStringLiteral("program")) + QLatin1Char('/');
+    if (!copyInstallation(installed, programDir)) {
+        std::fprintf(stderr, "fermalux_monkey: the installation data in \"%s\" cannot be copied\n",
+                     qPrintable(installed));
+        return 1;
+    }
     const QString dataDir = home.filePath(QStringLiteral("data/fermalux"));
     QDir().mkpath(dataDir);
     TAppStartOptions start;
