@@ -1112,13 +1112,23 @@ bool TMonkey::check(const QString& when) {
     // the user is told, and the project stays due for a calculation. A project that shows its
     // outputs as current must calculate.
     const bool wasDue = project->recalcNeeded();
-    const bool calculated = project->calc(nullptr);
-    const QString calcError = lastCalcError();
-    if (!calculated && !wasDue) {
+    if (!project->calc(nullptr) && !wasDue) {
         fail(QStringLiteral("%1: the project shows its outputs as current but does not calculate: %2")
-                 .arg(when, calcError));
+                 .arg(when, lastCalcError()));
         return done(false, true);
     }
+    // A project file names its subsidy rules, and loading it reads them from their file, which the
+    // subsidy pages may have saved over since: the project takes the rules of the file first, as
+    // "Load this subsidy definition into current project" does.
+    try {
+        project->loadSubsidyRules();
+    } catch (const std::exception& e) {
+        fail(QStringLiteral("%1: the subsidy rules cannot be read: %2")
+                 .arg(when, QString::fromUtf8(e.what())));
+        return done(false, true);
+    }
+    const bool calculated = project->calc(nullptr);
+    const QString calcError = lastCalcError();
     if (!calculated) {
         ++fFailingCalcChecks;
         log(QStringLiteral("    the calculation fails, as the user was told: ") + calcError);
