@@ -1193,11 +1193,16 @@ bool TMonkey::check(const QString& when) {
         const QString name =
             templates.isEmpty() ? QString() : templates[fChooser.below(int(templates.size()))];
         log(QStringLiteral("    a new project from \"%1\"").arg(name));
-        if (!set->createProject(projectTemplateDir(), name, kDefaultSubsidyName)) {
+        const qsizetype shown = boxes.size();
+        if (!set->createProject(projectTemplateDir(), name, kDefaultSubsidyName) &&
+            boxes.mid(shown) != QStringList{tl(QStringLiteral(
+                                    "Probably old project file structure. Nothing is (re-)loaded!"))}) {
             fail(QStringLiteral("%1: no new project from the template \"%2\" (%3)")
                      .arg(when, name, boxes.join(QStringLiteral(" | "))));
             return done(false, calculated);
         }
+        // Refused when the rules saved over the default ones make the template fail: the project stays.
+        boxes = boxes.mid(0, shown);
     }
     settle();
     return done(true, calculated);
