@@ -20,23 +20,30 @@ namespace {
 
 constexpr int kFinanceRows = kBGXFinanceRows;
 
+// Set when the calculation meets a project tree without an object, list or value it reads: the
+// tree is of another structure, not the values' fault.
+bool gMissingPart = false;
+
+[[noreturn]] void missingPart(const QString& what) {
+    gMissingPart = true;
+    throw TBaseDataError(tdek_CalcError, what);
+}
+
 TDataObj* child(TDataObj* parent, int32_t defID) {
     TDataObj* obj = parent ? parent->getSubObjWithDefID(defID) : nullptr;
-    if (!obj) throw TBaseDataError(tdek_CalcError, QStringLiteral("Missing object in the project tree"));
+    if (!obj) missingPart(QStringLiteral("Missing object in the project tree"));
     return obj;
 }
 
 TDataObjList* listOf(TDataObj* parent, int32_t defID) {
     TDataObjList* list = parent->getListWithID(defID);
-    if (!list) throw TBaseDataError(tdek_CalcError, QStringLiteral("Missing list in the project tree"));
+    if (!list) missingPart(QStringLiteral("Missing list in the project tree"));
     return list;
 }
 
 TAbstractDataValue* valueOf(TDataObj* obj, const QString& xml) {
     TAbstractDataValue* v = obj->getValueWithXML(xml);
-    if (!v)
-        throw TBaseDataError(tdek_CalcError,
-                             QStringLiteral("Missing value %1 in %2").arg(xml, obj->Definition()->XMLName()));
+    if (!v) missingPart(QStringLiteral("Missing value %1 in %2").arg(xml, obj->Definition()->XMLName()));
     return v;
 }
 
@@ -46,9 +53,7 @@ TAbstractDataValue* valueOf(TDataObj* obj, const char* xml) {
 
 TAbstractDataValue* valueOf(TDataObj* obj, uint32_t hash, const QString& xml) {
     TAbstractDataValue* v = obj->getValueWithXMLHash(hash);
-    if (!v)
-        throw TBaseDataError(tdek_CalcError,
-                             QStringLiteral("Missing value %1 in %2").arg(xml, obj->Definition()->XMLName()));
+    if (!v) missingPart(QStringLiteral("Missing value %1 in %2").arg(xml, obj->Definition()->XMLName()));
     return v;
 }
 
@@ -341,14 +346,21 @@ TBaseDataError calcErrorOf(const std::exception& error) {
 
 namespace {
 QString gLastCalcError;
-}
+bool gLastCalcFailedOnValues = false;
+} // namespace
 
 QString lastCalcError() {
     return gLastCalcError;
 }
 
+bool lastCalcFailedOnValues() {
+    return gLastCalcFailedOnValues;
+}
+
 bool calcProject(TProject& project, TAbstractRootObj* secObject) {
     gLastCalcError.clear();
+    gLastCalcFailedOnValues = false;
+    gMissingPart = false;
     if (project.getValueWithID(valTemplate)->getAsString().isEmpty()) {
         gLastCalcError = QStringLiteral("The project names no template");
         return false;
@@ -365,11 +377,13 @@ bool calcProject(TProject& project, TAbstractRootObj* secObject) {
     } catch (const TBaseDataError& e) {
         logException(e);
         gLastCalcError = e.text();
+        gLastCalcFailedOnValues = !gMissingPart;
         logInfo(lmk_logError, gLastCalcError);
         return false;
     } catch (const std::exception& e) {
         logException(e);
         gLastCalcError = calcErrorOf(e).text();
+        gLastCalcFailedOnValues = !gMissingPart;
         logInfo(lmk_logError, gLastCalcError);
         return false;
     } catch (...) {

@@ -27,6 +27,10 @@ inline constexpr int kNoPaybackYears = static_cast<int>(kNoPayback);
 bool calcProject(TProject& project, TAbstractRootObj* secObject);
 // Why the last calcProject failed (empty after a success).
 QString lastCalcError();
+// True when the last calcProject failed on the project's values (an engine error, a result out of
+// range, inputs the engine cannot take); false after a success and when the project tree lacks a
+// part the calculation reads or names no template (a file of another structure).
+bool lastCalcFailedOnValues();
 // Makes calcProject the calculation of every project.
 void installProjectCalc();
 

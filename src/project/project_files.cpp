@@ -26,6 +26,7 @@ const QString kInvalidStructure = QStringLiteral("Invalid file structure! Nothin
 const QString kOldStructure = QStringLiteral("Probably old project file structure. Nothing is (re-)loaded!");
 const QString kFailedToLoad = QStringLiteral("Failed to load file");
 const QString kStartCalcFailed = QStringLiteral("Something went wrong! Evaluate input values");
+const QString kCalcFailed = QStringLiteral("Unsuccessful calculation! Evaluate input values.");
 const QString kNoStartSubsidy =
     QStringLiteral("The subsidy rules \"%1\" could not be loaded from the folder \"%2\": %3 The application "
                    "can not continue and will shut down now.");
@@ -56,8 +57,12 @@ double adminValue(TProject& project, int32_t valID) {
 }
 
 // Loads, checks and calculates a project file; the rules are set up by prepare (before the check).
+// A calculation that fails marks a file of another structure, except, with keepOnValueFailure, when it
+// fails on the file's values: a project saved while its values failed the calculation loads as it
+// was saved, with the message an edit that fails the calculation gets, so that it can be mended.
 template <class Prepare>
-std::unique_ptr<TProject> loadChecked(const QString& dir, const QString& fileName, Prepare&& prepare) {
+std::unique_ptr<TProject> loadChecked(const QString& dir, const QString& fileName, bool keepOnValueFailure,
+                                      Prepare&& prepare) {
     std::unique_ptr<TProject> project;
     try {
         project = loadRoot<TProject>(defProjectDigester, dir, fileName);
@@ -67,6 +72,10 @@ std::unique_ptr<TProject> loadChecked(const QString& dir, const QString& fileNam
             return nullptr;
         }
         if (!calcWithReason(*project)) {
+            if (keepOnValueFailure && lastCalcFailedOnValues()) {
+                MsgError(dmTl(kCalcFailed));
+                return project;
+            }
             MsgError(dmTl(kOldStructure));
             return nullptr;
         }
@@ -124,7 +133,7 @@ std::unique_ptr<TProjectSubsidy> TProjectSubsidy::loadDefaultRules() {
 
 std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName,
                                         const QString& subsidyName) {
-    std::unique_ptr<TProject> project = loadChecked(dir, fileName, [&](TProject& p) {
+    std::unique_ptr<TProject> project = loadChecked(dir, fileName, false, [&](TProject& p) {
         p.getValueWithID(valSubsidyFileName)->setAsString(subsidyName);
         p.loadSubsidyRules();
     });
@@ -135,7 +144,7 @@ std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileN
 }
 
 std::unique_ptr<TProject> loadProject(const QString& dir, const QString& fileName) {
-    return loadChecked(dir, fileName, [](TProject& p) { p.loadSubsidyRules(); });
+    return loadChecked(dir, fileName, true, [](TProject& p) { p.loadSubsidyRules(); });
 }
 
 std::unique_ptr<TProjectSubsidy> loadProjectSub(const QString& dir, const QString& name) {
@@ -199,9 +208,7 @@ bool calcWithReason(TProject& project, QString* why) {
 }
 
 QStringList projectFileTexts() {
-    return {kInvalidStructure, kOldStructure,
-            kFailedToLoad,     kStartCalcFailed,
-            kNoStartSubsidy,   QStringLiteral("Unsuccessful calculation! Evaluate input values.")};
+    return {kInvalidStructure, kOldStructure, kFailedToLoad, kStartCalcFailed, kNoStartSubsidy, kCalcFailed};
 }
 
 } // namespace fmx

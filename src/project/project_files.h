@@ -33,7 +33,9 @@ QString htmlTemplateDir();
 // name, and Template holds fileName.
 std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName,
                                         const QString& subsidyName);
-// A project file as it is (its own Template and SubsidyFileName), with the same checks and messages.
+// A project file as it is (its own Template and SubsidyFileName), with the same checks and messages,
+// except that a project whose values fail the calculation (a result out of range, say) is loaded as
+// saved, still due for a calculation, after "Unsuccessful calculation! Evaluate input values.".
 std::unique_ptr<TProject> loadProject(const QString& dir, const QString& fileName);
 
 // Rules loaded from dir/name.base.xml for the subsidy pages; nullptr after the message when the file

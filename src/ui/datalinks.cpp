@@ -263,7 +263,14 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
                     // The text was refused: the control keeps the focus, and never sees it leave
                     // (whoever took it finds the focus back here when the call returns).
                     fRefocus = false;
+                    // Taking the focus back makes the control that had it leave; when that one
+                    // refuses its text too (a text dropped on it) and takes the focus back in turn,
+                    // this control's exit is not run again, so the two cannot hand the focus to
+                    // each other without end.
+                    QPointer<TExtUILink> self(this);
+                    fBusyExit = true;
                     focusIfPossible(fControl);
+                    if (self) fBusyExit = false;
                     return true;
                 }
             }

@@ -1,6 +1,8 @@
 // New projects from templates, project files, subsidy rule files and the start project.
 #include "files_project_fixture.h"
 
+#include <cmath>
+
 namespace fmxtest {
 namespace {
 
@@ -186,6 +188,39 @@ TEST_F(ProjectFilesTest, AnEditThatBreaksTheInputsFailsTheCalculationInsteadOfTh
     EXPECT_EQ(takeMessages(),
               QStringList{QStringLiteral("Unsuccessful calculation! Evaluate input values.")});
     EXPECT_TRUE(lastCalcError().contains(QStringLiteral("six entries"))) << lastCalcError().toStdString();
+}
+
+} // namespace
+} // namespace fmxtest
+
+namespace fmxtest {
+namespace {
+
+TEST_F(ProjectFilesTest, AProjectSavedWhileItsValuesFailTheCalculationLoadsAgainAsSaved) {
+    std::unique_ptr<TProject> p =
+        createProject(projectTemplateDir(), QStringLiteral("Good template"), kDefaultSubsidyName);
+    ASSERT_TRUE(p);
+    TDataObjList* classes = p->getSubObjWithDefID(defAdminVars)->getListWithID(ldefAdmPconnectList);
+    const int kept = classes->objCount() - 1;
+    classes->deleteFromList(classes->obj(0));
+    ASSERT_TRUE(p->recalcNeeded());
+    takeMessages();
+    p->saveToFile(path("data") + QStringLiteral("/Failing"), true, sxt_ForFileStorage);
+
+    // The user's file opens again, as saved and still due, with the message a failing edit gets.
+    std::unique_ptr<TProject> again = loadProject(path("data"), QStringLiteral("Failing"));
+    ASSERT_TRUE(again) << takeMessages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(takeMessages(),
+              QStringList{QStringLiteral("Unsuccessful calculation! Evaluate input values.")});
+    EXPECT_TRUE(again->recalcNeeded());
+    EXPECT_EQ(again->getSubObjWithDefID(defAdminVars)->getListWithID(ldefAdmPconnectList)->objCount(), kept);
+    // The results of the last successful calculation, with the 15 digits the file keeps.
+    EXPECT_NEAR(npvOf(*again), npvOf(*p), 1e-9 * std::fabs(npvOf(*p)));
+
+    // A new project from it must calculate.
+    EXPECT_FALSE(createProject(path("data"), QStringLiteral("Failing"), kDefaultSubsidyName));
+    EXPECT_EQ(takeMessages(),
+              QStringList{QStringLiteral("Probably old project file structure. Nothing is (re-)loaded!")});
 }
 
 } // namespace

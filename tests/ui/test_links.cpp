@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -127,6 +128,41 @@ TEST_F(LinksTest, RefusedTextHoldsTheFocusBeforeAnyoneElseGetsIt) {
     EXPECT_FALSE(other->hasFocus());
     EXPECT_EQ(messages().size(), 2u);
     EXPECT_EQ(count->text(), QStringLiteral("099"));
+}
+
+TEST_F(LinksTest, TwoRefusedTextsDoNotHandTheFocusToEachOtherWithoutEnd) {
+    // A refused text in the edit that has the focus, and one dropped on another edit (a drop does not
+    // take the focus); a click on the second makes each refuse and take the focus back in turn.
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    TDataObjLink dol;
+    QLineEdit* count = newEdit();
+    QLineEdit* amount = newEdit();
+    dol.linkEdit(count, QStringLiteral("Count"));
+    dol.linkEdit(amount, QStringLiteral("Amount"));
+    dol.setDataObj(item(0));
+    count->setFocus();
+    QTest::keyClicks(count, QStringLiteral("99"));
+    QMimeData dragged;
+    dragged.setText(QStringLiteral("12a"));
+    const QPoint at = amount->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(amount, &enter);
+    QDragMoveEvent move(at, Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(amount, &move);
+    QDropEvent drop(QPointF(at), Qt::CopyAction, &dragged, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(amount, &drop);
+    ASSERT_TRUE(amount->isModified());
+    ASSERT_TRUE(amount->text().contains(QStringLiteral("12a")));
+
+    amount->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(messages().size(), 2u); // each refusal once
+    EXPECT_TRUE(count->hasFocus() || amount->hasFocus());
+    EXPECT_EQ(count->text(), QStringLiteral("099"));
+    EXPECT_TRUE(amount->text().contains(QStringLiteral("12a")));
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 0);
+    EXPECT_EQ(val(item(0), U.valAmount)->getAsFloat(), 0.0);
+    EXPECT_FALSE(root->isChanged());
 }
 
 TEST_F(LinksTest, RefusedValueShowsTheStoredValueAgain) {
