@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "bench_app.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -26,17 +28,8 @@ namespace {
 
 using namespace fmx;
 
-std::unique_ptr<QApplication> applicationForPages() {
-    if (QCoreApplication::instance() != nullptr) return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fermalux_bench";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
-
 void BM_PageEditRecalc(benchmark::State& state) {
-    auto app = applicationForPages();
+    auto app = benchApplication();
     setDmErrorSink([](const QString&) {});
     initFormatSettings(QLocale::c());
     auto reg = TdmData::create();

@@ -15,29 +15,16 @@
 #include <QTemporaryDir>
 #include <QTextDocument>
 
+#include "bench_app.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
 
-namespace {
-
-// Qt Charts needs an application object; one lives for each run of the benchmark (a run outside
-// any other application), so that nothing of Qt outlives main.
-std::unique_ptr<QApplication> applicationForRun() {
-    if (QCoreApplication::instance() != nullptr) return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fermalux_bench";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
-
-} // namespace
-
 // One report chart of a 22-year projection: fill the chart, draw it off-screen, reduce it to a
 // palette and write the GIF file whole.
 static void BM_RenderChartGif(benchmark::State& state) {
-    const std::unique_ptr<QApplication> app = applicationForRun();
+    const std::unique_ptr<QApplication> app = benchApplication();
     QTemporaryDir dir;
     QList<double> cashflow;
     for (int year = 0; year < 22; ++year)
@@ -55,7 +42,7 @@ BENCHMARK(BM_RenderChartGif)->Unit(benchmark::kMillisecond);
 // drawn and written as GIF files, every table and the summary filled in.
 static void BM_CreateReport(benchmark::State& state) {
     using namespace fmx;
-    const std::unique_ptr<QApplication> app = applicationForRun();
+    const std::unique_ptr<QApplication> app = benchApplication();
     QTemporaryDir dir;
     setDmErrorSink([](const QString&) {});
     auto reg = TdmData::create();
@@ -76,7 +63,7 @@ BENCHMARK(BM_CreateReport)->Unit(benchmark::kMillisecond);
 // fully filled, calculated project read into a document laid out for A4, then paginated.
 static void BM_ReportDocumentPages(benchmark::State& state) {
     using namespace fmx;
-    const std::unique_ptr<QApplication> app = applicationForRun();
+    const std::unique_ptr<QApplication> app = benchApplication();
     QTemporaryDir dir;
     setDmErrorSink([](const QString&) {});
     auto reg = TdmData::create();

@@ -12,6 +12,8 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "bench_app.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -20,15 +22,6 @@
 namespace {
 
 using namespace fmx;
-
-std::unique_ptr<QApplication> applicationForRun() {
-    if (QCoreApplication::instance() != nullptr) return nullptr;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "fermalux_bench";
-    static char* argv[] = {name, nullptr};
-    return std::make_unique<QApplication>(argc, argv);
-}
 
 // A page object with 100 values and a list of rows with 10 values each.
 std::vector<int32_t> gPageValues;
@@ -108,7 +101,7 @@ std::unique_ptr<TDataObj> makeRoot(int rows) {
 // One page: a TDataObjLink with 100 edit links bound to an object, every value displayed. Each
 // iteration binds to the other of two objects.
 static void BM_BindPage(benchmark::State& state) {
-    const std::unique_ptr<QApplication> app = applicationForRun();
+    const std::unique_ptr<QApplication> app = benchApplication();
     auto reg = declareSchema();
     {
         std::unique_ptr<TDataObj> a = makeRoot(0);
@@ -135,7 +128,7 @@ BENCHMARK(BM_BindPage)->Unit(benchmark::kMillisecond);
 // A grid bound through a grid link, filled from a list of 100 objects with 10 values each: every
 // cell bound and shown, the columns sized to their content.
 static void BM_GridFill1000(benchmark::State& state) {
-    const std::unique_ptr<QApplication> app = applicationForRun();
+    const std::unique_ptr<QApplication> app = benchApplication();
     auto reg = declareSchema();
     {
         std::unique_ptr<TDataObj> root = makeRoot(100);

@@ -24,6 +24,7 @@
 #include "dmdata.h"
 #include "dmformat.h"
 #include "errors.h"
+#include "jsontext.h"
 #include "language.h"
 #include "messages.h"
 #include "objmanager.h"
@@ -36,7 +37,6 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <memory>
@@ -254,35 +254,6 @@ bool applyOptionEdits(TProject& project, const TOptions& o) {
     return false;
 }
 
-void appendJsonString(QString& out, const QString& s) {
-    out += QLatin1Char('"');
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-}
-
 bool isNumeric(TAbstractDataValue* v) {
     switch (v->Definition()->ValueType()) {
     case dvtInteger:
@@ -298,9 +269,9 @@ bool isNumeric(TAbstractDataValue* v) {
 }
 
 QString valueJson(TAbstractDataValue* v) {
-    if (isNumeric(v)) return numberText(v->getAsFloat());
+    if (isNumeric(v)) return jsonNumber(v->getAsFloat());
     QString s;
-    appendJsonString(s, v->getAsString());
+    s += jsonString(v->getAsString());
     return s;
 }
 
@@ -310,7 +281,7 @@ void objectJson(QString& out, TDataObj* obj) {
     const auto key = [&](const QString& name) {
         if (!first) out += QStringLiteral(", ");
         first = false;
-        appendJsonString(out, name);
+        out += jsonString(name);
         out += QStringLiteral(": ");
     };
     for (int i = 0; i < obj->ValueCount(); ++i) {
@@ -338,7 +309,7 @@ void objectJson(QString& out, TDataObj* obj) {
 void objectCsv(QString& out, TDataObj* obj, const QString& path) {
     for (int i = 0; i < obj->ValueCount(); ++i) {
         TAbstractDataValue* v = obj->value(i);
-        QString text = isNumeric(v) ? numberText(v->getAsFloat()) : v->getAsString();
+        QString text = isNumeric(v) ? jsonNumber(v->getAsFloat()) : v->getAsString();
         if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
             text.contains(QLatin1Char('\n')))
             text =
@@ -366,7 +337,7 @@ int cmdCalc(const TOptions& o) {
     QString why;
     if (!calcWithReason(*project, &why)) {
         QString out = QStringLiteral("{\"ok\": false, \"error\": ");
-        appendJsonString(out, why);
+        out += jsonString(why);
         printOut(out + QStringLiteral("}\n"));
         return kExitCalcFailed;
     }
@@ -409,7 +380,7 @@ int cmdRisk(const TOptions& o) {
     QString why;
     if (!calcWithReason(*project, &why)) {
         QString out = QStringLiteral("{\"ok\": false, \"error\": ");
-        appendJsonString(out, why);
+        out += jsonString(why);
         printOut(out + QStringLiteral("}\n"));
         return kExitCalcFailed;
     }
@@ -520,19 +491,12 @@ void registerAllTexts() {
     registerFreeTexts(riskPageTexts());
 }
 
-QString numberText(double v) {
-    if (!std::isfinite(v)) return QStringLiteral("null");
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
-}
-
 QString outputsAsJson(TProject& project) {
     QString out = QStringLiteral("{\"ok\": true");
     for (const int32_t* def : kOutputObjects) {
         TDataObj* obj = project.getSubObjWithDefID(*def);
         out += QStringLiteral(", ");
-        appendJsonString(out, obj->Definition()->XMLName());
+        out += jsonString(obj->Definition()->XMLName());
         out += QStringLiteral(": ");
         objectJson(out, obj);
     }

@@ -46,7 +46,5 @@ void registerAllTexts();
 QString outputsAsJson(TProject& project);
 // The same as lines "path,value" under the header "path,value".
 QString outputsAsCsv(TProject& project);
-// Shortest text that reads back as the same double ("null" for a value that is not finite).
-QString numberText(double v);
 
 } // namespace fmx::cli

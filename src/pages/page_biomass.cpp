@@ -24,25 +24,21 @@ namespace {
 
 constexpr int kMaxRows = 100;
 
-QString S(const char* text) {
-    return QLatin1String(text);
-}
-
 TPageSpec biomassInSpec() {
     TPageSpec s;
     s.objects = {{defBiomassIn, {grpBiomassIn}}, {defBiomassOut, {grpBiomassOut}, true}};
     s.groups = {
-        {S("gbDigester"), S("Digester"), {{S("trt_user")}, {S("Digester_type")}}},
-        {S("gbGlobalOutput"),
-         S("Global output values"),
-         {{S("Biomass_total_input_ton"), 1},
-          {S("Biomass_total_output_ton"), 1},
-          {S("Dry_matter_input"), 1},
-          {S("Dry_matter_output"), 1},
-          {S("Biogas_nm3"), 1},
-          {S("per_methane_in_biogas"), 1},
-          {S("Utilisation_of_digester"), 1},
-          {S("Mineralised_nitrogen"), 1}},
+        {declText("gbDigester"), declText("Digester"), {{declText("trt_user")}, {declText("Digester_type")}}},
+        {declText("gbGlobalOutput"),
+         declText("Global output values"),
+         {{declText("Biomass_total_input_ton"), 1},
+          {declText("Biomass_total_output_ton"), 1},
+          {declText("Dry_matter_input"), 1},
+          {declText("Dry_matter_output"), 1},
+          {declText("Biogas_nm3"), 1},
+          {declText("per_methane_in_biogas"), 1},
+          {declText("Utilisation_of_digester"), 1},
+          {declText("Mineralised_nitrogen"), 1}},
          1},
     };
     s.columns = 2;
@@ -79,18 +75,18 @@ void sortSubstrateRows(TDataObjList* list, bool manure) {
     });
 }
 
-TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(S("TfrmBiomassIn"), biomassInSpec()) {
+TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomassInSpec()) {
     const char* const names[2][5] = {
         {"gbManure", "sgManure", "btManureAdd", "btManureDelete", "btManureSort"},
         {"gbCosub", "sgCosub", "btCosubAdd", "btCosubDelete", "btCosubSort"}};
     auto* gridsColumn = new QVBoxLayout;
     for (int l = 0; l < 2; ++l) {
         auto* box = new QGroupBox(fBuilt->body());
-        box->setObjectName(S(names[l][0]));
+        box->setObjectName(declText(names[l][0]));
         auto* column = new QVBoxLayout(box);
         TGridPart& part = fGrids[l];
         part.grid = new TExtStringGrid(box);
-        part.grid->setObjectName(S(names[l][1]));
+        part.grid->setObjectName(declText(names[l][1]));
         part.grid->setMinimumHeight(130);
         part.grid->setMaximumHeight(230);
         part.grid->onCanEditCell = [this, l](int col, int row, bool& can) {
@@ -100,17 +96,17 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(S("TfrmBiomassIn"), biomassInSpec
             if (row >= 2 && col >= 1 && !cellEditable(l, col, row))
                 background = palette().color(QPalette::Inactive, QPalette::Mid);
         };
-        TGridValueLink* gridLink =
-            fBuilt->link(0)->linkGrid(part.grid, l == 0 ? S("SubstrateManureList") : S("SubstrateCosubList"));
+        TGridValueLink* gridLink = fBuilt->link(0)->linkGrid(
+            part.grid, l == 0 ? declText("SubstrateManureList") : declText("SubstrateCosubList"));
         gridLink->setShowZeroValues(false);
         column->addWidget(part.grid);
         auto* buttons = new QHBoxLayout;
         part.add = new QPushButton(box);
         part.del = new QPushButton(box);
         part.sort = new QPushButton(box);
-        part.add->setObjectName(S(names[l][2]));
-        part.del->setObjectName(S(names[l][3]));
-        part.sort->setObjectName(S(names[l][4]));
+        part.add->setObjectName(declText(names[l][2]));
+        part.del->setObjectName(declText(names[l][3]));
+        part.sort->setObjectName(declText(names[l][4]));
         connect(part.add, &QPushButton::clicked, this, [this, l] { add(l); });
         connect(part.del, &QPushButton::clicked, this, [this, l] { deleteCurrent(l); });
         connect(part.sort, &QPushButton::clicked, this, [this, l] { sort(l); });
@@ -132,7 +128,7 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(S("TfrmBiomassIn"), biomassInSpec
     outer->addLayout(page);
 
     auto* more = new QPushButton(fBuilt->body());
-    more->setObjectName(S("btViewMoreOutput"));
+    more->setObjectName(declText("btViewMoreOutput"));
     connect(more, &QPushButton::clicked, this, [this] { navigateLater(41); });
     fBuilt->columnLayout(1)->insertWidget(fBuilt->columnLayout(1)->count() - 1, more, 0, Qt::AlignLeft);
     setTexts();
@@ -140,15 +136,15 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(S("TfrmBiomassIn"), biomassInSpec
 
 void TfrmBiomassIn::setTexts() {
     for (int l = 0; l < 2; ++l) {
-        fGrids[l].add->setText(tl(S("Add")));
-        fGrids[l].del->setText(tl(S("Delete")));
-        fGrids[l].sort->setText(tl(S("Sort")));
+        fGrids[l].add->setText(tl(declText("Add")));
+        fGrids[l].del->setText(tl(declText("Delete")));
+        fGrids[l].sort->setText(tl(declText("Sort")));
     }
-    fBuilt->body()->findChild<QGroupBox*>(S("gbManure"))->setTitle(tl(S("Manure")));
-    fBuilt->body()->findChild<QGroupBox*>(S("gbCosub"))->setTitle(tl(S("Co-substrates")));
+    fBuilt->body()->findChild<QGroupBox*>(declText("gbManure"))->setTitle(tl(declText("Manure")));
+    fBuilt->body()->findChild<QGroupBox*>(declText("gbCosub"))->setTitle(tl(declText("Co-substrates")));
     fBuilt->body()
-        ->findChild<QPushButton*>(S("btViewMoreOutput"))
-        ->setText(tl(S("View more biomass output")));
+        ->findChild<QPushButton*>(declText("btViewMoreOutput"))
+        ->setText(tl(declText("View more biomass output")));
 }
 
 TDataObjList* TfrmBiomassIn::list(int l) const {
@@ -170,7 +166,7 @@ void TfrmBiomassIn::updateDisplay() {
         // The cost unit is one definition shared by all rows of both lists.
         if (rows && rows->objCount() > 0)
             if (TDataValueDef* cost = dmData->FindValueDefWithID(valRelcost_i))
-                cost->setUnitDescr(pln ? S("PLN/ton") : S("EUR/ton"));
+                cost->setUnitDescr(pln ? declText("PLN/ton") : declText("EUR/ton"));
         addPopupMenuToGrid(fGrids[l].grid);
         sortSubstrateRows(rows, l == 0);
         fill(l);

@@ -23,23 +23,6 @@ namespace fmx {
 
 namespace {
 
-QString S(const char* text) {
-    return QLatin1String(text);
-}
-
-std::vector<TFieldDecl> fields(std::initializer_list<const char*> names, int obj = 0,
-                               const QString& panel = {}) {
-    std::vector<TFieldDecl> r;
-    for (const char* n : names)
-        r.push_back({S(n), obj, TFieldKind::Auto, panel});
-    return r;
-}
-
-std::vector<TFieldDecl> operator+(std::vector<TFieldDecl> a, const std::vector<TFieldDecl>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 void setBold(QWidget* w) {
     if (!w) return;
     QFont f = w->font();
@@ -65,18 +48,19 @@ TPageSpec biomassOutSpec() {
     TPageSpec s;
     s.objects = {{defBiomassOut, {grpBiomassOut}, true}};
     TTableDecl balance{
-        S("gbMassBalance"),
-        S("Mass Balance"),
+        declText("gbMassBalance"),
+        declText("Mass Balance"),
         0,
-        {S("Biomass_total_%_m3"), S("Biomass_total_%_ton"), S("Dry_matter_%"), S("Organic_dry_matter_%"),
-         S("Phosphate_%"), S("Nitrogen_org_%"), S("Mineralised_nitrogen_%"), S("Potassium_%")},
-        {{S("input"), S("Input")}, {S("output"), S("Output")}},
+        {declText("Biomass_total_%_m3"), declText("Biomass_total_%_ton"), declText("Dry_matter_%"),
+         declText("Organic_dry_matter_%"), declText("Phosphate_%"), declText("Nitrogen_org_%"),
+         declText("Mineralised_nitrogen_%"), declText("Potassium_%")},
+        {{declText("input"), declText("Input")}, {declText("output"), declText("Output")}},
         [](const QString& r, const QString& c) { return QString(r).replace(QLatin1Char('%'), c); }};
     s.tables = {balance};
-    s.groups = {{S("gbProduct"), S("Product"),
-                 fields({"Biogas_nm3", "Biogas_ton", "Methane", "per_methane_in_biogas"})},
-                {S("gbOperationIndicators"), S("Operation indicators"),
-                 fields({"Utilisation_of_digester", "Mineralised_nitrogen"})}};
+    s.groups = {{declText("gbProduct"), declText("Product"),
+                 declFields({"Biogas_nm3", "Biogas_ton", "Methane", "per_methane_in_biogas"})},
+                {declText("gbOperationIndicators"), declText("Operation indicators"),
+                 declFields({"Utilisation_of_digester", "Mineralised_nitrogen"})}};
     return s;
 }
 
@@ -86,15 +70,15 @@ TPageSpec storageOutSpec() {
     TPageSpec s;
     s.objects = {{defInstallationOut, {grpInstallationOut}, true}};
     s.groups = {
-        {S("gbStorageCapacity"), S("Overview of capacity of storage facilities"),
-         fields(
+        {declText("gbStorageCapacity"), declText("Overview of capacity of storage facilities"),
+         declFields(
              {"Digester", "liq_cosubstrates", "sol_cosubstrates", "liq_manure", "sol_manure", "Digestate"}) +
-             fields({"Thick_fraction", "Liq_fraction"}, 0, S("pnApplySep")) +
-             fields({"dried_thick_fraction"}, 0, S("pnApplyDry")) +
-             fields({"retentate_UF", "retentate_RO", "water"}, 0, S("pnApplyUfro"))},
-        {S("gbInstallation"), S("Installation"),
-         fields({"number_engine", "Pchp_el", "PEReff_chp_elec", "PEReff_chp_therm", "Tpersonnel_total",
-                 "flow_biogas_total", "flow_biomethane", "Ainstallation", "Ahall"}),
+             declFields({"Thick_fraction", "Liq_fraction"}, 0, declText("pnApplySep")) +
+             declFields({"dried_thick_fraction"}, 0, declText("pnApplyDry")) +
+             declFields({"retentate_UF", "retentate_RO", "water"}, 0, declText("pnApplyUfro"))},
+        {declText("gbInstallation"), declText("Installation"),
+         declFields({"number_engine", "Pchp_el", "PEReff_chp_elec", "PEReff_chp_therm", "Tpersonnel_total",
+                     "flow_biogas_total", "flow_biomethane", "Ainstallation", "Ahall"}),
          1},
     };
     s.columns = 2;
@@ -107,11 +91,11 @@ TPageSpec energyOutSpec() {
     static const char* const suffixes[] = {"_CHP", "_CHP_heat", "_Biomethane", "_Biomethane_ext_heat"};
     TPageSpec s;
     s.objects = {{defInstallationOut, {grpInstallationOut}, true}};
-    s.tables = {{S("gbEnergy"),
-                 S("Energy"),
+    s.tables = {{declText("gbEnergy"),
+                 declText("Energy"),
                  0,
-                 {S("Thermal_energy_use"), S("Electric_energy_use"), S("Electric_energy_prod"),
-                  S("Heat_prod"), S("Biometh_prod")},
+                 {declText("Thermal_energy_use"), declText("Electric_energy_use"),
+                  declText("Electric_energy_prod"), declText("Heat_prod"), declText("Biometh_prod")},
                  energyCaseColumns(suffixes)}};
     return s;
 }
@@ -151,10 +135,14 @@ QString investXml(const QString& item, const QString& suffix) {
 TPageSpec investmentOutSpec() {
     TPageSpec s;
     s.objects = {{defInstallationOut, {grpInstallationOut}, true}};
-    TTableDecl t{S("gbInvestment"), S("Investment overview"), 0, {}, energyCaseColumns(kInvestSuffixes),
+    TTableDecl t{declText("gbInvestment"),
+                 declText("Investment overview"),
+                 0,
+                 {},
+                 energyCaseColumns(kInvestSuffixes),
                  investXml};
     for (const char* item : kInvestItems)
-        t.rows.push_back(S(item));
+        t.rows.push_back(declText(item));
     s.tables = {t};
     return s;
 }
@@ -183,14 +171,14 @@ const char* const kQuickCosts[] = {
     "out_digested_biomass_output", "out_costuser_amount", "out_total"};
 
 QString quickXml(int c, const char* stem) {
-    return S(stem) + QLatin1Char('_') + S(kQuickCases[c].suffix);
+    return declText(stem) + QLatin1Char('_') + declText(kQuickCases[c].suffix);
 }
 
 std::vector<QString> quickMoneyValues(int c) {
     const TQuickCase& q = kQuickCases[c];
-    std::vector<QString> r{S(q.investment), quickXml(c, "yearly_average_depreciation")};
+    std::vector<QString> r{declText(q.investment), quickXml(c, "yearly_average_depreciation")};
     for (const char* v : q.revenues)
-        r.push_back(S(v));
+        r.push_back(declText(v));
     r.push_back(quickXml(c, "in_total"));
     for (const char* v : kQuickCosts)
         r.push_back(quickXml(c, v));
@@ -204,19 +192,19 @@ TPageSpec quickOutSpec(int c) {
     s.objects = {{defExploitationOut, {grpExploitationOut}, true}};
     std::vector<TFieldDecl> revenues;
     for (const char* v : q.revenues)
-        revenues.push_back({S(v)});
+        revenues.push_back({declText(v)});
     revenues.push_back({quickXml(c, "in_total")});
     std::vector<TFieldDecl> costs;
     for (const char* v : kQuickCosts)
         costs.push_back({quickXml(c, v)});
     s.groups = {
-        {S("gbInvestment"),
-         S("Investment"),
-         {{S(q.investment)}, {quickXml(c, "yearly_average_depreciation")}}},
-        {S("gbRevenues"), S("Revenues"), revenues},
-        {S("gbCosts"), S("Costs"), costs, 1},
-        {S("gbResult"),
-         S("Result"),
+        {declText("gbInvestment"),
+         declText("Investment"),
+         {{declText(q.investment)}, {quickXml(c, "yearly_average_depreciation")}}},
+        {declText("gbRevenues"), declText("Revenues"), revenues},
+        {declText("gbCosts"), declText("Costs"), costs, 1},
+        {declText("gbResult"),
+         declText("Result"),
          {{quickXml(c, "yearly_average_cashflow")}, {quickXml(c, "simply_payback_time")}}},
     };
     s.columns = 2;
@@ -254,8 +242,8 @@ int32_t financeDef(int c) {
 TPageSpec exploitationOutSpec(int c) {
     TPageSpec s;
     s.objects = {{financeDef(c), {grpFinSingle}, true, defFinanceOut}};
-    s.groups = {{S("gbFinanceFigures"), S("Financial figures"),
-                 fields({"finance_npv", "finance_spl", "finance_irr"})}};
+    s.groups = {{declText("gbFinanceFigures"), declText("Financial figures"),
+                 declFields({"finance_npv", "finance_spl", "finance_irr"})}};
     return s;
 }
 
@@ -263,9 +251,9 @@ TPageSpec exploitationOutSpec(int c) {
 
 // ---------------------------------------------------------------- pages
 
-TfrmBiomassOut::TfrmBiomassOut() : TDeclaredPage(S("TfrmBiomassOut"), biomassOutSpec()) {
+TfrmBiomassOut::TfrmBiomassOut() : TDeclaredPage(declText("TfrmBiomassOut"), biomassOutSpec()) {
     auto* button = new QPushButton(fBuilt->body());
-    button->setObjectName(S("btNavigateBiomassIn"));
+    button->setObjectName(declText("btNavigateBiomassIn"));
     connect(button, &QPushButton::clicked, this, [this] { navigateLater(31); });
     auto* row = new QHBoxLayout;
     row->addWidget(button);
@@ -276,34 +264,34 @@ TfrmBiomassOut::TfrmBiomassOut() : TDeclaredPage(S("TfrmBiomassOut"), biomassOut
 
 void TfrmBiomassOut::setTexts() {
     fBuilt->body()
-        ->findChild<QPushButton*>(S("btNavigateBiomassIn"))
-        ->setText(tl(S("Navigate to Biomass Input")));
+        ->findChild<QPushButton*>(declText("btNavigateBiomassIn"))
+        ->setText(tl(declText("Navigate to Biomass Input")));
 }
 
-TfrmStorageOut::TfrmStorageOut() : TDeclaredPage(S("TfrmStorageOut"), storageOutSpec()) {}
+TfrmStorageOut::TfrmStorageOut() : TDeclaredPage(declText("TfrmStorageOut"), storageOutSpec()) {}
 
 void TfrmStorageOut::updateDisplay() {
     TProject* p = project();
-    fBuilt->setPanelVisible(S("pnApplySep"), switchOn(p, valApply_sep));
-    fBuilt->setPanelVisible(S("pnApplyDry"), switchOn(p, valApply_dry));
-    fBuilt->setPanelVisible(S("pnApplyUfro"), switchOn(p, valApply_UFRO));
+    fBuilt->setPanelVisible(declText("pnApplySep"), switchOn(p, valApply_sep));
+    fBuilt->setPanelVisible(declText("pnApplyDry"), switchOn(p, valApply_dry));
+    fBuilt->setPanelVisible(declText("pnApplyUfro"), switchOn(p, valApply_UFRO));
 }
 
-TfrmEnergyOut::TfrmEnergyOut() : TDeclaredPage(S("TfrmEnergyOut"), energyOutSpec()) {}
+TfrmEnergyOut::TfrmEnergyOut() : TDeclaredPage(declText("TfrmEnergyOut"), energyOutSpec()) {}
 
-TfrmInvestmentOut::TfrmInvestmentOut() : TDeclaredPage(S("TfrmInvestmentOut"), investmentOutSpec()) {
+TfrmInvestmentOut::TfrmInvestmentOut() : TDeclaredPage(declText("TfrmInvestmentOut"), investmentOutSpec()) {
     for (const char* item : {"Subtotal", "Total"})
         for (const char* suffix : kInvestSuffixes)
-            setBold(fBuilt->edit(investXml(S(item), S(suffix))));
+            setBold(fBuilt->edit(investXml(declText(item), declText(suffix))));
 }
 
 void TfrmInvestmentOut::updateDisplay() {
     TProject* p = project();
-    if (QLabel* own = fBuilt->caption(S("INVuser_amount")))
+    if (QLabel* own = fBuilt->caption(declText("INVuser_amount")))
         own->setText(valueText(p, defInstallationIn, valINVuser_description));
-    const QString unit = projectUsesPLN(p) ? S("(PLN)") : QStringLiteral("(€)");
+    const QString unit = projectUsesPLN(p) ? declText("(PLN)") : QStringLiteral("(€)");
     for (const char* item : kInvestItems)
-        if (QLabel* u = fBuilt->unit(S(item))) u->setText(unit);
+        if (QLabel* u = fBuilt->unit(declText(item))) u->setText(unit);
 }
 
 TfrmQuickOut::TfrmQuickOut(int caseIndex)
@@ -321,13 +309,13 @@ void TfrmQuickOut::updateDisplay() {
 }
 
 TfrmExploitationOut::TfrmExploitationOut(int pageID)
-    : TDeclaredPage(S("TfrmExploitationOut"), exploitationOutSpec(exploitationCase(pageID))),
+    : TDeclaredPage(declText("TfrmExploitationOut"), exploitationOutSpec(exploitationCase(pageID))),
       fCase(exploitationCase(pageID)) {
     auto* box = new QGroupBox(fBuilt->body());
-    box->setObjectName(S("gbFinanceOverview"));
+    box->setObjectName(declText("gbFinanceOverview"));
     auto* column = new QVBoxLayout(box);
     fGrid = new TExtStringGrid(box);
-    fGrid->setObjectName(S("sgFinanceOverview"));
+    fGrid->setObjectName(declText("sgFinanceOverview"));
     fGrid->setMinimumHeight(420);
     // No cell is edited here; the framework's rule would allow the values.
     fGrid->onCanEditCell = [](int, int, bool& can) { can = false; };
@@ -335,7 +323,7 @@ TfrmExploitationOut::TfrmExploitationOut(int pageID)
     // The grid takes the page's width.
     fBuilt->expandColumn(0);
     fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 1, box, 1);
-    fGridLink = fBuilt->link(0)->linkGrid(fGrid, S("FinanceYearList"));
+    fGridLink = fBuilt->link(0)->linkGrid(fGrid, declText("FinanceYearList"));
     fGridLink->setGridReadOnly(true);
     fGridLink->setShowZeroValues(false);
     addPopupMenuToGrid(fGrid);
@@ -349,12 +337,14 @@ void TfrmExploitationOut::updateDisplay() {
     const int firstCol = fGrid->fixedCols();
     for (int k = 0; k < years->objCount(); ++k)
         fGrid->setCells(firstCol + k, 0,
-                        k == 0 ? tl(S("Year -0.5")) : tl(S("Year ")) + QString::number(k - 1));
-    static const std::set<QString> boldRows{
-        S("pro_rev_head"), S("pro_rev_total"), S("pro_cos_head"), S("pro_cos_total"), S("pro_res_head"),
-        S("cas_inc_head"), S("cas_inc_total"), S("cas_exp_head"), S("cas_exp_total"), S("cas_res_head")};
+                        k == 0 ? tl(declText("Year -0.5")) : tl(declText("Year ")) + QString::number(k - 1));
+    static const std::set<QString> boldRows{declText("pro_rev_head"),  declText("pro_rev_total"),
+                                            declText("pro_cos_head"),  declText("pro_cos_total"),
+                                            declText("pro_res_head"),  declText("cas_inc_head"),
+                                            declText("cas_inc_total"), declText("cas_exp_head"),
+                                            declText("cas_exp_total"), declText("cas_res_head")};
     const QString ownCosts =
-        S("- ") + valueText(project(), defExploitationIn, valfinancial_aspects_costuser_desc);
+        declText("- ") + valueText(project(), defExploitationIn, valfinancial_aspects_costuser_desc);
     for (int row = 1; row < fGrid->rowCount(); ++row) {
         auto* v = dynamic_cast<TAbstractDataValue*>(fGrid->GetObjectEx(firstCol, row));
         const QString xml = v ? v->XMLName() : QString();
@@ -368,7 +358,7 @@ void TfrmExploitationOut::updateDisplay() {
                 fGrid->setCells(col, row, {});
             if (!item) item = fGrid->item(row, col);
             if (!item) {
-                fGrid->setCells(col, row, S(" "));
+                fGrid->setCells(col, row, declText(" "));
                 fGrid->setCells(col, row, {});
                 item = fGrid->item(row, col);
             }

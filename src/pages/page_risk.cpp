@@ -67,17 +67,6 @@ template <class T> T* named(QWidget* parent, const char* name) {
     return w;
 }
 
-QString plain(double v) {
-    return formatFloat(v, -1, gUserFormatSettings);
-}
-QString money(double v) {
-    return std::isfinite(v) ? formatFloat(v, 0, gUserFormatSettings) : QStringLiteral("-");
-}
-QString years(double v) {
-    if (!std::isfinite(v)) return QStringLiteral("-");
-    if (v >= kRiskNoPayback) return rrt(rrtNever);
-    return formatFloat(v, 1, gUserFormatSettings);
-}
 QString percent(double p) {
     return std::isfinite(p) ? formatFloat(p * 100, 0, gUserFormatSettings) + QStringLiteral(" %")
                             : QStringLiteral("-");
@@ -391,9 +380,9 @@ void TfrmRiskOut::fillDrivers() {
         const bool factor = d.kind == rdkFactor;
         factors = factors || factor;
         g->setCells(0, row, d.name);
-        g->setCells(1, row, plain(d.low));
-        g->setCells(2, row, plain(d.mode()) + (factor ? kFactorMark : QString()));
-        g->setCells(3, row, plain(d.high));
+        g->setCells(1, row, riskValueText(d.low));
+        g->setCells(2, row, riskValueText(d.mode()) + (factor ? kFactorMark : QString()));
+        g->setCells(3, row, riskValueText(d.high));
         for (int col = 1; col <= 3; ++col)
             alignRight(g, col, row);
     }
@@ -417,11 +406,15 @@ void TfrmRiskOut::fillFigures() {
         const bool have = fResult && fResult->ok;
         const TRiskCaseResult* r = have ? &fResult->cases[static_cast<size_t>(c)] : nullptr;
         const QString texts[] = {
-            r ? money(r->deterministicNpv) : QString(), r ? money(r->npvP10) : QString(),
-            r ? money(r->npvP50) : QString(),           r ? money(r->npvP90) : QString(),
-            r ? money(r->npvMean) : QString(),          r ? percent(r->probabilityNpvPositive) : QString(),
-            r ? years(r->paybackP10) : QString(),       r ? years(r->paybackP50) : QString(),
-            r ? years(r->paybackP90) : QString(),
+            r ? riskMoneyText(r->deterministicNpv) : QString(),
+            r ? riskMoneyText(r->npvP10) : QString(),
+            r ? riskMoneyText(r->npvP50) : QString(),
+            r ? riskMoneyText(r->npvP90) : QString(),
+            r ? riskMoneyText(r->npvMean) : QString(),
+            r ? percent(r->probabilityNpvPositive) : QString(),
+            r ? riskYearsText(r->paybackP10) : QString(),
+            r ? riskYearsText(r->paybackP50) : QString(),
+            r ? riskYearsText(r->paybackP90) : QString(),
         };
         for (int row = rfrDeterministic; row < kRiskFigureRowEnd; ++row) {
             g->setCells(col, row, texts[row - rfrDeterministic]);
@@ -593,7 +586,7 @@ void TfrmRiskOut::driverCellValidate(int col, int row, QString& value, bool& val
     const int i = row - 1;
     if (i < 0 || i >= static_cast<int>(fDrivers.size()) || (col != 1 && col != 3)) return;
     const TRiskDriver& d = fDrivers[static_cast<size_t>(i)];
-    const QString old = plain(col == 1 ? d.low : d.high);
+    const QString old = riskValueText(col == 1 ? d.low : d.high);
     QString text = value.trimmed();
     if (text.endsWith(QChar(0x00d7))) text.chop(1);
     double v = 0;
@@ -607,7 +600,8 @@ void TfrmRiskOut::driverCellValidate(int col, int row, QString& value, bool& val
     }
     const bool set = col == 1 ? setDriverRange(i, v, d.high) : setDriverRange(i, d.low, v);
     valid = set;
-    value = plain(col == 1 ? fDrivers[static_cast<size_t>(i)].low : fDrivers[static_cast<size_t>(i)].high);
+    value = riskValueText(col == 1 ? fDrivers[static_cast<size_t>(i)].low
+                                   : fDrivers[static_cast<size_t>(i)].high);
 }
 
 } // namespace fmx

@@ -378,4 +378,17 @@ void TBuiltPage::alignCaptions() {
     }
 }
 
+std::vector<TFieldDecl> declFields(std::initializer_list<const char*> names, int obj, const QString& panel) {
+    std::vector<TFieldDecl> r;
+    r.reserve(names.size());
+    for (const char* n : names)
+        r.push_back({declText(n), obj, TFieldKind::Auto, panel});
+    return r;
+}
+
+std::vector<TFieldDecl> operator+(std::vector<TFieldDecl> a, const std::vector<TFieldDecl>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 } // namespace fmx

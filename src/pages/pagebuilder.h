@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <vector>
 
@@ -88,6 +89,16 @@ struct TPageSpec {
     std::vector<TTableDecl> tables;
     int columns = 1;
 };
+
+// Page declarations are written as tables of ASCII names and English titles; these helpers turn
+// them into the declaration's types (titles are translated when the page shows them).
+inline QString declText(const char* text) {
+    return QLatin1String(text);
+}
+// The named fields of object obj (an index into TPageSpec::objects), in the given named panel.
+std::vector<TFieldDecl> declFields(std::initializer_list<const char*> names, int obj = 0,
+                                   const QString& panel = {});
+std::vector<TFieldDecl> operator+(std::vector<TFieldDecl> a, const std::vector<TFieldDecl>& b);
 
 // The widgets of one declared page and the links that bind them. The content goes into a scroll
 // area that fills the given panel, so nothing is lost when the window is small.

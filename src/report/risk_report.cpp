@@ -35,20 +35,6 @@ QString esc(const QString& text) {
     return text.toHtmlEscaped();
 }
 
-QString money(double v) {
-    return std::isfinite(v) ? formatFloat(v, 0, gUserFormatSettings) : QStringLiteral("-");
-}
-
-QString years(double v) {
-    if (!std::isfinite(v)) return QStringLiteral("-");
-    if (v >= kRiskNoPayback) return rrt(rrtNever);
-    return formatFloat(v, 1, gUserFormatSettings);
-}
-
-QString plain(double v) {
-    return formatFloat(v, -1, gUserFormatSettings);
-}
-
 // Removes the chart's series and axes (a chart is filled afresh each time).
 void clearChart(QChart& chart, const QString& caption) {
     chart.removeAllSeries();
@@ -66,6 +52,20 @@ void writeChart(QChart& chart, const QString& fileName) {
 }
 
 } // namespace
+
+QString riskMoneyText(double v) {
+    return std::isfinite(v) ? formatFloat(v, 0, gUserFormatSettings) : QStringLiteral("-");
+}
+
+QString riskYearsText(double v) {
+    if (!std::isfinite(v)) return QStringLiteral("-");
+    if (v >= kRiskNoPayback) return rrt(rrtNever);
+    return formatFloat(v, 1, gUserFormatSettings);
+}
+
+QString riskValueText(double v) {
+    return formatFloat(v, -1, gUserFormatSettings);
+}
 
 QString rrt(TRiskReportText id) {
     return tl(QString::fromUtf8(kTexts.at(static_cast<size_t>(id))));
@@ -212,8 +212,8 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
     for (const TRiskDriver& d : result.drivers) {
         const QString mark = d.kind == rdkFactor ? QStringLiteral(" \u00d7") : QString();
         factors = factors || d.kind == rdkFactor;
-        h += QStringLiteral("<tr>") + td + esc(d.name) + tdEnd + tdr + esc(plain(d.low) + mark) + tdEnd +
-             tdr + esc(plain(d.high) + mark) + tdEnd + QStringLiteral("</tr>");
+        h += QStringLiteral("<tr>") + td + esc(d.name) + tdEnd + tdr + esc(riskValueText(d.low) + mark) +
+             tdEnd + tdr + esc(riskValueText(d.high) + mark) + tdEnd + QStringLiteral("</tr>");
     }
     h += QStringLiteral("</table>");
     if (factors) h += QStringLiteral("<br>") + esc(rrt(rrtFactorNote));
@@ -247,10 +247,10 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
                 : QStringLiteral("-");
         h += QStringLiteral("<tr>") + td + esc(riskCaseCaption(c)) + tdEnd;
         for (double v : {cr.deterministicNpv, cr.npvP10, cr.npvP50, cr.npvP90, cr.npvMean})
-            h += tdr + esc(money(v)) + tdEnd;
+            h += tdr + esc(riskMoneyText(v)) + tdEnd;
         h += tdr + esc(chance) + tdEnd + tdr +
-             esc(years(cr.paybackP10) + QStringLiteral(" / ") + years(cr.paybackP50) + QStringLiteral(" / ") +
-                 years(cr.paybackP90)) +
+             esc(riskYearsText(cr.paybackP10) + QStringLiteral(" / ") + riskYearsText(cr.paybackP50) +
+                 QStringLiteral(" / ") + riskYearsText(cr.paybackP90)) +
              tdEnd + QStringLiteral("</tr>");
     }
     h += QStringLiteral("</table><br>") + esc(rrt(rrtExplain)) + QStringLiteral("<br><br><br>");

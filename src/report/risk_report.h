@@ -62,6 +62,13 @@ QString rrt(TRiskReportText id);
 QStringList riskReportTexts();
 void registerRiskReportTexts();
 
+// Risk figures as the report and the risk page show them, in the user's number format: an amount
+// in whole units, a payback time in years with one decimal ("never" at the no-payback mark), and a
+// driver's value as typed; "-" where there is no figure.
+QString riskMoneyText(double v);
+QString riskYearsText(double v);
+QString riskValueText(double v);
+
 // The translated caption of a case (the captions of the finance charts).
 QString riskCaseCaption(int caseIndex);
 // The case with the highest net present value at the project's values (the first of equals).

@@ -1,50 +1,14 @@
 #include "risk_output.h"
 
 #include "bgx_case_fields.h"
+#include "jsontext.h"
 
-#include <charconv>
 #include <cmath>
 #include <functional>
 
 namespace fmx {
 
 namespace {
-
-QString number(double v) {
-    if (!std::isfinite(v)) return QStringLiteral("null");
-    char buf[32];
-    const auto r = std::to_chars(buf, buf + sizeof buf, v);
-    return QString::fromLatin1(buf, static_cast<int>(r.ptr - buf));
-}
-
-QString jsonString(const QString& s) {
-    QString out = QStringLiteral("\"");
-    for (QChar c : s) {
-        switch (c.unicode()) {
-        case '"':
-            out += QStringLiteral("\\\"");
-            break;
-        case '\\':
-            out += QStringLiteral("\\\\");
-            break;
-        case '\n':
-            out += QStringLiteral("\\n");
-            break;
-        case '\r':
-            out += QStringLiteral("\\r");
-            break;
-        case '\t':
-            out += QStringLiteral("\\t");
-            break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    return out + QLatin1Char('"');
-}
 
 QString jsonStrings(const QStringList& list) {
     QStringList items;
@@ -88,7 +52,7 @@ QString riskResultAsJson(const TRiskResult& r) {
         if (i > 0) out += QStringLiteral(", ");
         out +=
             QStringLiteral("{\"name\": %1, \"low\": %2, \"high\": %3, \"low_edits\": %4, \"high_edits\": %5}")
-                .arg(jsonString(d.name), number(d.low), number(d.high), jsonStrings(d.edits(d.low)),
+                .arg(jsonString(d.name), jsonNumber(d.low), jsonNumber(d.high), jsonStrings(d.edits(d.low)),
                      jsonStrings(d.edits(d.high)));
     }
     out += QStringLiteral("], \"cases\": {");
@@ -97,15 +61,15 @@ QString riskResultAsJson(const TRiskResult& r) {
         if (c > 0) out += QStringLiteral(", ");
         out += jsonString(QLatin1String(kBGXCaseNames[c])) + QStringLiteral(": {");
         for (const auto& [key, v] : caseFigures(cr))
-            out += QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\": ") + number(v) +
+            out += QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\": ") + jsonNumber(v) +
                    QStringLiteral(", ");
         out += QStringLiteral("\"tornado\": [");
         for (size_t i = 0; i < cr.tornado.size(); ++i) {
             const TRiskTornadoBar& bar = cr.tornado[i];
             if (i > 0) out += QStringLiteral(", ");
             out += QStringLiteral("{\"driver\": %1, \"npv_low\": %2, \"npv_high\": %3}")
-                       .arg(jsonString(r.drivers[static_cast<size_t>(bar.driver)].name), number(bar.npvLow),
-                            number(bar.npvHigh));
+                       .arg(jsonString(r.drivers[static_cast<size_t>(bar.driver)].name),
+                            jsonNumber(bar.npvLow), jsonNumber(bar.npvHigh));
         }
         out += QStringLiteral("]}");
     }
@@ -117,7 +81,7 @@ QString riskResultAsCsv(const TRiskResult& r) {
     const auto line = [&](const QString& path, const QString& value) {
         out += path + QLatin1Char(',') + csvField(value) + QLatin1Char('\n');
     };
-    const auto num = [](double v) { return std::isfinite(v) ? number(v) : QString(); };
+    const auto num = [](double v) { return std::isfinite(v) ? jsonNumber(v) : QString(); };
     line(QStringLiteral("ok"), r.ok ? QStringLiteral("true") : QStringLiteral("false"));
     if (!r.ok) {
         line(QStringLiteral("error"), r.error);

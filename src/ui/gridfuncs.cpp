@@ -62,93 +62,84 @@ void startFill(TExtStringGrid* grid, int colWidth, bool horizontal) {
 
 } // namespace
 
-void GridFillWithListAsTable(TExtStringGrid* grid, TDataObjList* list, int colWidth) {
-    startFill(grid, colWidth, false);
-    if (!list || list->objCount() == 0) {
-        grid->clearAll();
-        if (colWidth == 0) grid->autoSizeColumns();
-        return;
-    }
-    grid->setCells(0, 0, list->Definition()->DisplayName());
-    TDataObj* first = list->obj(0);
-    const std::vector<TAbstractDataValue*> firstValues = visibleValues(first);
-    const int cols = 1 + static_cast<int>(firstValues.size());
-    const bool hasUnits = std::any_of(firstValues.begin(), firstValues.end(), [](TAbstractDataValue* v) {
-        return !v->Definition()->unitDescr().isEmpty();
-    });
-    const int dataStart = hasUnits ? 2 : 1;
-    grid->setColCount(cols);
-    grid->setRowCount(list->objCount() + dataStart);
-    if (hasUnits) {
-        grid->setFixedRows(2);
-        grid->setCells(0, 1, gUnitString());
-    }
-    for (int k = 1; k <= list->objCount(); ++k) {
-        TDataObj* obj = list->obj(k - 1);
-        const int row = dataStart + k - 1;
-        grid->setCells(0, row, objectCaption(list, obj) + QLatin1Char(' ') + QString::number(k));
-        grid->SetObjectEx(0, row, obj);
-        int col = 1;
-        for (TAbstractDataValue* v : visibleValues(obj)) {
-            if (col >= cols) break;
-            if (k == 1) {
-                const TDataValueDef* def = v->Definition();
-                grid->setCells(col, 0, def->DisplayName());
-                if (hasUnits) grid->setCells(col, 1, def->unitDescr());
-                if (colWidth > 0 && def->ColWidth() > 0) grid->setColWidth(col, def->ColWidth());
-            }
-            grid->setCells(col, row, v->getAsString());
-            grid->SetObjectEx(col, row, v);
-            ++col;
-        }
-    }
-    if (colWidth == 0) grid->autoSizeColumns();
-}
+namespace {
 
-void GridFillWithListAsTableHorizontal(TExtStringGrid* grid, TDataObjList* list, int colWidth) {
-    startFill(grid, colWidth, true);
+// A list as a table: one object a row with its values in the columns, or (horizontal) one object
+// a column with its values in the rows. Cells are addressed along the value axis and the object
+// axis; the horizontal table swaps them.
+void fillListAsTable(TExtStringGrid* grid, TDataObjList* list, int colWidth, bool horizontal) {
+    startFill(grid, colWidth, horizontal);
     if (!list || list->objCount() == 0) {
         grid->clearAll();
         if (colWidth == 0) grid->autoSizeColumns();
         return;
     }
+    const auto set = [grid, horizontal](int valueAxis, int objAxis, const QString& text) {
+        if (horizontal)
+            grid->setCells(objAxis, valueAxis, text);
+        else
+            grid->setCells(valueAxis, objAxis, text);
+    };
+    const auto setObject = [grid, horizontal](int valueAxis, int objAxis, TAbstractRootObj* o) {
+        if (horizontal)
+            grid->SetObjectEx(objAxis, valueAxis, o);
+        else
+            grid->SetObjectEx(valueAxis, objAxis, o);
+    };
     grid->setCells(0, 0, list->Definition()->DisplayName());
-    TDataObj* first = list->obj(0);
-    const std::vector<TAbstractDataValue*> firstValues = visibleValues(first);
-    const int rows = 1 + static_cast<int>(firstValues.size());
+    const std::vector<TAbstractDataValue*> firstValues = visibleValues(list->obj(0));
+    const int valueLines = 1 + static_cast<int>(firstValues.size());
     const bool hasUnits = std::any_of(firstValues.begin(), firstValues.end(), [](TAbstractDataValue* v) {
         return !v->Definition()->unitDescr().isEmpty();
     });
     const int dataStart = hasUnits ? 2 : 1;
-    grid->setRowCount(rows);
-    grid->setColCount(list->objCount() + dataStart);
+    const int objLines = list->objCount() + dataStart;
+    grid->setColCount(horizontal ? objLines : valueLines);
+    grid->setRowCount(horizontal ? valueLines : objLines);
     if (hasUnits) {
-        grid->setFixedCols(2);
-        grid->setCells(1, 0, gUnitString());
+        if (horizontal)
+            grid->setFixedCols(2);
+        else
+            grid->setFixedRows(2);
+        set(0, 1, gUnitString());
     }
-    int captionWidth = 0;
+    int captionWidth = 0; // horizontal: the widest value caption sets the first column
     for (int k = 1; k <= list->objCount(); ++k) {
         TDataObj* obj = list->obj(k - 1);
-        const int col = dataStart + k - 1;
-        grid->setCells(col, 0, objectCaption(list, obj) + QLatin1Char(' ') + QString::number(k));
-        grid->SetObjectEx(col, 0, obj);
-        int row = 1;
+        const int line = dataStart + k - 1;
+        set(0, line, objectCaption(list, obj) + QLatin1Char(' ') + QString::number(k));
+        setObject(0, line, obj);
+        int at = 1;
         for (TAbstractDataValue* v : visibleValues(obj)) {
-            if (row >= rows) break;
+            if (at >= valueLines) break;
             if (k == 1) {
                 const TDataValueDef* def = v->Definition();
-                grid->setCells(0, row, def->DisplayName());
-                if (hasUnits) grid->setCells(1, row, def->unitDescr());
-                if (colWidth > 0 && def->ColWidth() > 0)
-                    captionWidth = std::max(captionWidth, def->ColWidth());
+                set(at, 0, def->DisplayName());
+                if (hasUnits) set(at, 1, def->unitDescr());
+                if (colWidth > 0 && def->ColWidth() > 0) {
+                    if (horizontal)
+                        captionWidth = std::max(captionWidth, def->ColWidth());
+                    else
+                        grid->setColWidth(at, def->ColWidth());
+                }
             }
-            grid->setCells(col, row, v->getAsString());
-            grid->SetObjectEx(col, row, v);
-            ++row;
+            set(at, line, v->getAsString());
+            setObject(at, line, v);
+            ++at;
         }
     }
     if (captionWidth > 0) grid->setColWidth(0, captionWidth);
     if (colWidth == 0) grid->autoSizeColumns();
+}
+
+} // namespace
+
+void GridFillWithListAsTable(TExtStringGrid* grid, TDataObjList* list, int colWidth) {
+    fillListAsTable(grid, list, colWidth, false);
+}
+
+void GridFillWithListAsTableHorizontal(TExtStringGrid* grid, TDataObjList* list, int colWidth) {
+    fillListAsTable(grid, list, colWidth, true);
 }
 
 void GridFillWithObjProps(TExtStringGrid* grid, TDataObj* obj, bool showUnits, bool showValues) {

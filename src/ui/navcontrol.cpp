@@ -516,6 +516,20 @@ void TMainPageController::createForm() {
 }
 
 namespace {
+// Hover callbacks that set one of the helper's hover flags and restyle (nothing without a helper).
+template <class Widget, class Helper>
+void restyleOnHover(Widget* widget, Helper* helper, bool Helper::*flag, void (Helper::*restyle)()) {
+    if (!helper) return;
+    widget->fOnMouseEnter = [helper, flag, restyle](Widget*) {
+        helper->*flag = true;
+        (helper->*restyle)();
+    };
+    widget->fOnMouseLeave = [helper, flag, restyle](Widget*) {
+        helper->*flag = false;
+        (helper->*restyle)();
+    };
+}
+
 int senderTag(QObject* sender, const char* where) {
     if (auto* label = qobject_cast<TNavLabel*>(sender)) return label->tag();
     if (auto* shape = qobject_cast<TNavShape*>(sender)) return shape->tag();
@@ -776,14 +790,8 @@ void TNP_MainPageController::createMainNav() {
         QObject::connect(label, &TNavLabel::clicked, label, [this](QObject* s) { onSelectMainMenu(s); });
         panel->fLinkedObj = d.get();
         shape->fLinkedObj = d.get();
-        panel->fOnMouseEnter = [helpers](TNavPanel*) {
-            helpers->fHover = true;
-            helpers->styleForActivate();
-        };
-        panel->fOnMouseLeave = [helpers](TNavPanel*) {
-            helpers->fHover = false;
-            helpers->styleForActivate();
-        };
+        restyleOnHover(panel, helpers, &TNP_PageSetDescrUIHelpers::fHover,
+                       &TNP_PageSetDescrUIHelpers::styleForActivate);
         row->addWidget(panel);
         if (helpers) {
             helpers->fNavPanel = panel;
@@ -837,22 +845,10 @@ QWidget* TNP_MainPageController::buildGroup(TPageGroupDescr* group, QWidget* par
         title->fLinkedObj = group;
         shape->fLinkedObj = group;
         image->fLinkedObj = group;
-        title->fOnMouseEnter = [helpers](TNavPanel*) {
-            helpers->fHover = true;
-            helpers->styleForActive();
-        };
-        title->fOnMouseLeave = [helpers](TNavPanel*) {
-            helpers->fHover = false;
-            helpers->styleForActive();
-        };
-        image->fOnMouseEnter = [helpers](TNavImage*) {
-            helpers->fImageHover = true;
-            helpers->updateExpImage();
-        };
-        image->fOnMouseLeave = [helpers](TNavImage*) {
-            helpers->fImageHover = false;
-            helpers->updateExpImage();
-        };
+        restyleOnHover(title, helpers, &TNP_PageGroupDescrUIHelpers::fHover,
+                       &TNP_PageGroupDescrUIHelpers::styleForActive);
+        restyleOnHover(image, helpers, &TNP_PageGroupDescrUIHelpers::fImageHover,
+                       &TNP_PageGroupDescrUIHelpers::updateExpImage);
     } else {
         title = new TNavPanel(groupPanel);
         title->setFixedHeight(0);
@@ -902,14 +898,8 @@ QWidget* TNP_MainPageController::buildGroup(TPageGroupDescr* group, QWidget* par
                 ph->fNavPanel = rowPanel;
                 ph->fShape = ps;
                 ph->fLabel = pl;
-                rowPanel->fOnMouseEnter = [ph](TNavPanel*) {
-                    ph->fHover = true;
-                    ph->styleForActivate();
-                };
-                rowPanel->fOnMouseLeave = [ph](TNavPanel*) {
-                    ph->fHover = false;
-                    ph->styleForActivate();
-                };
+                restyleOnHover(rowPanel, ph, &TNP_PageDescrUIHelpers::fHover,
+                               &TNP_PageDescrUIHelpers::styleForActivate);
                 ph->styleForActivate();
             }
             itemColumn->addWidget(rowPanel);

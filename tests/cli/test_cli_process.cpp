@@ -1,4 +1,6 @@
 // fermalux-cli as a user runs it, on the shipped installation data: outputs, messages and exit codes.
+#include "cli_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -16,23 +18,6 @@
 #include <vector>
 
 namespace {
-
-struct TRun {
-    int fExit = -1;
-    QString fOut;
-    QString fErr;
-};
-
-TRun runCli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(FMX_CLI_PATH), args);
-    TRun r;
-    if (!p.waitForFinished(120000)) return r;
-    r.fExit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.fOut = QString::fromUtf8(p.readAllStandardOutput());
-    r.fErr = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 const QString kDefault = QStringLiteral("Default project template");
 

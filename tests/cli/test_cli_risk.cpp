@@ -1,4 +1,6 @@
 // fermalux-cli risk and report --risk as a user runs them, on the shipped installation data.
+#include "cli_run.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -6,28 +8,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
 namespace {
-
-struct TRun {
-    int fExit = -1;
-    QString fOut;
-    QString fErr;
-};
-
-TRun runCli(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(FMX_CLI_PATH), args);
-    TRun r;
-    if (!p.waitForFinished(300000)) return r;
-    r.fExit = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.fOut = QString::fromUtf8(p.readAllStandardOutput());
-    r.fErr = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QStringList risk(const QStringList& more) {
     return QStringList{QStringLiteral("risk"), QStringLiteral("--template"),

@@ -9,6 +9,7 @@
 #include "value_paths.h"
 
 #include "errors.h"
+#include "jsontext.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -61,9 +62,9 @@ TEST(CliCsv, MalformedFilesNameFileAndLine) {
 
 TEST(CliNumbers, ShortestTextReadsBackExactly) {
     for (double v : {0.0, -0.0, 0.1 + 0.2, 1.0 / 3.0, 4.7e-08, -1.7976931348623157e308, 5e-324, 1234567.0})
-        EXPECT_EQ(numberText(v).toDouble(), v) << numberText(v).toStdString();
-    EXPECT_EQ(numberText(0.25), QStringLiteral("0.25"));
-    EXPECT_EQ(numberText(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("null"));
+        EXPECT_EQ(jsonNumber(v).toDouble(), v) << jsonNumber(v).toStdString();
+    EXPECT_EQ(jsonNumber(0.25), QStringLiteral("0.25"));
+    EXPECT_EQ(jsonNumber(std::numeric_limits<double>::quiet_NaN()), QStringLiteral("null"));
 }
 
 class CliProjectTest : public ProjectTest {
@@ -157,7 +158,7 @@ TEST_F(CliProjectTest, CsvNamesEveryOutputByPath) {
     EXPECT_EQ(lines.value(0), QStringLiteral("path,value"));
     const double npv =
         sub("FinanceOut")->obj(0)->getValueWithXML(QStringLiteral("finance_npv"))->getAsFloat();
-    EXPECT_TRUE(lines.contains(QStringLiteral("FinanceOut.finance_chp.finance_npv,") + numberText(npv)));
+    EXPECT_TRUE(lines.contains(QStringLiteral("FinanceOut.finance_chp.finance_npv,") + jsonNumber(npv)));
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const QString& l) {
         return l.startsWith(QStringLiteral("FinanceOut.finance_biomethane_ext_heat.FinanceYearList[22]."));
     }));
