@@ -1,6 +1,8 @@
 # Compile options shared by every Fermalux target.
 add_library(fmx_options INTERFACE)
-target_compile_options(fmx_options INTERFACE -Wall -Wextra -Wpedantic)
+# -Wshadow: a local that hides a member or an outer variable of another meaning is an error too
+# (GCC and clang both accept the plain option).
+target_compile_options(fmx_options INTERFACE -Wall -Wextra -Wpedantic -Wshadow)
 if(FMX_WARNINGS_AS_ERRORS)
     target_compile_options(fmx_options INTERFACE -Werror)
 endif()

@@ -61,17 +61,23 @@ void BGXRun::storageAndDigester() {
     const double W = L - U - R;
     outQty_t = {D, T, L, DT, U, R, W};
 
-    const bool sep = UD.Apply_sep, dry = UD.Apply_dry, ufro = UD.Apply_UFRO;
-    const std::array<bool, kOutStreamCount> exists{!sep,        sep && !dry, sep && !ufro, sep && dry,
-                                                   sep && ufro, sep && ufro, sep && ufro};
+    const bool withSep = UD.Apply_sep, withDry = UD.Apply_dry, withUfro = UD.Apply_UFRO;
+    const std::array<bool, kOutStreamCount> exists{
+        !withSep,           withSep && !withDry, withSep && !withUfro,
+        withSep && withDry, withSep && withUfro, withSep && withUfro,
+        withSep && withUfro};
     for (size_t i = 0; i < kOutStreamCount; ++i)
         exported_t[i] = exists[i] ? outQty_t[i] : 0;
 
     const double frac = A.RATstor_frac;
     const std::array<double, kOutStreamCount> factor{
-        sep ? frac : 1.0,          sep ? (dry ? frac : 1.0) : 0.0, sep ? (ufro ? frac : 1.0) : 0.0,
-        (sep && dry) ? 1.0 : 0.0,  (sep && ufro) ? 1.0 : 0.0,      (sep && ufro) ? 1.0 : 0.0,
-        (sep && ufro) ? 1.0 : 0.0,
+        withSep ? frac : 1.0,
+        withSep ? (withDry ? frac : 1.0) : 0.0,
+        withSep ? (withUfro ? frac : 1.0) : 0.0,
+        (withSep && withDry) ? 1.0 : 0.0,
+        (withSep && withUfro) ? 1.0 : 0.0,
+        (withSep && withUfro) ? 1.0 : 0.0,
+        (withSep && withUfro) ? 1.0 : 0.0,
     };
     const std::array<double, kOutStreamCount> outTstor{
         UD.Dig_Tstor_user,   UD.ThickFrac_Tstor_user, UD.LiqFrac_Tstor_user, UD.ThickDriedFrac_Tstor_user,

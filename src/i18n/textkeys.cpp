@@ -9,6 +9,25 @@ QString hex8(uint32_t v) {
     return QStringLiteral("%1").arg(v, 8, 16, QLatin1Char('0')).toUpper();
 }
 
+// Texts whose English wording was mended (typing errors only, the meaning unchanged) keep the key
+// of their former wording, so the shipped catalogues and translators' own files still translate
+// them: hash of the current wording -> hash of the former one.
+struct TKeptKey {
+    uint32_t current;
+    uint32_t former;
+};
+constexpr TKeptKey kKeptKeys[] = {
+    {0xD045F6C9, 0x1EADBDE9}, // "Business plan"
+    {0x10EAE240, 0xD1E97636}, // "Search for investors/loans"
+    {0xCF8DD2DC, 0xD4253B98}, // "biomethane with heat consumption of a third party"
+    {0x76D1148F, 0x02F75D25}, // "biogas with heat consumption of a third party"
+    {0xE7A87ED7, 0x6EEFF3ED}, // "Based on the information you provided, a biogas installation ..."
+    {0xE5627686, 0x64C096BA}, // "From the cashflow overviews, ... a biogas installation is"
+    {0x1134EAC7, 0xF38E947F}, // "With the results of this scan, ... strongly dependent on ..."
+    {0xDCE94CEB, 0x214D28DB}, // "Of course, at the same time, ... ask advice from ..."
+    {0xE15A35A2, 0x88A7F7F0}, // "Load this subsidy definition into current project"
+};
+
 } // namespace
 
 uint32_t textHash(const QString& text) {
@@ -19,7 +38,10 @@ uint32_t textHash(const QString& text) {
 }
 
 QString textKey(const QString& text) {
-    return QStringLiteral("U_") + hex8(textHash(text));
+    uint32_t hash = textHash(text);
+    for (const TKeptKey& k : kKeptKeys)
+        if (k.current == hash) hash = k.former;
+    return QStringLiteral("U_") + hex8(hash);
 }
 
 QString keyValueCaption(const TAbstractDef& def) {

@@ -10,6 +10,8 @@
 //   "VM_" + 8 hex digits of the message number     validation messages
 //   "EXCEPT_" + the kind's variable name           error kinds
 //   "U_" + 8 hex digits of textHash(text)          every other text, keyed by its English wording
+//                                                  (a text whose typing errors were mended keeps
+//                                                  the key of its former wording)
 #pragma once
 
 #include <QString>
@@ -22,7 +24,7 @@ class TAbstractDef;
 
 // hash := hash * 65599 + c over the UTF-16 code units c, kept to 32 bits.
 uint32_t textHash(const QString& text);
-// "U_" + the hash as 8 upper-case hexadecimal digits.
+// "U_" + the hash as 8 upper-case hexadecimal digits (for a mended text, the hash of its former wording).
 QString textKey(const QString& text);
 
 QString keyValueCaption(const TAbstractDef& def);

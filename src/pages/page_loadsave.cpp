@@ -130,7 +130,7 @@ void TfrmLoadSave::setTexts() {
     fCntPanel->findChild<QPushButton*>(QStringLiteral("btSave"))->setText(tl(QStringLiteral("Save")));
     fCntPanel->findChild<QPushButton*>(QStringLiteral("btSaveAs"))->setText(tl(QStringLiteral("Save as")));
     fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoadSubsidy"))
-        ->setText(tl(QStringLiteral("Load this subsidy definition into current  project")));
+        ->setText(tl(QStringLiteral("Load this subsidy definition into current project")));
 }
 
 TpsProjC* TfrmLoadSave::controller() const {

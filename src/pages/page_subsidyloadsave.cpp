@@ -104,9 +104,9 @@ void TfrmSubsidyLoadSave::save() {
     try {
         rules->saveChanges(tsceo_Unhandled, false);
     } catch (const std::exception& e) {
-        const auto* data = dynamic_cast<const TBaseDataError*>(&e);
+        const auto* dataError = dynamic_cast<const TBaseDataError*>(&e);
         MsgError(tl(QStringLiteral("The subsidy rules could not be saved: %1"))
-                     .arg(data ? data->text() : QString::fromUtf8(e.what())));
+                     .arg(dataError ? dataError->text() : QString::fromUtf8(e.what())));
     }
     refresh();
 }
@@ -125,9 +125,9 @@ void TfrmSubsidyLoadSave::saveAs() {
         rules->saveObjAs(name, tsceo_Unhandled, false);
     } catch (const std::exception& e) {
         rules->setUseFileName(oldName); // a failed save keeps the rules where they were
-        const auto* data = dynamic_cast<const TBaseDataError*>(&e);
+        const auto* dataError = dynamic_cast<const TBaseDataError*>(&e);
         MsgError(tl(QStringLiteral("The subsidy rules could not be saved as \"%1\": %2"))
-                     .arg(name + kBaseXmlExt, data ? data->text() : QString::fromUtf8(e.what())));
+                     .arg(name + kBaseXmlExt, dataError ? dataError->text() : QString::fromUtf8(e.what())));
     }
     refresh();
 }

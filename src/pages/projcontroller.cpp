@@ -182,7 +182,7 @@ QStringList desktopTexts() {
         QStringLiteral("Generate Report"),
         QStringLiteral("Load"),
         QStringLiteral("Load Digester Project File"),
-        QStringLiteral("Load this subsidy definition into current  project"),
+        QStringLiteral("Load this subsidy definition into current project"),
         QStringLiteral("Loaded subsidy rules:"),
         QStringLiteral("New project"),
         QStringLiteral("No project template selected"),

@@ -269,7 +269,7 @@ const TComponentGroup kComponentGroups[] = {
     {"_Trench", "StorageConcreteTrench", "C1 C2 C3 BY"},
     {"_Past", "Pasteurisation", "C1 C2 C3 BY"},
     {"_Torch", "Flare", "C1 C2 C3 BY C11"},
-    {"_Sep", "Seperation", "C1 C2 C3 BY C11 C12 C31 C51 C52 C53 C54"},
+    {"_Sep", "Separation", "C1 C2 C3 BY C11 C12 C31 C51 C52 C53 C54"},
     {"_UFRO", "UFRO", "C1 C2 C3 C4 C5 BY C11 C31 C32 C33 C51 C52 C53 C54"},
     {"_Dry", "Dryer", "C1 C2 BY C11 C21 C31 C51"},
     {"_BoilerA", "Boiler_20-100kW", "C1 BY C11 C12"},
@@ -287,7 +287,7 @@ const TComponentGroup kComponentGroups[] = {
     {"_PERinspection", "Inspection", "C1 C2"},
     {"_PERengineering", "Engineering", "C1"},
     {"_PERcontractorfee", "Contractorfee", "C1"},
-    {"_PERcontingency", "UnforseenCosts", "C1"},
+    {"_PERcontingency", "UnforeseenCosts", "C1"},
     {"_PERstartup", "StartupCosts", "C1"},
 };
 
@@ -352,8 +352,8 @@ const TNoteOverride kComponentNotes[] = {
                             "Inspection_C2*Total_biomass_input"},
     {"AdmC1_PERengineering", "Note: Percentage over investment_subtotal for engineering costs"},
     {"AdmC1_PERcontingency",
-     "Note: Percentage over total investment including advise, permits, engineering, inspection, "
-     "contractorsfee to account for unforseen costs/contigency"},
+     "Note: Percentage over total investment including advice, permits, engineering, inspection, "
+     "contractor's fee to account for unforeseen costs/contingency"},
 };
 
 const char* const kCoefficientNote =
@@ -525,7 +525,7 @@ const TStemCaptionNote kInvestItems[] = {
     {"INVuser_amount", "Extra investment",
      "Note: Your own extra investment, as entered on the installation page."},
     {"Subtotal", "Subtotal", "Note: Sum of the investment items above, land included."},
-    {"Advise_and_permits", "Advise and permits",
+    {"Advise_and_permits", "Advice and permits",
      "Note: Advice and permits: a fixed amount plus a percentage of the investment (components "
      "database)."},
     {"Engineering", "Engineering",
@@ -534,7 +534,7 @@ const TStemCaptionNote kInvestItems[] = {
     {"Inspection", "Inspection",
      "Note: Inspection costs; they are included in the Engineering line, so this line stays "
      "empty."},
-    {"Contractorsfee", "Contractorsfee",
+    {"Contractorsfee", "Contractor's fee",
      "Note: Contractor's fee; it is included in the Engineering line, so this line stays "
      "empty."},
     {"Contingency", "Contingency",
@@ -672,9 +672,7 @@ void declareExploitationOutValues() {
                 items.emplace_back(QStringLiteral("in_subsidy_heat") + sfx,
                                    QStringLiteral("Subsidy on heat"));
         } else {
-            items.emplace_back(QStringLiteral("in_biomethane") + sfx,
-                               c == 2 ? QStringLiteral("Selling biomethane")
-                                      : QStringLiteral("Sellling biomethane"));
+            items.emplace_back(QStringLiteral("in_biomethane") + sfx, QStringLiteral("Selling biomethane"));
             items.emplace_back(QStringLiteral("in_subsidy_biomethane") + sfx,
                                QStringLiteral("Subsidy on biomethane"));
         }

@@ -61,19 +61,19 @@ namespace fmx {
     X(ColIn, "In")                                                                                           \
     X(ColOut, "Out")                                                                                         \
     X(PlanMonth, "Month")                                                                                    \
-    X(PlanBusinessplan, "Businessplan")                                                                      \
+    X(PlanBusinessplan, "Business plan")                                                                     \
     X(PlanTimePlanning, "Time planning, layout, plan of execution")                                          \
     X(PlanPermits, "Permits")                                                                                \
     X(PlanSubsidies, "Request for subsidies")                                                                \
-    X(PlanInvesters, "Search for investers/loans")                                                           \
+    X(PlanInvesters, "Search for investors/loans")                                                           \
     X(PlanOffers, "Request for commercial offers")                                                           \
     X(PlanConstruction, "Start of the construction work")                                                    \
     X(FormElectricity, "electricity")                                                                        \
     X(FormElectricityHeat, "electricity and heat delivery")                                                  \
     X(FormBiomethane, "biomethane")                                                                          \
     X(FormBiogas, "biogas")                                                                                  \
-    X(FormBiomethaneExtHeat, "biomethane with heatconsumption of a third party")                             \
-    X(FormBiogasExtHeat, "biogas with heatconsumption of a third party")                                     \
+    X(FormBiomethaneExtHeat, "biomethane with heat consumption of a third party")                            \
+    X(FormBiogasExtHeat, "biogas with heat consumption of a third party")                                    \
     X(ProduceElectricity, "%s kWh of electricity and %s MJ of heat")                                         \
     X(ProduceBiomethane, "%s Nm3 of biomethane")                                                             \
     X(Unknown, "\"unknown\"")                                                                                \
@@ -100,15 +100,15 @@ namespace fmx {
     X(FinRevenues, "Yearly revenues:")                                                                       \
     X(FinPayback, "Payback period (based on the cashflow):")                                                 \
     X(FinNpv, "Nett present value:")                                                                         \
-    X(SumVerdict, "Based on  the information you provided, a biogasinstallation in your situation is:")      \
+    X(SumVerdict, "Based on the information you provided, a biogas installation in your situation is:")      \
     X(Profitable, "\"profitable\"")                                                                          \
     X(NotProfitable, "\"not profitable\"")                                                                   \
-    X(ConclVerdict, "From the cashflow overviews, it can be concluded that a biogasinstallation is")         \
+    X(ConclVerdict, "From the cashflow overviews, it can be concluded that a biogas installation is")        \
     X(ConclBestCase, "The most profitable case is <b>%s</b>.")                                               \
     X(ConclPayback, "The payback period, based on the cashflow, is <b>%s</b> years.")                        \
     X(NextIntro, "With the results of this scan, you should have a good idea of the profitability of a "     \
                  "biogas installation for your specific situation. As you will probably have noticed, the "  \
-                 "return on investment offered by a biogasinstallation is strongly dependent of the used "    \
+                 "return on investment offered by a biogas installation is strongly dependent on the used "   \
                  "substrates and the selected options.<br><br>The realization of a biogas installation "      \
                  "requires persistence. Dependent on the scale of your project, the efficiency of your "      \
                  "local government and their attitude towards renewable energy initiatives, the "             \
@@ -127,7 +127,7 @@ namespace fmx {
                    "you with the search and request for the needed permits and subsidies (local and "         \
                    "national). Some of the subsidies can only be arranged at a later stage.")                \
     X(NextOffers, "Of course, at the same time, you can ask for commercial offers from suppliers of biogas "  \
-                  "installations. It is essential to take your time for this task and ask advise from an "   \
+                  "installations. It is essential to take your time for this task and ask advice from an "   \
                   "independent expert when comparing the offers.")                                           \
     X(NextPlanning, "Based on a smooth running process, your global time planning could look like the "      \
                     "following:")

@@ -239,6 +239,8 @@ TEST_F(ShippedDataTest, LanguageFilesCoverEveryTextOfTheBaseCatalogue) {
                                      << stale.join(QStringLiteral(", ")).toStdString();
         EXPECT_TRUE(markers.isEmpty()) << "placeholders or tags differ from English: "
                                        << markers.join(QStringLiteral(", ")).toStdString();
+        // The exploitation period counts years, as the depreciation period does.
+        EXPECT_EQ(cat.text(QStringLiteral("VU_Tcashflow")), cat.text(QStringLiteral("VU_tdepr")));
         // Identifiers and units may stay as they are; the rest is translated.
         EXPECT_GE(translated * 5, base.count() * 4)
             << translated << " of " << base.count() << " texts differ from English";

@@ -232,7 +232,10 @@ TEST_F(ProjectTest, DeclaredDetailsOfValues) {
         {"Inspection_CHP_Heat", "Inspection_CHP_Heat", "", 1},
         {"INVuser_amount_CHP_Heat", "", "", 0},
         {"Digester_CHP", "Digester", "EUR", 0},
-        {"in_biomethane_b_ext_heat", "Sellling biomethane", "", 0},
+        {"in_biomethane_b_ext_heat", "Selling biomethane", "", 0},
+        {"AdmC11_Sep", "Separation_C11", "", -1},
+        {"Tcashflow", "Exploitation period", "years", -1},
+        {"Lheatdeliv", "Distance to heat customer", "m", -1},
         {"simply_payback_time_chp_heat", "Simple pay-back time", "year", 1},
         {"Man_sol_Vstor_avail_user", "Man_sol_VStor_avail_user", "m3", -1},
     };

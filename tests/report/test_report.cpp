@@ -281,8 +281,8 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
         {{1, 2, 2, 1}, true, "electricity and heat delivery", "2"},
         {{1, 1, 3.5, 1}, true, "biomethane", "4"},
         {{1, 1, 2.5, 1}, false, "biogas", "2"},
-        {{-9, -9, -9, -8}, true, "biomethane with heatconsumption of a third party", "-8"},
-        {{-9, -9, -9, -8}, false, "biogas with heatconsumption of a third party", "-8"},
+        {{-9, -9, -9, -8}, true, "biomethane with heat consumption of a third party", "-8"},
+        {{-9, -9, -9, -8}, false, "biogas with heat consumption of a third party", "-8"},
     };
     for (const Case& c : cases) {
         setInputs([&] { val("EnergyIn", "Apply_upgrade")->setAsBoolean(c.upgrade); });
@@ -336,7 +336,7 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
                                   payback + QStringLiteral("</b></li>")));
         EXPECT_TRUE(
             html.contains(QStringLiteral("your situation is:&nbsp;<b>") + word + QStringLiteral("</b>.")));
-        EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogasinstallation is&nbsp;<b>") + word));
+        EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogas installation is&nbsp;<b>") + word));
         EXPECT_TRUE(html.contains(QStringLiteral("based on the cashflow, is <b>") + payback +
                                   QStringLiteral("</b> years.")));
     }
