@@ -119,7 +119,7 @@ namespace fmx {
                         "be used as input for the business plan, but more information will be needed to "     \
                         "convince investors and banks. Your Veldra expert can assist you with this task.")    \
     X(NextDesign, "When the business plan is ready, it is time to make a time planning, make a preliminary "  \
-                  "design and make a plan for the execution of the project. You Veldra expert can assist "   \
+                  "design and make a plan for the execution of the project. Your Veldra expert can assist "   \
                   "you with this task or knows who can.")                                                    \
     X(NextPermits, "On the basis of the preliminary design, you can arrange for the needed permits and "      \
                    "subsidies. Your local government can tell you which permits are needed and if there are " \

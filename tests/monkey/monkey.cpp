@@ -1190,15 +1190,15 @@ bool TMonkey::check(const QString& when) {
         // A user gives up on a project that no longer calculates and starts a new one, so that the
         // next checks see a calculating project again.
         const QStringList templates = baseXmlNames(projectTemplateDir());
-        const QString name =
+        const QString templateName =
             templates.isEmpty() ? QString() : templates[fChooser.below(int(templates.size()))];
-        log(QStringLiteral("    a new project from \"%1\"").arg(name));
+        log(QStringLiteral("    a new project from \"%1\"").arg(templateName));
         const qsizetype shown = boxes.size();
-        if (!set->createProject(projectTemplateDir(), name, kDefaultSubsidyName) &&
+        if (!set->createProject(projectTemplateDir(), templateName, kDefaultSubsidyName) &&
             boxes.mid(shown) != QStringList{tl(QStringLiteral(
                                     "Probably old project file structure. Nothing is (re-)loaded!"))}) {
             fail(QStringLiteral("%1: no new project from the template \"%2\" (%3)")
-                     .arg(when, name, boxes.join(QStringLiteral(" | "))));
+                     .arg(when, templateName, boxes.join(QStringLiteral(" | "))));
             return done(false, calculated);
         }
         // Refused when the rules saved over the default ones make the template fail: the project stays.
