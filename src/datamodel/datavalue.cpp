@@ -331,6 +331,7 @@ void TFloatDataValue::setAsFloatExact(double v) {
 void TFloatDataValue::storeFloat(double v, bool exact) {
     if (!std::isfinite(v))
         throw ERangeError(formatMsg(dmTl(QStringLiteral("\"%s\" is not a valid number")), {fmtG(v)}));
+    if (v == 0) v = 0.0; // no negative zero: it would show as "-0" and read back from a file as 0
     if (exact ? v == fValue : fltEqual(v, fValue)) return storeUnchanged();
     if ((!fBusy && !parentSyncing()) || fDefinition->CustomField() == 2) {
         if (fDefinition->mmdValuePresent(0) && !(v >= fDefinition->mmdValueAsFloat(0)))

@@ -1,7 +1,9 @@
 #include "dm_fixture.h"
 #include "usertext.h"
 
+#include <cmath>
 #include <functional>
+#include <vector>
 
 using namespace fmx;
 using namespace fmxtest;
@@ -253,6 +255,23 @@ TEST_F(Conversion, EqualFloatsChangeNothing) {
     EXPECT_TRUE(link.hits.empty());
     EXPECT_FALSE(item(0)->isChanged());
     EXPECT_DOUBLE_EQ(v->getAsFloat(), 2.0);
+}
+
+// Negative zero (a product or difference that comes out as -0, or "-0" typed) is stored as zero:
+// it would show as "-0" and read back from a file as 0.
+TEST_F(Conversion, NegativeZeroIsStoredAsZero) {
+    makeRoot({QStringLiteral("a")});
+    int32_t id = 0;
+    TDataValueDef::Create(id, QStringLiteral("Amount"), QString(), dvtFloat, QString());
+    TAbstractDataValue* v = item(0)->cAddVal(id);
+    for (const auto& store :
+         std::vector<std::function<void()>>{[&] { v->setAsFloatExact(-0.0); }, [&] { v->setAsFloat(-0.0); },
+                                            [&] { v->setAsString(QStringLiteral("-0")); }}) {
+        v->setAsFloat(5);
+        store();
+        EXPECT_FALSE(std::signbit(v->getAsFloat()));
+        EXPECT_EQ(v->getAsString(), QStringLiteral("0"));
+    }
 }
 
 TEST_F(Conversion, FloatHelpers) {
