@@ -1078,8 +1078,17 @@ bool TMonkey::check(const QString& when) {
     // A user's last edit is written when the field is left; popups close.
     while (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
-    settle();
+    // A refused text keeps its field's focus and shows its message again on every attempt to
+    // leave; a user mends it before going on, and so does the check.
+    for (int tries = 0; tries < 5; ++tries) {
+        const auto shown = fSink->fShown;
+        if (QWidget* f = QApplication::focusWidget()) f->clearFocus();
+        settle();
+        QWidget* focus = QApplication::focusWidget();
+        if (!fFailure.isEmpty() || fSink->fShown == shown || !qobject_cast<QLineEdit*>(focus)) break;
+        fixRefusedField(focus);
+        settle();
+    }
     if (!fFailure.isEmpty()) return false;
 
     TpsProjC* set = fDesktop.projectSet();
