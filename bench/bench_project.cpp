@@ -10,6 +10,8 @@
 #include "project_calc.h"
 #include "project_schema.h"
 
+#include "bench_reference.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -19,17 +21,10 @@ namespace {
 using namespace fmx;
 
 void BM_ProjectCalc(benchmark::State& state) {
-    setDmErrorSink([](const QString&) {});
-    auto reg = TdmData::create();
-    dmProjectCreateDefs();
-    setProjectCalcFunction(nullptr);
-    std::unique_ptr<TProject> project = fmxtest::newReferenceProject();
-    if (!calcProject(*project, nullptr)) state.SkipWithError("calculation failed");
+    TBenchReferenceProject ref(state);
+    TProject* project = ref.project.get();
     for (auto _ : state)
         benchmark::DoNotOptimize(calcProject(*project, nullptr));
-    project.reset();
-    reg.reset();
-    setDmErrorSink(nullptr);
 }
 BENCHMARK(BM_ProjectCalc)->Unit(benchmark::kMicrosecond);
 

@@ -17,6 +17,8 @@
 
 #include "bench_app.h"
 
+#include "bench_reference.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -44,18 +46,11 @@ static void BM_CreateReport(benchmark::State& state) {
     using namespace fmx;
     const std::unique_ptr<QApplication> app = benchApplication();
     QTemporaryDir dir;
-    setDmErrorSink([](const QString&) {});
-    auto reg = TdmData::create();
-    dmProjectCreateDefs();
-    setProjectCalcFunction(nullptr);
-    std::unique_ptr<TProject> project = fmxtest::newReferenceProject();
-    if (!calcProject(*project, nullptr)) state.SkipWithError("calculation failed");
+    TBenchReferenceProject ref(state);
+    TProject* project = ref.project.get();
     const QString templateDir = QStringLiteral(FMX_BENCH_REPORT_TEMPLATE_DIR);
     for (auto _ : state)
         benchmark::DoNotOptimize(createReport(*project, templateDir, dir.path()));
-    project.reset();
-    reg.reset();
-    setDmErrorSink(nullptr);
 }
 BENCHMARK(BM_CreateReport)->Unit(benchmark::kMillisecond);
 
@@ -65,12 +60,8 @@ static void BM_ReportDocumentPages(benchmark::State& state) {
     using namespace fmx;
     const std::unique_ptr<QApplication> app = benchApplication();
     QTemporaryDir dir;
-    setDmErrorSink([](const QString&) {});
-    auto reg = TdmData::create();
-    dmProjectCreateDefs();
-    setProjectCalcFunction(nullptr);
-    std::unique_ptr<TProject> project = fmxtest::newReferenceProject();
-    if (!calcProject(*project, nullptr)) state.SkipWithError("calculation failed");
+    TBenchReferenceProject ref(state);
+    TProject* project = ref.project.get();
     const QString templateDir = QStringLiteral(FMX_BENCH_REPORT_TEMPLATE_DIR);
     const QString html = createReport(*project, templateDir, dir.path());
     const QRectF area = reportPageLayout().paintRect(QPageLayout::Millimeter);
@@ -79,8 +70,5 @@ static void BM_ReportDocumentPages(benchmark::State& state) {
         benchmark::DoNotOptimize(
             paginateReport(*doc, area.width() / 25.4 * 96, (area.height() - 8) / 25.4 * 96).size());
     }
-    project.reset();
-    reg.reset();
-    setDmErrorSink(nullptr);
 }
 BENCHMARK(BM_ReportDocumentPages)->Unit(benchmark::kMillisecond);

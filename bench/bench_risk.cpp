@@ -9,6 +9,8 @@
 #include "project_schema.h"
 #include "risk_analysis.h"
 
+#include "bench_reference.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,21 +20,14 @@ namespace {
 using namespace fmx;
 
 void BM_RiskAnalysis10000(benchmark::State& state) {
-    setDmErrorSink([](const QString&) {});
-    auto reg = TdmData::create();
-    dmProjectCreateDefs();
-    setProjectCalcFunction(nullptr);
-    std::unique_ptr<TProject> project = fmxtest::newReferenceProject();
-    if (!calcProject(*project, nullptr)) state.SkipWithError("calculation failed");
+    TBenchReferenceProject ref(state);
+    TProject* project = ref.project.get();
     const std::vector<TRiskDriver> drivers = riskDrivers(*project, {});
     for (auto _ : state) {
         const TRiskResult result = runRiskAnalysis(*project, drivers, TRiskOptions{10000, 1});
         if (!result.ok || result.failedRuns != 0) state.SkipWithError("analysis failed");
         benchmark::DoNotOptimize(result.cases[0].npvP50);
     }
-    project.reset();
-    reg.reset();
-    setDmErrorSink(nullptr);
 }
 BENCHMARK(BM_RiskAnalysis10000)->Unit(benchmark::kMillisecond);
 
