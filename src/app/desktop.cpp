@@ -10,6 +10,7 @@
 #include "sharedimages.h"
 
 #include "app_start.h"
+#include "project_files.h"
 #include "report.h"
 
 #include "errors.h"
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLocalServer>
 #include <QLocalSocket>
@@ -27,6 +29,7 @@
 #include <QPointer>
 #include <QScrollArea>
 #include <QSettings>
+#include <QShortcut>
 #include <QStyleFactory>
 
 #include <cstdio>
@@ -80,6 +83,10 @@ TDesktop::TDesktop() {
         window()->setTexts();
         updateCaption();
     };
+    // F1 opens the user guide at the section of the page shown.
+    auto* help = new QShortcut(QKeySequence::HelpContents, w);
+    QObject::connect(help, &QShortcut::activated, w,
+                     [this] { openGuide(QStringLiteral(".html"), fController->currentPageID()); });
     w->resize(1280, 800);
     updateCaption();
 }
@@ -174,6 +181,17 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
     return ok;
 }
 
+bool TDesktop::openProjectFile(const QString& file) {
+    TpsProjC* p = projectSet();
+    const QFileInfo info(file);
+    if (!p || !info.fileName().endsWith(kBaseXmlExt, Qt::CaseInsensitive)) {
+        MsgError(tl(QStringLiteral("A project file is named NAME%1, not \"%2\""))
+                     .arg(kBaseXmlExt, info.fileName()));
+        return false;
+    }
+    return p->loadProject(info.absolutePath(), info.fileName().chopped(kBaseXmlExt.size()));
+}
+
 QString namedArgument(const QStringList& arguments, const QString& name) {
     for (const QString& a : arguments) {
         const int colon = a.indexOf(QLatin1Char(':'));
@@ -255,8 +273,12 @@ int runDesktop(int argc, char** argv) {
     {
         TDesktop desktop;
         gRaiseTarget = desktop.window();
+        // PROJECT:<file.base.xml> opens a project file at the start (the guide's pictures show its
+        // worked example this way); a file that cannot be loaded has had its message.
+        const QString projectFile = namedArgument(arguments, QStringLiteral("PROJECT"));
+        const bool opened = projectFile.isEmpty() || desktop.openProjectFile(projectFile);
         if (!shots.isEmpty()) {
-            exitCode = desktop.writeScreenshots(shots, pages) ? 0 : 1;
+            exitCode = opened && desktop.writeScreenshots(shots, pages) ? 0 : 1;
         } else {
             desktop.restoreState();
             desktop.window()->show();

@@ -48,6 +48,8 @@ public:
     // Visits the pages (all in navigation order, or the listed ones) and writes <folder>/<id>.png
     // of the main window, then the report preview as report.png. False after a message on stderr.
     bool writeScreenshots(const QString& folder, const QStringList& pageIDs);
+    // Loads a project file (NAME.base.xml) as the current project; false after the message.
+    bool openProjectFile(const QString& file);
 
 private:
     void updateCaption();

@@ -206,6 +206,64 @@ TCsvTable readCsv(const QString& file) {
     return parseCsv(QString::fromUtf8(bytes), file);
 }
 
+namespace {
+
+// The template an example starts from: its settings row "Template".
+QString exampleTemplate(const QString& file) {
+    const TCsvTable t = readCsv(file);
+    const int pathCol = t.fHeader.indexOf(QStringLiteral("path"));
+    const int textCol = t.fHeader.indexOf(QStringLiteral("text"));
+    for (const auto& [line, cells] : t.fRows)
+        if (cells.value(pathCol).trimmed() == QLatin1String("Template"))
+            return cells.value(textCol).trimmed();
+    sourceError(file, 1, QStringLiteral("an example names its template in a row \"Template\""));
+}
+
+// One project: the reference data, the template's settings, the settings of an example (when given)
+// and the substrate lists of listBase, calculated with the default subsidy rules. A project that
+// does not calculate never ships.
+std::unique_ptr<TProject> buildProject(const QString& ref, const QString& templateBase,
+                                       const QString& overlay, const QString& listBase,
+                                       const QString& defaultRules, const QString& templateName) {
+    auto project = newRoot<TProject>(defProjectDigester);
+    auto rules = newRoot<TProjectSubsidy>(defProjectSubsidy);
+    rules->loadFromFile(defaultRules);
+    project->setProjectSub(std::move(rules));
+    withRecalcSuspended(project.get(), [&] {
+        TDataObj* admin = project->getSubObjWithDefID(defAdminVars);
+        for (const char* list : {"AdmSubstrateManureList", "AdmSubstrateCosubList", "AdmPconnectList"})
+            applyIfExists(
+                ref + QLatin1Char('/') + QLatin1String(list) + QStringLiteral(".csv"),
+                [&](const QString& f) { applyListTable(project.get(), admin, QLatin1String(list), f); });
+        applyIfExists(ref + QStringLiteral("/admin.csv"),
+                      [&](const QString& f) { applySettings(project.get(), f); });
+        applySettings(project.get(), templateBase + QStringLiteral(".csv"));
+        if (!overlay.isEmpty()) applySettings(project.get(), overlay);
+        TDataObj* biomass = project->getSubObjWithDefID(defBiomassIn);
+        for (const char* list : {"SubstrateManureList", "SubstrateCosubList"})
+            applyIfExists(
+                listBase + QLatin1Char('.') + QLatin1String(list) + QStringLiteral(".csv"),
+                [&](const QString& f) { applyListTable(project.get(), biomass, QLatin1String(list), f); });
+        project->getValueWithID(valTemplate)->setAsString(templateName);
+        project->getValueWithID(valSubsidyFileName)->setAsString(kDefaultSubsidyName);
+        bool calculated = false;
+        QString why;
+        try {
+            calculated = calcProject(*project, nullptr);
+            why = lastCalcError();
+        } catch (const TBaseDataError& e) {
+            why = e.text();
+        }
+        if (!calculated)
+            throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
+                                 QStringLiteral("The project \"%1\" does not calculate: %2")
+                                     .arg(QFileInfo(listBase).fileName(), why));
+    });
+    return project;
+}
+
+} // namespace
+
 void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
     const QDir src(sourcesDir);
     const QString projectsOut = outDir + QStringLiteral("/Templates/Projects");
@@ -248,42 +306,26 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
                                               QStringLiteral(".csv"))));
 
     for (const QString& name : templateNames) {
-        auto project = newRoot<TProject>(defProjectDigester);
-        auto rules = newRoot<TProjectSubsidy>(defProjectSubsidy);
-        rules->loadFromFile(defaultRules);
-        project->setProjectSub(std::move(rules));
-        withRecalcSuspended(project.get(), [&] {
-            TDataObj* admin = project->getSubObjWithDefID(defAdminVars);
-            for (const char* list : {"AdmSubstrateManureList", "AdmSubstrateCosubList", "AdmPconnectList"})
-                applyIfExists(
-                    ref + QLatin1Char('/') + QLatin1String(list) + QStringLiteral(".csv"),
-                    [&](const QString& f) { applyListTable(project.get(), admin, QLatin1String(list), f); });
-            applyIfExists(ref + QStringLiteral("/admin.csv"),
-                          [&](const QString& f) { applySettings(project.get(), f); });
-            const QString base = templates + QLatin1Char('/') + name;
-            applySettings(project.get(), base + QStringLiteral(".csv"));
-            TDataObj* biomass = project->getSubObjWithDefID(defBiomassIn);
-            for (const char* list : {"SubstrateManureList", "SubstrateCosubList"})
-                applyIfExists(base + QLatin1Char('.') + QLatin1String(list) + QStringLiteral(".csv"),
-                              [&](const QString& f) {
-                                  applyListTable(project.get(), biomass, QLatin1String(list), f);
-                              });
-            project->getValueWithID(valTemplate)->setAsString(name);
-            project->getValueWithID(valSubsidyFileName)->setAsString(kDefaultSubsidyName);
-            bool calculated = false;
-            QString why;
-            try {
-                calculated = calcProject(*project, nullptr);
-                why = lastCalcError();
-            } catch (const TBaseDataError& e) {
-                why = e.text();
-            }
-            if (!calculated)
-                throw TBaseDataError(
-                    (registerShellExceptions(), tdek_OngeldigeParameter),
-                    QStringLiteral("The template \"%1\" does not calculate: %2").arg(name, why));
-        });
-        project->saveToFile(projectsOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
+        const QString base = templates + QLatin1Char('/') + name;
+        buildProject(ref, base, QString(), base, defaultRules, name)
+            ->saveToFile(projectsOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
+    }
+
+    // An example is a template's project with the example's own settings and substrate lists.
+    const QString examples = src.filePath(QStringLiteral("examples"));
+    const QStringList exampleNames = settingsFiles(examples);
+    if (exampleNames.isEmpty()) return;
+    const QString examplesOut = outDir + QStringLiteral("/Templates/Examples");
+    ensureDir(examplesOut);
+    for (const QString& name : exampleNames) {
+        const QString base = examples + QLatin1Char('/') + name;
+        const QString from = exampleTemplate(base + QStringLiteral(".csv"));
+        if (!templateNames.contains(from))
+            sourceError(base + QStringLiteral(".csv"), 1,
+                        QStringLiteral("there is no template \"%1\"").arg(from));
+        buildProject(ref, templates + QLatin1Char('/') + from, base + QStringLiteral(".csv"), base,
+                     defaultRules, from)
+            ->saveToFile(examplesOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
     }
 }
 

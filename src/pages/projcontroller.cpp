@@ -532,6 +532,13 @@ TpsProjSubC* TProjMainController::subsidySet() const {
     return d ? static_cast<TpsProjSubC*>(d->controller()) : nullptr;
 }
 
+int TProjMainController::currentPageID() const {
+    const TPageSetDescr* d = activePageSet();
+    const TPageSetController* c = d ? d->controller() : nullptr;
+    const TPageDescr* page = c ? c->currPage() : nullptr;
+    return page ? page->pageID() : 0;
+}
+
 // ---------------------------------------------------------------- the action bar
 
 TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
@@ -602,13 +609,38 @@ void TfrmOfflineProjectActionBar::saveProject() {
 }
 
 void TfrmOfflineProjectActionBar::openHelp(const QString& extension) {
-    const QString file = gDirs().fProgramDir + gApplGlobals()->gBaseHelpName + extension;
-    if (!QFileInfo::exists(file)) {
+    const TPageSetController* c = setController();
+    const TPageDescr* page = c ? c->currPage() : nullptr;
+    openGuide(extension, page ? page->pageID() : 0);
+}
+
+QUrl guideUrl(const QString& programDir, int languageId, const QString& extension, int pageID) {
+    const QString base = programDir + gApplGlobals()->gBaseHelpName;
+    QString file;
+    const QLocale locale = localeForLanguage(languageId);
+    if (locale.language() != QLocale::English) {
+        const QString translated =
+            base + QLatin1Char('.') + QLocale::languageToCode(locale.language()) + extension;
+        if (QFileInfo::exists(translated)) file = translated;
+    }
+    if (file.isEmpty()) file = base + extension;
+    if (!QFileInfo::exists(file)) return {};
+    QUrl url = QUrl::fromLocalFile(file);
+    // The HTML guide opens at the page's section; the PDF has no named places to jump to.
+    if (pageID > 0 && extension == QLatin1String(".html"))
+        url.setFragment(QStringLiteral("page-%1").arg(pageID));
+    return url;
+}
+
+void openGuide(const QString& extension, int pageID) {
+    const QUrl url = guideUrl(gDirs().fProgramDir, currentLanguage(), extension, pageID);
+    if (url.isEmpty()) {
+        const QString file = gDirs().fProgramDir + gApplGlobals()->gBaseHelpName + extension;
         MsgError(
             tl(QStringLiteral("The help file \"%1\" was not found.")).arg(QDir::toNativeSeparators(file)));
         return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+    QDesktopServices::openUrl(url);
 }
 
 void showProjectReport(TProject& project) {

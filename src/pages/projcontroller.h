@@ -13,6 +13,7 @@
 #include "project.h"
 
 #include <QString>
+#include <QUrl>
 
 #include <functional>
 #include <memory>
@@ -136,7 +137,19 @@ public:
 
     TpsProjC* projectSet() const;
     TpsProjSubC* subsidySet() const;
+    // The page shown in the active page set (0 when none): the guide opens at its section.
+    int currentPageID() const;
 };
+
+// The user guide beside the program: "FMXC_help_v2.<language>.html" (or ".pdf") in the language of
+// the program where that file exists, else the English "FMXC_help_v2.html". With a page, the HTML
+// guide's address points at the page's section (the anchor "page-<id>"); the PDF opens at its start.
+// Empty when not even the English file exists.
+QUrl guideUrl(const QString& programDir, int languageId, const QString& extension, int pageID = 0);
+
+// Opens the guide (extension ".html" or ".pdf") at a page's section with the system's opener; a
+// missing file gets a message.
+void openGuide(const QString& extension, int pageID);
 
 // The project set's action bar: the two help images, "Generate Report" and "Save project".
 class TfrmOfflineProjectActionBar : public TNActionBarPage {
@@ -147,7 +160,8 @@ public:
     void initAfterLanguageSwitch() override;
     void generateReport();
     void saveProject();
-    // Opens the help file with the extension (".html" or ".pdf"); a missing file gets a message.
+    // Opens the guide (".html" or ".pdf") at the section of the page shown; a missing file gets a
+    // message.
     void openHelp(const QString& extension);
 
 private:

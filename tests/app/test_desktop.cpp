@@ -1,12 +1,14 @@
 // The desktop program in one process: the real page tree, new projects, subsidy rule files, saving
 // and loading projects with the unsaved-changes question, and the window state.
 #include "app_env.h"
+#include "url_catcher.h"
 
 #include "desktop.h"
 #include "mainwindow.h"
 #include "splash.h"
 
 #include "flags.h"
+#include "navstyle.h"
 #include "page_loadsave.h"
 #include "page_subsidyloadsave.h"
 #include "projcontroller.h"
@@ -311,16 +313,72 @@ TEST_F(DesktopTest, SaveProjectOfTheActionBarAsksForANameOnPage11) {
     EXPECT_FALSE(proj()->hasUnsavedChanges());
 }
 
-TEST_F(DesktopTest, HelpFilesOfTheActionBar) {
-    auto* bar = static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page());
-    ASSERT_NE(bar, nullptr);
-    // The build puts the guide beside the program; a missing file gets a message.
-    EXPECT_TRUE(QFile::exists(gDirs().fProgramDir + QStringLiteral("FMXC_help_v2.html")));
-    EXPECT_TRUE(QFile::exists(gDirs().fProgramDir + QStringLiteral("FMXC_help_v2.pdf")));
-    bar->openHelp(QStringLiteral(".chm"));
+// F1 opens the guide at "page-<id>": every page of both sets needs that section in every language.
+TEST(UserGuide, EveryPageOfBothSetsHasItsSectionInEveryLanguage) {
+    for (const char* name : {"user-guide.html"}) {
+        QFile file(QStringLiteral(FMX_GUIDE_SOURCE_DIR) + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        const QString html = QString::fromUtf8(file.readAll());
+        for (const TSetDecl* set : {&projectSetDecl(), &subsidySetDecl()})
+            for (const TPageDecl& page : set->fPages)
+                EXPECT_TRUE(html.contains(QStringLiteral("id=\"page-%1\"").arg(page.fPageID)))
+                    << name << " has no section for page " << page.fPageID << " (" << page.fLabel << ")";
+    }
+}
+
+TEST_F(DesktopTest, TheGuideOpensAtTheSectionOfThePageShown) {
+    test::TUrlCatcher opener;
+    const QString guide = gDirs().fProgramDir + QStringLiteral("FMXC_help_v2");
+    TfrmMain* w = fDesk->window();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+
+    fDesk->controller()->navigateTo(kProjectSetID);
+    proj()->navigateTo(33);
+    QTest::keyClick(w, Qt::Key_F1);
+    QTest::mouseClick(
+        fDesk->controller()->actionBarPanel()->findChild<TNavImage*>(QStringLiteral("imgHelpHtml")),
+        Qt::LeftButton);
+    QTest::mouseClick(
+        fDesk->controller()->actionBarPanel()->findChild<TNavImage*>(QStringLiteral("imgHelpPdf")),
+        Qt::LeftButton);
+    // A page of the other set: F1 follows the set shown.
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    fDesk->controller()->subsidySet()->navigateTo(1003);
+    QTest::keyClick(w, Qt::Key_F1);
+    auto at = [&](const QString& extension, const QString& fragment) {
+        QUrl url = QUrl::fromLocalFile(guide + extension);
+        url.setFragment(fragment);
+        return url;
+    };
+    const QList<QUrl> expected = {at(QStringLiteral(".html"), QStringLiteral("page-33")),
+                                  at(QStringLiteral(".html"), QStringLiteral("page-33")),
+                                  at(QStringLiteral(".pdf"), QString()),
+                                  at(QStringLiteral(".html"), QStringLiteral("page-1003"))};
+    EXPECT_EQ(opener.fOpened, expected);
+    EXPECT_TRUE(gSink.fShown.empty());
+
+    // The guide in the program's language where one was built, else the English one.
+    struct Case {
+        int fLanguage;
+        QString fFile;
+    };
+    for (const Case& c :
+         {Case{1043, guide + QStringLiteral(".nl.html")}, Case{1031, guide + QStringLiteral(".de.html")},
+          Case{1036, guide + QStringLiteral(".html")}}) {
+        const QUrl url = guideUrl(gDirs().fProgramDir, c.fLanguage, QStringLiteral(".html"), 31);
+        EXPECT_EQ(url.toLocalFile(), c.fFile) << c.fLanguage;
+        EXPECT_EQ(url.fragment(), QStringLiteral("page-31"));
+    }
+
+    // A missing file gets a message and opens nothing.
+    opener.fOpened.clear();
+    openGuide(QStringLiteral(".chm"), 31);
+    EXPECT_TRUE(opener.fOpened.empty());
     ASSERT_EQ(gSink.fShown.size(), 1u);
-    EXPECT_TRUE(gSink.fShown[0].fText.startsWith(QStringLiteral("The help file \"")));
-    EXPECT_TRUE(gSink.fShown[0].fText.endsWith(QStringLiteral("FMXC_help_v2.chm\" was not found.")));
+    EXPECT_EQ(gSink.fShown[0].fText, QStringLiteral("The help file \"%1\" was not found.")
+                                         .arg(QDir::toNativeSeparators(guide + QStringLiteral(".chm"))));
 }
 
 TEST_F(DesktopTest, UnsavedChangesAreAskedForOnCloseAndLoad) {

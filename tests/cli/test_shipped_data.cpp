@@ -6,6 +6,7 @@
 #include "bgx_records.h"
 #include "catalogue.h"
 #include "cli.h"
+#include "project_calc.h"
 #include "textkeys.h"
 #include "translate.h"
 
@@ -93,6 +94,31 @@ TEST_F(ShippedDataTest, EachLanguageStartsFromItsCountrysTemplateAndCalculates) 
         EXPECT_FALSE(p->recalcNeeded()) << language;
         EXPECT_TRUE(takeMessages().isEmpty()) << language;
     }
+}
+
+// The worked example of the user guide: a project file (not a template) that a user opens with Load;
+// it keeps its own substrates over those of the template it starts from, and calculates unchanged.
+TEST_F(ShippedDataTest, TheWorkedExampleLoadsAsAProjectWithItsOwnFarm) {
+    const QString dir = kShipped + QStringLiteral("Templates/Examples");
+    std::unique_ptr<TProject> p = loadProject(dir, QStringLiteral("Dairy farm 250 cows"));
+    ASSERT_TRUE(p) << takeMessages().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(p->getValueWithID(valTemplate)->getAsString(), QStringLiteral("DE project template"));
+    TDataObj* biomass = p->getSubObjWithDefID(defBiomassIn);
+    TDataObjList* cosub = biomass->getListWithXML(QStringLiteral("SubstrateCosubList"));
+    TDataObjList* manure = biomass->getListWithXML(QStringLiteral("SubstrateManureList"));
+    ASSERT_EQ(cosub->objCount(), 1) << "maize only, none of the template's other crops";
+    EXPECT_EQ(cosub->obj(0)->getValueWithXML(QStringLiteral("Msub_i"))->getAsFloat(), 1800.0);
+    ASSERT_EQ(manure->objCount(), 2);
+    EXPECT_EQ(manure->obj(0)->getValueWithXML(QStringLiteral("Nanimal"))->getAsFloat(), 250.0);
+    // Its stored outputs are what a new calculation gives (but for the counter of calculations).
+    auto outputs = [&p] {
+        QStringList lines = cli::outputsAsCsv(*p).split(QLatin1Char('\n'));
+        lines.removeIf([](const QString& l) { return l.startsWith(QLatin1String("FinanceOut.DummyCalc,")); });
+        return lines;
+    };
+    const QStringList stored = outputs();
+    ASSERT_TRUE(calcProject(*p, nullptr));
+    EXPECT_EQ(outputs(), stored);
 }
 
 TEST_F(ShippedDataTest, GasProductionFollowsTheSubstrateData) {
@@ -198,7 +224,7 @@ TEST(ShippedFiles, TheGeneratorWritesTheSameBytesEveryRun) {
         EXPECT_EQ(bytes, shipped.readAll()) << rel.toStdString() << " is as the build shipped it";
         ++files;
     }
-    EXPECT_EQ(files, 11) << "global data, nine templates, Default Subsidy";
+    EXPECT_EQ(files, 12) << "global data, nine templates, Default Subsidy, the worked example";
 }
 
 // The placeholders, line breaks and HTML tags of a text, sorted: a translation must keep them all.

@@ -12,6 +12,7 @@ set(expected
     share/fermalux/global.base.xml
     "share/fermalux/Templates/Projects/Default project template.base.xml"
     "share/fermalux/Templates/Subsidy/Default Subsidy.base.xml"
+    "share/fermalux/Templates/Examples/Dairy farm 250 cows.base.xml"
     "share/fermalux/Templates/HTML Report/report_template.html"
     share/fermalux/Translate/nl.lng
     share/applications/${APP_ID}.desktop
@@ -21,7 +22,8 @@ set(expected
     share/man/man1/fermalux-cli.1.gz
     share/doc/fermalux/copyright)
 if(DESKTOP_PROGRAM)
-    list(APPEND expected bin/fermalux)
+    list(APPEND expected bin/fermalux share/fermalux/FMXC_help_v2.html share/fermalux/FMXC_help_v2.pdf
+                share/fermalux/FMXC_help_v2.nl.html share/fermalux/FMXC_help_v2.de.pdf)
 endif()
 foreach(f IN LISTS expected)
     if(NOT EXISTS "${PREFIX}/${f}")
