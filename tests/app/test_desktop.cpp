@@ -315,7 +315,7 @@ TEST_F(DesktopTest, SaveProjectOfTheActionBarAsksForANameOnPage11) {
 
 // F1 opens the guide at "page-<id>": every page of both sets needs that section in every language.
 TEST(UserGuide, EveryPageOfBothSetsHasItsSectionInEveryLanguage) {
-    for (const char* name : {"user-guide.html"}) {
+    for (const char* name : {"user-guide.html", "user-guide.nl.html", "user-guide.de.html"}) {
         QFile file(QStringLiteral(FMX_GUIDE_SOURCE_DIR) + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const QString html = QString::fromUtf8(file.readAll());
