@@ -381,6 +381,28 @@ TEST_F(DesktopTest, TheGuideOpensAtTheSectionOfThePageShown) {
                                          .arg(QDir::toNativeSeparators(guide + QStringLiteral(".chm"))));
 }
 
+// PROJECT:<file> at the start: the file becomes the current project; another name is refused.
+TEST_F(DesktopTest, AProjectFileOpensAtTheStart) {
+    fChosen = {file(QStringLiteral("start.base.xml"))};
+    ASSERT_TRUE(proj()->saveProjectAs());
+    const QString saved = outputsOf(*project());
+    edit(QStringLiteral("41"));
+    fChosen = {file(QStringLiteral("other.base.xml"))};
+    ASSERT_TRUE(proj()->saveProjectAs());
+    ASSERT_NE(outputsOf(*project()), saved);
+
+    EXPECT_FALSE(fDesk->openProjectFile(file(QStringLiteral("start.txt"))));
+    ASSERT_EQ(gSink.fShown.size(), 1u);
+    EXPECT_EQ(gSink.fShown[0].fText,
+              QStringLiteral("A project file is named NAME.base.xml, not \"start.txt\""));
+    EXPECT_EQ(proj()->projectDisplayName(), QStringLiteral("other"));
+
+    ASSERT_TRUE(fDesk->openProjectFile(file(QStringLiteral("start.base.xml"))));
+    EXPECT_EQ(proj()->projectDisplayName(), QStringLiteral("start"));
+    EXPECT_FALSE(proj()->hasUnsavedChanges());
+    EXPECT_EQ(outputsOf(*project()), saved);
+}
+
 TEST_F(DesktopTest, UnsavedChangesAreAskedForOnCloseAndLoad) {
     fChosen = {file(QStringLiteral("kept.base.xml"))};
     ASSERT_TRUE(proj()->saveProjectAs());
