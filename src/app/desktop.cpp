@@ -5,6 +5,7 @@
 
 #include "msgbox.h"
 #include "navcontrol.h"
+#include "page_loadsave.h"
 #include "preview.h"
 #include "projcontroller.h"
 #include "sharedimages.h"
@@ -189,7 +190,11 @@ bool TDesktop::openProjectFile(const QString& file) {
                      .arg(kBaseXmlExt, info.fileName()));
         return false;
     }
-    return p->loadProject(info.absolutePath(), info.fileName().chopped(kBaseXmlExt.size()));
+    if (!p->loadProject(info.absolutePath(), info.fileName().chopped(kBaseXmlExt.size()))) return false;
+    // The page that shows where the project is kept may already be open with the start project.
+    TPageDescr* page = p->getPageWithID(11);
+    if (auto* loadSave = page ? dynamic_cast<TfrmLoadSave*>(page->page()) : nullptr) loadSave->refresh();
+    return true;
 }
 
 QString namedArgument(const QStringList& arguments, const QString& name) {

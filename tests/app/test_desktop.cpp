@@ -397,8 +397,10 @@ TEST_F(DesktopTest, AProjectFileOpensAtTheStart) {
               QStringLiteral("A project file is named NAME.base.xml, not \"start.txt\""));
     EXPECT_EQ(proj()->projectDisplayName(), QStringLiteral("other"));
 
+    QLineEdit* shownName = page11()->contentPanel()->findChild<QLineEdit*>(QStringLiteral("edFileName"));
     ASSERT_TRUE(fDesk->openProjectFile(file(QStringLiteral("start.base.xml"))));
     EXPECT_EQ(proj()->projectDisplayName(), QStringLiteral("start"));
+    EXPECT_EQ(shownName->text(), QStringLiteral("start")) << "the open page shows the file opened";
     EXPECT_FALSE(proj()->hasUnsavedChanges());
     EXPECT_EQ(outputsOf(*project()), saved);
 }
