@@ -7,6 +7,7 @@
 #include "navcontrol.h"
 #include "preview.h"
 #include "projcontroller.h"
+#include "recovery.h"
 #include "sharedimages.h"
 
 #include "app_start.h"
@@ -260,6 +261,8 @@ int runDesktop(int argc, char** argv) {
         } else {
             desktop.restoreState();
             desktop.window()->show();
+            // What an earlier run left unsaved (a crash, a power cut) is offered first.
+            if (TpsProjC* projects = desktop.projectSet()) offerRecovery(*projects);
             exitCode = app.exec();
         }
     }

@@ -26,7 +26,11 @@ QString gDataDir;
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
+    // FMX_TEST_HOME: a folder of the caller's instead (a child process of a test).
+    QTemporaryDir temporaryHome;
+    const QString fixedHome = qEnvironmentVariable("FMX_TEST_HOME");
+    const QDir home(fixedHome.isEmpty() ? temporaryHome.path() : fixedHome);
+    QDir().mkpath(home.path());
     // Settings (the stored language, the window state) go to a private folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     QApplication app(argc, argv);
@@ -49,7 +53,9 @@ int main(int argc, char** argv) {
     options.fDirBases = bases;
     fmx::startApplication(options);
     fmx::test::gStartLanguage = fmx::currentLanguage();
-    const int result = RUN_ALL_TESTS();
+    const QString childProject = qEnvironmentVariable("FMX_TEST_CHILD_PROJECT");
+    const int result =
+        childProject.isEmpty() ? RUN_ALL_TESTS() : fmx::test::editAndWaitToBeKilled(childProject);
     fmx::setMessageSink(nullptr);
     fmx::stopApplication();
     return result;
