@@ -409,11 +409,12 @@ void TpsProjC::adoptRecovered(std::unique_ptr<TProject> project, const QString& 
     // Another program that holds the file now makes the restored project read-only (the caption says
     // so, and saving asks for another name).
     std::unique_ptr<TFileLock> lock;
+    TFileLock::THolder holder;
     if (!original.isEmpty() && !(fLock && sameFile(fLock->file(), original + kBaseXmlExt)))
-        lock = TFileLock::acquire(original + kBaseXmlExt);
+        lock = TFileLock::acquire(original + kBaseXmlExt, &holder);
     else if (!original.isEmpty())
         lock = std::move(fLock);
-    const bool readOnly = !original.isEmpty() && !lock;
+    const bool readOnly = !original.isEmpty() && !lock && !holder.isThisProgram();
     setCurrProject(std::move(project));
     fCurrProject->setUseFileName(original);
     fLock = std::move(lock);
@@ -433,7 +434,7 @@ bool TpsProjC::lockForOpening(const QString& file, std::unique_ptr<TFileLock>& l
     }
     TFileLock::THolder holder;
     lock = TFileLock::acquire(file, &holder);
-    if (lock) return true;
+    if (lock || holder.isThisProgram()) return true;
     readOnly = true;
     return ShowYesNoMessageBox(tl(kHeldOpen).arg(native(file), QString::number(holder.fPid), holder.fHost),
                                QString(), MB_ICONWARNING);
@@ -564,7 +565,7 @@ bool TpsProjC::saveProjectTo(const QString& path) {
     if (!fLock || !sameFile(fLock->file(), file)) {
         TFileLock::THolder holder;
         lock = TFileLock::acquire(file, &holder);
-        if (!lock) {
+        if (!lock && !holder.isThisProgram()) {
             MsgError(tl(kHeldSave).arg(native(file), QString::number(holder.fPid), holder.fHost));
             return false;
         }
@@ -616,8 +617,9 @@ void TpsProjSubC::setup() {
         fCurrProjectSub = TProjectSubsidy::loadDefaultRules();
         // Every program opens the default rules: held by another one, they are read-only without a
         // question (saving asks for another name).
-        fLock = TFileLock::acquire(fCurrProjectSub->useFileName() + kBaseXmlExt);
-        fReadOnly = !fLock;
+        TFileLock::THolder holder;
+        fLock = TFileLock::acquire(fCurrProjectSub->useFileName() + kBaseXmlExt, &holder);
+        fReadOnly = !fLock && !holder.isThisProgram();
     } catch (const std::exception& e) {
         MsgException(tl(QStringLiteral("Failed to load file")), &e, false);
     }
@@ -638,7 +640,7 @@ bool TpsProjSubC::loadProjectSub(const QString& dir, const QString& name) {
     } else {
         TFileLock::THolder holder;
         lock = TFileLock::acquire(file, &holder);
-        if (!lock) {
+        if (!lock && !holder.isThisProgram()) {
             if (!ShowYesNoMessageBox(
                     tl(kHeldOpen).arg(native(file), QString::number(holder.fPid), holder.fHost), QString(),
                     MB_ICONWARNING))
@@ -661,7 +663,7 @@ bool TpsProjSubC::lockForWriting(const QString& file, std::unique_ptr<TFileLock>
     if (fLock && sameFile(fLock->file(), file)) return true;
     TFileLock::THolder holder;
     lock = TFileLock::acquire(file, &holder);
-    if (lock) return true;
+    if (lock || holder.isThisProgram()) return true;
     MsgError(tl(kHeldSave).arg(native(file), QString::number(holder.fPid), holder.fHost));
     return false;
 }

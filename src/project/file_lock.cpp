@@ -2,12 +2,14 @@
 
 #include "log.h"
 
+#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
+#include <QSysInfo>
 
 namespace fmx {
 
@@ -50,6 +52,11 @@ TTry tryLock(QLockFile& lock, TFileLock::THolder* holder) {
 }
 
 } // namespace
+
+bool TFileLock::THolder::isThisProgram() const {
+    return fPid == QCoreApplication::applicationPid() &&
+           (fHost.isEmpty() || fHost == QSysInfo::machineHostName());
+}
 
 TFileLock::TFileLock(QString file, std::unique_ptr<QLockFile> lock)
     : fFile(std::move(file)), fLock(std::move(lock)) {}

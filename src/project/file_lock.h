@@ -23,6 +23,8 @@ public:
         qint64 fPid = 0;
         QString fHost;
         QString fProgram;
+        // The holder is this very program (another of its page sets, say): no other writer.
+        bool isThisProgram() const;
     };
 
     ~TFileLock();

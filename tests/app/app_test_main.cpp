@@ -53,9 +53,12 @@ int main(int argc, char** argv) {
     options.fDirBases = bases;
     fmx::startApplication(options);
     fmx::test::gStartLanguage = fmx::currentLanguage();
+    // A child process of a test runs its part instead of the tests.
     const QString childProject = qEnvironmentVariable("FMX_TEST_CHILD_PROJECT");
-    const int result =
-        childProject.isEmpty() ? RUN_ALL_TESTS() : fmx::test::editAndWaitToBeKilled(childProject);
+    const QString childHold = qEnvironmentVariable("FMX_TEST_CHILD_HOLD");
+    const int result = !childProject.isEmpty() ? fmx::test::editAndWaitToBeKilled(childProject)
+                       : !childHold.isEmpty()  ? fmx::test::holdAndWaitToBeKilled(childHold)
+                                               : RUN_ALL_TESTS();
     fmx::setMessageSink(nullptr);
     fmx::stopApplication();
     return result;

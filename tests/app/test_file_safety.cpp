@@ -73,6 +73,34 @@ struct TDataDirSwap {
     QString fOld;
 };
 
+// Another program: this test program started again as a child (app_test_main.cpp), doing what the
+// environment variable asks and then waiting to be killed.
+struct TOtherProgram {
+    TOtherProgram(const QString& home, const QString& variable, const QString& value) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        env.insert(QStringLiteral("FMX_TEST_HOME"), home);
+        env.insert(variable, value);
+        fProcess.setProcessEnvironment(env);
+        fProcess.start(QCoreApplication::applicationFilePath(), {});
+        if (!fProcess.waitForStarted()) return;
+        while (!fSaid.contains("ready") && fProcess.state() == QProcess::Running &&
+               fProcess.waitForReadyRead(180000))
+            fSaid += fProcess.readAllStandardOutput();
+        fReady = fSaid.contains("ready");
+        if (!fReady) fSaid += fProcess.readAllStandardError();
+    }
+    ~TOtherProgram() { kill(); }
+    void kill() {
+        if (fProcess.state() == QProcess::NotRunning) return;
+        fProcess.kill();
+        fProcess.waitForFinished(30000);
+    }
+    QProcess fProcess;
+    QByteArray fSaid;
+    bool fReady = false;
+};
+
 class FileSafetyTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -127,18 +155,8 @@ TEST_F(FileSafetyTest, AKilledProgramsEditsAreOfferedAndRestoredExactly) {
 
     // A second program opens the file, edits it, changes page and is killed.
     const QString childHome = file(QStringLiteral("child"));
-    QProcess child;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(QStringLiteral("FMX_TEST_HOME"), childHome);
-    env.insert(QStringLiteral("FMX_TEST_CHILD_PROJECT"), farmFile);
-    child.setProcessEnvironment(env);
-    child.start(QCoreApplication::applicationFilePath(), {});
-    ASSERT_TRUE(child.waitForStarted());
-    QByteArray said;
-    while (!said.contains("ready") && child.state() == QProcess::Running && child.waitForReadyRead(180000))
-        said += child.readAllStandardOutput();
-    ASSERT_TRUE(said.contains("ready")) << said.constData() << child.readAllStandardError().constData();
+    TOtherProgram child(childHome, QStringLiteral("FMX_TEST_CHILD_PROJECT"), farmFile);
+    ASSERT_TRUE(child.fReady) << child.fSaid.constData();
     const QByteArray onDisk = readAll(farmFile);
 
     // Meanwhile this program opens the same file: it is warned and may open it read-only.
@@ -146,8 +164,8 @@ TEST_F(FileSafetyTest, AKilledProgramsEditsAreOfferedAndRestoredExactly) {
     gSink.fShown.clear();
     gSink.queueAnswer(idYes);
     ASSERT_TRUE(proj()->loadProject(fDir.path(), QStringLiteral("farm")));
-    EXPECT_TRUE(lastText().contains(
-        QStringLiteral("is open for editing in another Fermalux (process %1").arg(child.processId())))
+    EXPECT_TRUE(lastText().contains(QStringLiteral("is open for editing in another Fermalux (process %1")
+                                        .arg(child.fProcess.processId())))
         << lastText().toStdString();
     EXPECT_TRUE(proj()->isReadOnly());
     EXPECT_TRUE(fDesk->window()->windowTitle().contains(QStringLiteral("read-only")));
@@ -165,7 +183,6 @@ TEST_F(FileSafetyTest, AKilledProgramsEditsAreOfferedAndRestoredExactly) {
     fDesk.reset();
 
     child.kill();
-    ASSERT_TRUE(child.waitForFinished(30000));
     const QString childData = QDir(childHome).filePath(QStringLiteral("data"));
     TDataDirSwap nextStart(childData);
     ASSERT_EQ(recoveryCopies().size(), 1) << "the killed program left no recovery copy";
@@ -402,10 +419,9 @@ TEST_F(FileSafetyTest, ARuleFileHeldByAnotherProgramOpensReadOnlyAndIsSavedUnder
     ASSERT_NE(page, nullptr);
     const QString held = file(QStringLiteral("Held")) + kBaseXmlExt;
     ASSERT_TRUE(QFile::copy(QDir(subsidyDir()).filePath(kDefaultSubsidyName + kBaseXmlExt), held));
-    // The lock another program would hold.
-    std::unique_ptr<TFileLock> other = TFileLock::acquire(held);
-    ASSERT_TRUE(other);
-    ASSERT_TRUE(QFileInfo::exists(other->lockFileName()));
+    auto other = std::make_unique<TOtherProgram>(file(QStringLiteral("other")),
+                                                 QStringLiteral("FMX_TEST_CHILD_HOLD"), held);
+    ASSERT_TRUE(other->fReady) << other->fSaid.constData();
 
     TProjectSubsidy* before = sub->currProjectSub();
     gSink.queueAnswer(idNo);
@@ -445,6 +461,17 @@ TEST_F(FileSafetyTest, ARuleFileHeldByAnotherProgramOpensReadOnlyAndIsSavedUnder
 } // namespace
 
 namespace fmx::test {
+
+// A child that holds the lock of a file, as a program that has it open for editing.
+int holdAndWaitToBeKilled(const QString& file) {
+    const std::unique_ptr<TFileLock> lock = TFileLock::acquire(file);
+    if (!lock || !QFileInfo::exists(lock->lockFileName())) return 3;
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (int i = 0; i < 3000; ++i) // at most five minutes, should the parent be gone
+        QThread::msleep(100);
+    return 5;
+}
 
 // The child of AKilledProgramsEditsAreOfferedAndRestoredExactly: opens the project file, edits it,
 // changes page (which writes the recovery copy), says "ready" and waits to be killed.
