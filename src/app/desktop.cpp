@@ -8,6 +8,7 @@
 #include "page_loadsave.h"
 #include "preview.h"
 #include "projcontroller.h"
+#include "recovery.h"
 #include "sharedimages.h"
 
 #include "app_start.h"
@@ -287,6 +288,8 @@ int runDesktop(int argc, char** argv) {
         } else {
             desktop.restoreState();
             desktop.window()->show();
+            // What an earlier run left unsaved (a crash, a power cut) is offered first.
+            if (TpsProjC* projects = desktop.projectSet()) offerRecovery(*projects);
             exitCode = app.exec();
         }
     }

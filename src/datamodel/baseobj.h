@@ -6,6 +6,7 @@
 #include "definitions.h"
 #include "refobjlist.h"
 #include "rootobj.h"
+#include "xmlelement.h"
 
 #include <memory>
 #include <vector>
@@ -162,8 +163,9 @@ public:
     // ---- data-tree files (dmfiles.cpp) ----
     // Writes the object element: "rid", "loadorder" (listed objects), values, lists, sub-objects.
     virtual void newSaveToXML(int indent, TXMLWriter& into, TStorageXMLType saveType, bool clearChanges);
-    // Reads the current element of from (the object must be busy). Unknown children are skipped with
-    // all their content. Throws the reader's and the conversion errors.
+    // Reads the current element of from (the object must be busy). Unknown children are kept as they
+    // are (see unknownXML) and written back by a file save. Throws the reader's and the conversion
+    // errors.
     virtual void newLoadFromXML(TXMLReader& from, TStorageXMLType loadType);
     // Report content an object adds after its sub-objects (report type only).
     virtual void newSaveToXMLAddForReport(int indent, TXMLWriter& into);
@@ -208,6 +210,9 @@ public:
     TDataObj* adoptSubObj(std::unique_ptr<TDataObj> obj);
     void discardSubObj(TDataObj* obj);
     const TValueList& values() const { return fValues; }
+    // The child elements of the last file read that no definition of this object knows (from a
+    // newer version of the program); empty for most objects.
+    const std::vector<TXMLElement>& unknownXML() const;
 
 protected:
     int32_t assignID(const QString& noManagerMessage);
@@ -222,6 +227,7 @@ protected:
     TDataObj* searchChildren(int32_t id, bool listsFirst);
 
     TValueList fValues;
+    std::unique_ptr<std::vector<TXMLElement>> fUnknownXML; // only when a file had some
     std::vector<std::unique_ptr<TDataObjList>> fLists;
     std::vector<std::unique_ptr<TDataObj>> fSubObj;
     TDataObjList* fParentList = nullptr;

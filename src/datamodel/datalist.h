@@ -129,6 +129,8 @@ private:
     TDataObjListDef* fDefinition;
     TDataObj* fParent = nullptr;
     std::vector<std::unique_ptr<TDataObj>> fDataObjects;
+    // Elements of the last file read that are no object this list allows (from a newer version).
+    std::unique_ptr<std::vector<TXMLElement>> fUnknownXML;
     bool fOnDemandLoad = false;
 };
 

@@ -69,6 +69,27 @@ int32_t numberAttr(const QString& text) {
     return parseInteger(text.mid(1));
 }
 
+// Storage for a file: the unknown elements of the last file read go back into it.
+bool keepsUnknownXML(TStorageXMLType t) {
+    return t == sxt_ForFileStorage || t == sxt_ForSingleFileStorage;
+}
+
+// Keeps the reader's current element in keep (created on the first); an element that could not be
+// written back is skipped as before.
+void keepUnknown(TXMLReader& r, std::unique_ptr<std::vector<TXMLElement>>& keep) {
+    TXMLElement e = TXMLElement::read(r);
+    if (!e.isWritable()) return;
+    if (!keep) keep = std::make_unique<std::vector<TXMLElement>>();
+    keep->push_back(std::move(e));
+}
+
+void writeUnknown(const std::unique_ptr<std::vector<TXMLElement>>& keep, TXMLWriter& into,
+                  TStorageXMLType saveType) {
+    if (!keep || !keepsUnknownXML(saveType)) return;
+    for (const TXMLElement& e : *keep)
+        e.write(into);
+}
+
 bool isFileRoot(const TDataObj* o) {
     return dynamic_cast<const TDataObjODRoot*>(o) != nullptr;
 }
@@ -218,6 +239,7 @@ void TDataObj::newSaveToXML(int indent, TXMLWriter& into, TStorageXMLType saveTy
         for (auto& o : fSubObj)
             o->newSaveToXML(indent + 1, into, saveType, clearChanges);
         if (saveType == sxt_ForReport) newSaveToXMLAddForReport(indent + 1, into);
+        writeUnknown(fUnknownXML, into, saveType);
     }
     into.closeNode();
     if (clearChanges && !isFileRoot(this)) {
@@ -236,6 +258,7 @@ void TDataObj::newLoadFromXML(TXMLReader& from, TStorageXMLType loadType) {
         const QString lo = from.attrValueName("loadorder");
         if (!lo.isEmpty()) setLoadOrderNoStateChange(numberAttr(lo));
     }
+    fUnknownXML.reset();
     if (from.hasChildren()) {
         while (from.nextChild()) {
             const uint32_t hash = HashCRC32ci(QString::fromUtf8(from.nodeName()));
@@ -257,7 +280,7 @@ void TDataObj::newLoadFromXML(TXMLReader& from, TStorageXMLType loadType) {
                 sub->newLoadFromXML(from, loadType);
                 continue;
             }
-            skipElement(from);
+            keepUnknown(from, fUnknownXML);
         }
     }
     if (auto* m = dynamic_cast<TDataObjIDManager*>(this); m && !fOnDemandListObj) {
@@ -272,6 +295,11 @@ void TDataObj::newLoadFromXML(TXMLReader& from, TStorageXMLType loadType) {
         }
     }
     afterCreateOrLoad(false);
+}
+
+const std::vector<TXMLElement>& TDataObj::unknownXML() const {
+    static const std::vector<TXMLElement> none;
+    return fUnknownXML ? *fUnknownXML : none;
 }
 
 QByteArray TDataObj::getSavedXML() {
@@ -341,7 +369,7 @@ void TDataObj::clearWrittenMarks() {
 
 void TDataObjList::newSaveToXML(int indent, TXMLWriter& into, TStorageXMLType saveType, bool clearChanges) {
     if (fDontStore) return;
-    if (fDefinition->dontStoreDefXML() && fDataObjects.empty() &&
+    if (fDefinition->dontStoreDefXML() && fDataObjects.empty() && !fUnknownXML &&
         (saveType == sxt_ForFileStorage || saveType == sxt_ForSingleFileStorage ||
          saveType == sxt_ForDisplay))
         return;
@@ -371,6 +399,7 @@ void TDataObjList::newSaveToXML(int indent, TXMLWriter& into, TStorageXMLType sa
         }
         if (clearChanges) o->clearWrittenMarks();
     }
+    writeUnknown(fUnknownXML, into, saveType);
     into.closeNode();
     if (clearChanges) {
         fChanged = false;
@@ -379,6 +408,7 @@ void TDataObjList::newSaveToXML(int indent, TXMLWriter& into, TStorageXMLType sa
 }
 
 void TDataObjList::newLoadFromXML(TXMLReader& from, TStorageXMLType loadType) {
+    fUnknownXML.reset();
     if (!from.hasChildren()) return;
     const std::vector<TDataObjDef*>& allowed = fDefinition->AllowedDataObj();
     bool stubs = false;
@@ -401,7 +431,7 @@ void TDataObjList::newLoadFromXML(TXMLReader& from, TStorageXMLType loadType) {
                 break;
             }
         if (!def) {
-            skipElement(from);
+            keepUnknown(from, fUnknownXML);
             continue;
         }
         if (stubs) {

@@ -2,6 +2,7 @@
 
 #include "projcontroller.h"
 
+#include "file_lock.h"
 #include "project_files.h"
 
 #include "errors.h"
@@ -101,12 +102,27 @@ void TfrmSubsidyLoadSave::load() {
 void TfrmSubsidyLoadSave::save() {
     TProjectSubsidy* rules = controller()->currProjectSub();
     if (!rules || rules->useFileName().isEmpty()) return;
+    // Another program holds the file: only another name will do.
+    std::unique_ptr<TFileLock> lock;
+    if (!controller()->lockForWriting(rules->useFileName() + kBaseXmlExt, lock)) {
+        saveAs();
+        return;
+    }
     try {
         rules->saveChanges(tsceo_Unhandled, false);
+        controller()->savedTo(std::move(lock));
     } catch (const std::exception& e) {
         const auto* dataError = dynamic_cast<const TBaseDataError*>(&e);
-        MsgError(tl(QStringLiteral("The subsidy rules could not be saved: %1"))
-                     .arg(dataError ? dataError->text() : QString::fromUtf8(e.what())));
+        // The rules keep their changes; another name may do where this file cannot be written.
+        if (ShowYesNoMessageBox(
+                tl(QStringLiteral("The subsidy rules could not be saved: %1"))
+                        .arg(dataError ? dataError->text() : QString::fromUtf8(e.what())) +
+                    QStringLiteral("\n\n") +
+                    tl(QStringLiteral("The changes are kept. Save the subsidy rules under another name?")),
+                QString(), MB_ICONERROR)) {
+            saveAs();
+            return;
+        }
     }
     refresh();
 }
@@ -121,8 +137,14 @@ void TfrmSubsidyLoadSave::saveAs() {
     QString name = QFileInfo(path).absoluteFilePath();
     if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
     const QString oldName = rules->useFileName();
+    std::unique_ptr<TFileLock> lock;
+    if (!controller()->lockForWriting(name + kBaseXmlExt, lock)) {
+        refresh();
+        return;
+    }
     try {
         rules->saveObjAs(name, tsceo_Unhandled, false);
+        controller()->savedTo(std::move(lock));
     } catch (const std::exception& e) {
         rules->setUseFileName(oldName); // a failed save keeps the rules where they were
         const auto* dataError = dynamic_cast<const TBaseDataError*>(&e);

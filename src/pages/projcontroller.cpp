@@ -13,7 +13,9 @@
 
 #include "preview.h"
 
+#include "file_lock.h"
 #include "project_files.h"
+#include "recovery.h"
 #include "report.h"
 #include "report_print.h"
 
@@ -148,6 +150,27 @@ void labelSet(TPageSetController& c, const TSetDecl& d) {
             page->setNavLabel(tl(QString::fromLatin1(p.fLabel)));
 }
 
+const QString kHeldOpen = QStringLiteral(
+    "The file \"%1\" is open for editing in another Fermalux (process %2 on the computer %3).\n\nOpen it "
+    "read-only? Yes opens it read-only (its changes can be saved under another name), No leaves it closed.");
+const QString kHeldSave = QStringLiteral(
+    "The file \"%1\" is open for editing in another Fermalux (process %2 on the computer %3). Choose another "
+    "name.");
+const QString kReadOnlySave = QStringLiteral("The project is open read-only: another Fermalux holds its file "
+                                             "\"%1\" for editing. Save it under another "
+                                             "name?");
+const QString kChangedOnDisk = QStringLiteral(
+    "The file \"%1\" was changed on disk since this project was loaded or saved (by another program or "
+    "another user).\n\nYes overwrites it with this project, No saves this project under another name, "
+    "Cancel goes back to the project.");
+const QString kSaveAsAfterFailure =
+    QStringLiteral("The changes are kept. Save the project under another name?");
+const QString kReadOnlyMark = QStringLiteral("read-only");
+
+QString native(const QString& file) {
+    return QDir::toNativeSeparators(file);
+}
+
 TFileChooser& fileChooser() {
     static TFileChooser chooser;
     return chooser;
@@ -207,6 +230,13 @@ QStringList desktopTexts() {
         QStringLiteral("The project \"%1\" has changes that are not saved. Save them first?\n\nYes saves "
                        "them, No discards them, Cancel goes back to the project."),
         QStringLiteral("The project could not be saved"),
+        kHeldOpen,
+        kHeldSave,
+        kReadOnlySave,
+        kChangedOnDisk,
+        kSaveAsAfterFailure,
+        QStringLiteral("The changes are kept. Save the subsidy rules under another name?"),
+        kReadOnlyMark,
         QStringLiteral("The project could not be saved as \"%1\": %2"),
         QStringLiteral("The project could not be saved: %1"),
         QStringLiteral("The report could not be saved as \"%1\": %2"),
@@ -227,6 +257,7 @@ QStringList desktopTexts() {
         for (const TPageDecl& p : d->fPages)
             texts << QString::fromLatin1(p.fLabel);
     }
+    texts += recoveryTexts();
     texts.removeDuplicates();
     return texts;
 }
@@ -335,9 +366,11 @@ private:
     TpsProjC* fOwner;
 };
 
-TpsProjC::TpsProjC() : fWatch(std::make_unique<TProjectWatch>(this)) {}
+TpsProjC::TpsProjC()
+    : fWatch(std::make_unique<TProjectWatch>(this)), fRecovery(std::make_unique<TRecoveryWriter>(*this)) {}
 
 TpsProjC::~TpsProjC() {
+    fRecovery.reset(); // a clean end: no recovery copy is left
     fWatch.reset();
     if (fCurrProject) forgetRiskResult(*fCurrProject);
     fCurrProject.reset(); // before the pages that show it
@@ -362,8 +395,73 @@ void TpsProjC::setCurrProject(std::unique_ptr<TProject> project) {
         fCurrProject->clearWrittenMarks();
         fWatch->setLinkedObj(fCurrProject.get());
     }
+    fLock.reset();
+    fReadOnly = false;
+    fFileSum.clear();
     fReported = false;
     projectStateChanged();
+    // The previous project was given up on purpose (after the question): so is its recovery copy.
+    if (fRecovery) fRecovery->update();
+}
+
+void TpsProjC::adoptRecovered(std::unique_ptr<TProject> project, const QString& original,
+                              const QByteArray& originalSum) {
+    // Another program that holds the file now makes the restored project read-only (the caption says
+    // so, and saving asks for another name).
+    std::unique_ptr<TFileLock> lock;
+    TFileLock::THolder holder;
+    if (!original.isEmpty() && !(fLock && sameFile(fLock->file(), original + kBaseXmlExt)))
+        lock = TFileLock::acquire(original + kBaseXmlExt, &holder);
+    else if (!original.isEmpty())
+        lock = std::move(fLock);
+    const bool readOnly = !original.isEmpty() && !lock && !holder.isThisProgram();
+    setCurrProject(std::move(project));
+    fCurrProject->setUseFileName(original);
+    fLock = std::move(lock);
+    fReadOnly = readOnly;
+    fFileSum = originalSum;
+    // Nothing of it is in its file yet.
+    fCurrProject->setChanged(true);
+    fReported = false;
+    projectStateChanged();
+}
+
+bool TpsProjC::lockForOpening(const QString& file, std::unique_ptr<TFileLock>& lock, bool& readOnly) {
+    readOnly = false;
+    if (fLock && sameFile(fLock->file(), file)) {
+        lock = std::move(fLock); // the file of the current project: ours already
+        return true;
+    }
+    TFileLock::THolder holder;
+    lock = TFileLock::acquire(file, &holder);
+    if (lock || holder.isThisProgram()) return true;
+    readOnly = true;
+    return ShowYesNoMessageBox(tl(kHeldOpen).arg(native(file), QString::number(holder.fPid), holder.fHost),
+                               QString(), MB_ICONWARNING);
+}
+
+void TpsProjC::savedTo(std::unique_ptr<TFileLock> lock) {
+    if (lock) fLock = std::move(lock);
+    fReadOnly = false;
+    fFileSum = fileChecksum(fCurrProject->useFileName() + kBaseXmlExt);
+    projectStateChanged();
+    if (fRecovery) fRecovery->update();
+}
+
+bool TpsProjC::offerSaveAs(const QString& failure) {
+    if (!ShowYesNoMessageBox(failure + QStringLiteral("\n\n") + tl(kSaveAsAfterFailure), QString(),
+                             MB_ICONERROR))
+        return false;
+    return saveProjectAs();
+}
+
+void TpsProjC::pageChanged() {
+    if (fRecovery) fRecovery->update();
+}
+
+void TpsProjC::deactivate() {
+    TPageSetController::deactivate();
+    if (fRecovery) fRecovery->update();
 }
 
 bool TpsProjC::createProject(const QString& dir, const QString& fileName, const QString& subsidyName) {
@@ -374,9 +472,23 @@ bool TpsProjC::createProject(const QString& dir, const QString& fileName, const 
 }
 
 bool TpsProjC::loadProject(const QString& dir, const QString& fileName) {
+    const QString file = QDir(dir).filePath(fileName + kBaseXmlExt);
+    std::unique_ptr<TFileLock> lock;
+    bool readOnly = false;
+    const bool wasOurs = fLock && sameFile(fLock->file(), file);
+    if (!lockForOpening(file, lock, readOnly)) return false;
+    const QByteArray sum = fileChecksum(file);
     std::unique_ptr<TProject> project = fmx::loadProject(dir, fileName);
-    if (!project) return false;
+    if (!project) {
+        if (wasOurs) fLock = std::move(lock);
+        return false;
+    }
     setCurrProject(std::move(project));
+    fLock = std::move(lock);
+    fReadOnly = readOnly;
+    fFileSum = sum;
+    fReported = false;
+    projectStateChanged();
     return true;
 }
 
@@ -386,7 +498,10 @@ bool TpsProjC::hasUnsavedChanges() const {
 
 QString TpsProjC::projectDisplayName() const {
     if (!fCurrProject) return {};
-    if (!fCurrProject->useFileName().isEmpty()) return QFileInfo(fCurrProject->useFileName()).fileName();
+    if (!fCurrProject->useFileName().isEmpty()) {
+        const QString name = QFileInfo(fCurrProject->useFileName()).fileName();
+        return fReadOnly ? name + QStringLiteral(" (") + tl(kReadOnlyMark) + QLatin1Char(')') : name;
+    }
     if (TAbstractDataValue* t = fCurrProject->getValueWithXML(QStringLiteral("Template")))
         return t->getAsString();
     return {};
@@ -418,17 +533,14 @@ bool TpsProjC::askSaveChanges() {
 bool TpsProjC::saveProject() {
     if (!fCurrProject) return false;
     if (fCurrProject->useFileName().isEmpty()) return saveProjectAs();
-    try {
-        fCurrProject->saveChanges(tsceo_Unhandled, false);
-    } catch (const TBaseDataError& e) {
-        MsgError(tl(QStringLiteral("The project could not be saved: %1")).arg(e.text()));
-        return false;
-    } catch (const std::exception& e) {
-        MsgException(tl(QStringLiteral("The project could not be saved")), &e, false);
-        return false;
+    if (fReadOnly) {
+        if (!ShowYesNoMessageBox(tl(kReadOnlySave).arg(native(fCurrProject->useFileName() + kBaseXmlExt)),
+                                 QString(), MB_ICONWARNING))
+            return false;
+        return saveProjectAs();
     }
-    projectStateChanged();
-    return true;
+    if (!hasUnsavedChanges()) return true;
+    return saveProjectTo(fCurrProject->useFileName());
 }
 
 bool TpsProjC::saveProjectAs() {
@@ -444,19 +556,38 @@ bool TpsProjC::saveProjectTo(const QString& path) {
     if (!fCurrProject) return false;
     QString name = QFileInfo(path).absoluteFilePath();
     if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+    const QString file = name + kBaseXmlExt;
     const QString oldName = fCurrProject->useFileName();
+    const bool ownFile = !oldName.isEmpty() && sameFile(oldName + kBaseXmlExt, file);
+
+    // One writer per file: a file another program holds is not written.
+    std::unique_ptr<TFileLock> lock;
+    if (!fLock || !sameFile(fLock->file(), file)) {
+        TFileLock::THolder holder;
+        lock = TFileLock::acquire(file, &holder);
+        if (!lock && !holder.isThisProgram()) {
+            MsgError(tl(kHeldSave).arg(native(file), QString::number(holder.fPid), holder.fHost));
+            return false;
+        }
+    }
+    // The project's own file changed on disk since it was loaded or saved: ask before overwriting.
+    if (ownFile && QFileInfo::exists(file) && fileChecksum(file) != fFileSum) {
+        const int answer =
+            ShowYesNoMessageBoxEx(tl(kChangedOnDisk).arg(native(file)), QString(), MB_ICONWARNING, true);
+        if (answer == idNo) return saveProjectAs();
+        if (answer != idYes) return false;
+    }
     try {
         fCurrProject->saveObjAs(name, tsceo_Unhandled, false);
     } catch (const std::exception& e) {
         // The file on disk is untouched (written whole); the project keeps its name and its changes.
         fCurrProject->setUseFileName(oldName);
         const auto* data = dynamic_cast<const TBaseDataError*>(&e);
-        MsgError(tl(QStringLiteral("The project could not be saved as \"%1\": %2"))
-                     .arg(name + kBaseXmlExt, data ? data->text() : QString::fromUtf8(e.what())));
         projectStateChanged();
-        return false;
+        return offerSaveAs(tl(QStringLiteral("The project could not be saved as \"%1\": %2"))
+                               .arg(native(file), data ? data->text() : QString::fromUtf8(e.what())));
     }
-    projectStateChanged();
+    savedTo(std::move(lock));
     return true;
 }
 
@@ -484,6 +615,11 @@ TpsProjSubC::~TpsProjSubC() = default;
 void TpsProjSubC::setup() {
     try {
         fCurrProjectSub = TProjectSubsidy::loadDefaultRules();
+        // Every program opens the default rules: held by another one, they are read-only without a
+        // question (saving asks for another name).
+        TFileLock::THolder holder;
+        fLock = TFileLock::acquire(fCurrProjectSub->useFileName() + kBaseXmlExt, &holder);
+        fReadOnly = !fLock && !holder.isThisProgram();
     } catch (const std::exception& e) {
         MsgException(tl(QStringLiteral("Failed to load file")), &e, false);
     }
@@ -495,10 +631,46 @@ void TpsProjSubC::setPageLabels() {
 }
 
 bool TpsProjSubC::loadProjectSub(const QString& dir, const QString& name) {
+    const QString file = QDir(dir).filePath(name + kBaseXmlExt);
+    std::unique_ptr<TFileLock> lock;
+    bool readOnly = false;
+    const bool wasOurs = fLock && sameFile(fLock->file(), file);
+    if (wasOurs) {
+        lock = std::move(fLock);
+    } else {
+        TFileLock::THolder holder;
+        lock = TFileLock::acquire(file, &holder);
+        if (!lock && !holder.isThisProgram()) {
+            if (!ShowYesNoMessageBox(
+                    tl(kHeldOpen).arg(native(file), QString::number(holder.fPid), holder.fHost), QString(),
+                    MB_ICONWARNING))
+                return false;
+            readOnly = true;
+        }
+    }
     std::unique_ptr<TProjectSubsidy> rules = fmx::loadProjectSub(dir, name);
-    if (!rules) return false;
+    if (!rules) {
+        if (wasOurs) fLock = std::move(lock);
+        return false;
+    }
     fCurrProjectSub = std::move(rules);
+    fLock = std::move(lock);
+    fReadOnly = readOnly;
     return true;
+}
+
+bool TpsProjSubC::lockForWriting(const QString& file, std::unique_ptr<TFileLock>& lock) {
+    if (fLock && sameFile(fLock->file(), file)) return true;
+    TFileLock::THolder holder;
+    lock = TFileLock::acquire(file, &holder);
+    if (lock || holder.isThisProgram()) return true;
+    MsgError(tl(kHeldSave).arg(native(file), QString::number(holder.fPid), holder.fHost));
+    return false;
+}
+
+void TpsProjSubC::savedTo(std::unique_ptr<TFileLock> lock) {
+    if (lock) fLock = std::move(lock);
+    fReadOnly = false;
 }
 
 // ---------------------------------------------------------------- the main controller

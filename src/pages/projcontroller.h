@@ -5,7 +5,12 @@
 // The project page set owns the current project and keeps it safe: it tracks whether the project
 // has changes that are not saved in a file, and asks before anything would throw them away
 // (closing the program, a new project, loading another one). A project is saved whole through the
-// object manager; a failed save keeps the old file, the project's file name and its changes.
+// object manager; a failed save keeps the old file, the project's file name and its changes, says
+// why and offers to save under another name.
+//
+// One writer per file: the set holds the lock of its project's file (file_lock.h). A file another
+// program holds is opened read-only, on request; saving over a file that changed on disk since it was
+// loaded or saved asks first. Unsaved changes are kept in a recovery copy (recovery.h).
 #pragma once
 
 #include "navcontrol.h"
@@ -20,7 +25,9 @@
 
 namespace fmx {
 
+class TFileLock;
 class TProjectWatch;
+class TRecoveryWriter;
 
 // The page sets.
 inline constexpr int kProjectSetID = 1;
@@ -97,13 +104,38 @@ public:
     // Runs the load dialog, the unsaved-changes question and loadProject.
     bool loadProjectDialog();
 
+    // The project was opened read-only: another program holds its file for editing. Saving it asks
+    // for another name.
+    bool isReadOnly() const { return fReadOnly; }
+    // Checksum of the project's file as it was loaded or last saved (empty without a file).
+    const QByteArray& fileSum() const { return fFileSum; }
+    // Makes a restored recovery copy current: unsaved, under its own file (original, without
+    // ".base.xml"; empty for none) that held originalSum when it was loaded.
+    void adoptRecovered(std::unique_ptr<TProject> project, const QString& original,
+                        const QByteArray& originalSum);
+    TRecoveryWriter* recovery() const { return fRecovery.get(); }
+    void pageChanged() override;
+    void deactivate() override;
+
     // Runs whenever the current project or its saved state changes (window title).
     std::function<void()> fOnProjectStateChanged;
     void projectStateChanged();
 
 private:
+    // Takes the lock of file (a project file) for the current project; when another program holds it,
+    // asks whether to open the file read-only. False when the user declines.
+    bool lockForOpening(const QString& file, std::unique_ptr<TFileLock>& lock, bool& readOnly);
+    // The project's file after it was written (a save): its lock and checksum.
+    void savedTo(std::unique_ptr<TFileLock> lock);
+    // Asks whether a failed save is to be tried under another name; true when that save succeeded.
+    bool offerSaveAs(const QString& failure);
+
     std::unique_ptr<TProject> fCurrProject;
     std::unique_ptr<TProjectWatch> fWatch;
+    std::unique_ptr<TFileLock> fLock;
+    bool fReadOnly = false;
+    QByteArray fFileSum;
+    std::unique_ptr<TRecoveryWriter> fRecovery;
     // The state last reported to fOnProjectStateChanged.
     bool fReported = false;
     bool fReportedDirty = false;
@@ -120,10 +152,21 @@ public:
 
     TProjectSubsidy* currProjectSub() const { return fCurrProjectSub.get(); }
     // Rules from dir/name.base.xml replace the set's rules; false after the message when refused.
+    // A file another program holds for editing is opened read-only on request.
     bool loadProjectSub(const QString& dir, const QString& name);
+
+    // The rules' file is held by another program: they are saved under another name only.
+    bool isReadOnly() const { return fReadOnly; }
+    // Whether the rules may be written to file (a path with ".base.xml"): false after the message when
+    // another program holds it. lock receives a new lock (none for the rules' own file).
+    bool lockForWriting(const QString& file, std::unique_ptr<TFileLock>& lock);
+    // The rules were written to their file (under the lock lockForWriting gave, nullptr for their own).
+    void savedTo(std::unique_ptr<TFileLock> lock);
 
 private:
     std::unique_ptr<TProjectSubsidy> fCurrProjectSub;
+    std::unique_ptr<TFileLock> fLock;
+    bool fReadOnly = false;
 };
 
 class TProjMainController : public TNP_MainPageController {

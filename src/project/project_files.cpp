@@ -4,6 +4,7 @@
 #include "project_schema.h"
 
 #include "datavalue.h"
+#include "dmdata.h"
 #include "dmerrors.h"
 #include "dmhooks.h"
 #include "errors.h"
@@ -27,6 +28,9 @@ const QString kOldStructure = QStringLiteral("Probably old project file structur
 const QString kFailedToLoad = QStringLiteral("Failed to load file");
 const QString kStartCalcFailed = QStringLiteral("Something went wrong! Evaluate input values");
 const QString kCalcFailed = QStringLiteral("Unsuccessful calculation! Evaluate input values.");
+const QString kNewerVersion =
+    QStringLiteral("The file \"%1\" was written by a newer version of this program (%2; this is version %3). "
+                   "It is opened, but what this version does not know of it may be lost when it is saved.");
 const QString kNoStartSubsidy =
     QStringLiteral("The subsidy rules \"%1\" could not be loaded from the folder \"%2\": %3 The application "
                    "can not continue and will shut down now.");
@@ -50,6 +54,24 @@ template <class T> std::unique_ptr<T> loadRoot(int32_t defID, const QString& dir
                          QStringLiteral("%1 holds no data of the expected kind").arg(name + kBaseXmlExt));
     root.release();
     return std::unique_ptr<T>(typed);
+}
+
+// "1.4" for 1400 (major * 1000 + minor, the minor counted in hundreds where it can be).
+QString versionText(int version) {
+    const int minor = version % 1000;
+    return QStringLiteral("%1.%2").arg(version / 1000).arg(minor % 100 == 0 ? minor / 100 : minor);
+}
+
+// The message of a file written by a newer version; loading goes on.
+void warnIfNewer(TDataObjODRoot& root, const QString& dir, const QString& name) {
+    const int version = fileProgramVersion(root);
+    const int own = globals().gClientVersion;
+    if (version <= own) return;
+    const QString text = dmTl(kNewerVersion)
+                             .arg(QDir::toNativeSeparators(QDir(dir).filePath(name + kBaseXmlExt)),
+                                  versionText(version), versionText(own));
+    logInfo(lmk_logWarning, text);
+    MyMessageBox(text, translateShellText(QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
 
 double adminValue(TProject& project, int32_t valID) {
@@ -144,7 +166,15 @@ std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileN
 }
 
 std::unique_ptr<TProject> loadProject(const QString& dir, const QString& fileName) {
-    return loadChecked(dir, fileName, true, [](TProject& p) { p.loadSubsidyRules(); });
+    std::unique_ptr<TProject> project =
+        loadChecked(dir, fileName, true, [](TProject& p) { p.loadSubsidyRules(); });
+    if (project) warnIfNewer(*project, dir, fileName);
+    return project;
+}
+
+int fileProgramVersion(TDataObjODRoot& root) {
+    TAbstractDataValue* v = root.getValueWithID(gvalProgVersion);
+    return v ? static_cast<int>(v->getAsInteger()) : 0;
 }
 
 std::unique_ptr<TProjectSubsidy> loadProjectSub(const QString& dir, const QString& name) {
@@ -155,6 +185,7 @@ std::unique_ptr<TProjectSubsidy> loadProjectSub(const QString& dir, const QStrin
             MsgError(dmTl(kInvalidStructure));
             return nullptr;
         }
+        warnIfNewer(*rules, dir, name);
         return rules;
     } catch (const std::exception& e) {
         MsgException(dmTl(kFailedToLoad), &e, false);
@@ -208,7 +239,8 @@ bool calcWithReason(TProject& project, QString* why) {
 }
 
 QStringList projectFileTexts() {
-    return {kInvalidStructure, kOldStructure, kFailedToLoad, kStartCalcFailed, kNoStartSubsidy, kCalcFailed};
+    return {kInvalidStructure, kOldStructure, kFailedToLoad, kStartCalcFailed,
+            kNoStartSubsidy,   kCalcFailed,   kNewerVersion};
 }
 
 } // namespace fmx

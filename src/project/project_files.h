@@ -38,6 +38,11 @@ std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileN
 // saved, still due for a calculation, after "Unsuccessful calculation! Evaluate input values.".
 std::unique_ptr<TProject> loadProject(const QString& dir, const QString& fileName);
 
+// The version of the program that wrote a loaded file ("ProgVersion"; 0 when it has none). A
+// project or rule file of a newer version than this program loads with a message that saving it may
+// drop what this version does not know; the elements it does not know are kept and saved back.
+int fileProgramVersion(TDataObjODRoot& root);
+
 // Rules loaded from dir/name.base.xml for the subsidy pages; nullptr after the message when the file
 // is no rule file (its Dutch subsidy duration is 0) or cannot be loaded.
 std::unique_ptr<TProjectSubsidy> loadProjectSub(const QString& dir, const QString& name);

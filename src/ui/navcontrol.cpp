@@ -364,6 +364,7 @@ bool TPageSetController::navigateTo(TPageDescr* page) {
     if (fCurrPage && fCurrPage->isActive()) fCurrPage->deactivate();
     fCurrPage = page;
     page->activate();
+    pageChanged();
     return true;
 }
 

@@ -249,6 +249,8 @@ public:
     // True when no page is current, else the current page's answer (true).
     virtual bool canDeactivate();
     virtual void setPageLabels() {}
+    // Runs after another page of this set became current.
+    virtual void pageChanged() {}
 
     TPageDescr* addPageDescr(int pageID, TPageClass pageClass, TPageGroupDescr* group,
                              bool doCloseOnDeactivate, TShowOnWeb showOnWeb);

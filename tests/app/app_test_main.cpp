@@ -26,7 +26,11 @@ QString gDataDir;
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
+    // FMX_TEST_HOME: a folder of the caller's instead (a child process of a test).
+    QTemporaryDir temporaryHome;
+    const QString fixedHome = qEnvironmentVariable("FMX_TEST_HOME");
+    const QDir home(fixedHome.isEmpty() ? temporaryHome.path() : fixedHome);
+    QDir().mkpath(home.path());
     // Settings (the stored language, the window state) go to a private folder.
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(home.filePath(QStringLiteral("config"))));
     QApplication app(argc, argv);
@@ -49,7 +53,12 @@ int main(int argc, char** argv) {
     options.fDirBases = bases;
     fmx::startApplication(options);
     fmx::test::gStartLanguage = fmx::currentLanguage();
-    const int result = RUN_ALL_TESTS();
+    // A child process of a test runs its part instead of the tests.
+    const QString childProject = qEnvironmentVariable("FMX_TEST_CHILD_PROJECT");
+    const QString childHold = qEnvironmentVariable("FMX_TEST_CHILD_HOLD");
+    const int result = !childProject.isEmpty() ? fmx::test::editAndWaitToBeKilled(childProject)
+                       : !childHold.isEmpty()  ? fmx::test::holdAndWaitToBeKilled(childHold)
+                                               : RUN_ALL_TESTS();
     fmx::setMessageSink(nullptr);
     fmx::stopApplication();
     return result;

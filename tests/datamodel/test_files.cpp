@@ -156,11 +156,15 @@ TEST_F(FilesTest, DatesWithTheYearLastReadAsMonthDayYear) {
     EXPECT_EQ(r->rawID(), 3);
 }
 
-TEST_F(FilesTest, UnknownElementsAreSkippedWithTheirContent) {
+// A file of a newer version: elements this version has no definition for (in an object, deep inside
+// one, and in a list) do not disturb what it knows and go back into the file on save.
+TEST_F(FilesTest, UnknownElementsAreKeptAndWrittenBack) {
     const QByteArray file =
         "<ROOT>\r\n<All rid=\"#3\">\r\n<Int>4</Int>\r\n"
-        "<Mystery a=\"1\">\r\n<Int>99</Int>\r\n<Deeper>\r\n<Str>no</Str>\r\n</Deeper>\r\n</Mystery>\r\n"
-        "<Str>yes</Str>\r\n<Items>\r\n<Stranger>\r\n<Name>x</Name>\r\n</Stranger>\r\n"
+        "<Mystery a=\"1\" b=\"x &amp; y\">\r\n<Int>99</Int>\r\n<Deeper>\r\n<Str>no</Str>\r\n<Empty/>\r\n"
+        "</Deeper>\r\n</Mystery>\r\n"
+        "<Str>yes</Str>\r\n<Settings rid=\"#5\">\r\n<Later>2</Later>\r\n</Settings>\r\n"
+        "<Items>\r\n<Stranger>\r\n<Name>x</Name>\r\n</Stranger>\r\n"
         "<Item rid=\"#2147418115\" loadorder=\"#100\">\r\n<Name>kept</Name>\r\n</Item>\r\n</Items>\r\n"
         "</All>\r\n</ROOT>\r\n";
     writeFile(path(QStringLiteral("u.base.xml")), file);
@@ -172,6 +176,28 @@ TEST_F(FilesTest, UnknownElementsAreSkippedWithTheirContent) {
     EXPECT_EQ(items->obj(0)->name(), QStringLiteral("kept"));
     EXPECT_EQ(items->obj(0)->rawID(), 2147418115);
     EXPECT_EQ(items->obj(0)->loadOrder(), 100);
+    EXPECT_FALSE(r->isChanged());
+
+    r->getValueWithID(F.valInt)->setAsInteger(5);
+    r->saveToFile(path(QStringLiteral("v")), true, sxt_ForFileStorage);
+    const QByteArray saved = readFile(path(QStringLiteral("v.base.xml")));
+    for (const char* part :
+         {"<Int>5</Int>",
+          "<Mystery a=\"1\" b=\"x &amp; y\">\r\n<Int>99</Int>\r\n<Deeper>\r\n<Str>no</Str>\r\n<Empty/>"
+          "\r\n</Deeper>\r\n</Mystery>",
+          "<Later>2</Later>", "<Stranger>\r\n<Name>x</Name>\r\n</Stranger>"})
+        EXPECT_TRUE(saved.contains(part)) << part << "\n" << saved.constData();
+    // Each in the element it was found in, after that element's own content.
+    EXPECT_LT(saved.indexOf("<Settings"), saved.indexOf("<Later>"));
+    EXPECT_LT(saved.indexOf("<Later>"), saved.indexOf("</Settings>"));
+    EXPECT_LT(saved.indexOf("<Stranger>"), saved.indexOf("</Items>"));
+    EXPECT_GT(saved.indexOf("<Stranger>"), saved.indexOf("<Item "));
+    EXPECT_GT(saved.indexOf("<Mystery"), saved.indexOf("</Items>"));
+
+    // Read again and saved again, nothing is added or lost.
+    auto again = loadRoot(F.defAll, path(QStringLiteral("v")));
+    again->saveToFile(path(QStringLiteral("w")), true, sxt_ForFileStorage);
+    EXPECT_EQ(readFile(path(QStringLiteral("w.base.xml"))), saved);
 }
 
 TEST_F(FilesTest, ListsComeBackInLoadOrderWhateverTheFileOrder) {
