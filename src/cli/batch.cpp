@@ -18,7 +18,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +26,7 @@
 #include <QProcess>
 #include <QSet>
 #include <QThread>
+#include <map>
 
 #include <cmath>
 #include <cstdio>
@@ -61,7 +61,8 @@ QStringList defaultOutputs() {
         const QString finance = QStringLiteral("FinanceOut.") + QLatin1String(n.finance);
         paths << QStringLiteral("ExploitationOut.") + QLatin1String(n.investmentValue)
               << QStringLiteral("ExploitationOut.in_total") + exploit
-              << QStringLiteral("ExploitationOut.out_total") + exploit << finance + QStringLiteral(".finance_npv");
+              << QStringLiteral("ExploitationOut.out_total") + exploit
+              << finance + QStringLiteral(".finance_npv");
         if (c < 2) paths << finance + QStringLiteral(".finance_irr");
         paths << QStringLiteral("ExploitationOut.simply_payback_time") + exploit;
     }
@@ -123,6 +124,37 @@ private:
     QStringList fTexts;
 };
 
+// A copy of a loaded project with its subsidy rules; nullptr when the copy cannot be made.
+std::unique_ptr<TProject> copyProject(TProject& original) {
+    std::unique_ptr<TDataObj> copy = original.createCopy();
+    std::unique_ptr<TDataObj> rulesCopy = original.projectSub()->createCopy();
+    auto* project = dynamic_cast<TProject*>(copy.get());
+    auto* rules = dynamic_cast<TProjectSubsidy*>(rulesCopy.get());
+    if (!project || !rules) return nullptr;
+    copy.release();
+    rulesCopy.release();
+    std::unique_ptr<TProject> result(project);
+    result->setProjectSub(std::unique_ptr<TProjectSubsidy>(rules));
+    result->setUseFileName(QString());
+    result->setExternalSource(original.externalSource());
+    return result;
+}
+
+// A new project from a template. Reading a template and its rules takes most of a row's time, so
+// each template is read once per process and every row gets a copy of it, calculated as loaded.
+std::unique_ptr<TProject> projectFromTemplate(const QString& templateName, const QString& subsidy) {
+    static std::map<std::pair<QString, QString>, std::unique_ptr<TProject>> loaded;
+    const auto key = std::make_pair(templateName, subsidy);
+    auto it = loaded.find(key);
+    if (it == loaded.end()) {
+        std::unique_ptr<TProject> project = createProject(projectTemplateDir(), templateName, subsidy);
+        if (!project) return nullptr;
+        if (loaded.size() >= 16) loaded.clear();
+        it = loaded.emplace(key, std::move(project)).first;
+    }
+    return copyProject(*it->second);
+}
+
 std::unique_ptr<TProject> openRowProject(const TBatchHeader& header, const QStringList& fields,
                                          const TBatchOptions& options, TRowMessages& messages) {
     const QString templateName = header.templateName >= 0 ? fields[header.templateName].trimmed() : QString();
@@ -135,12 +167,12 @@ std::unique_ptr<TProject> openRowProject(const TBatchHeader& header, const QStri
     if (!templateName.isEmpty()) {
         if (!baseXmlNames(projectTemplateDir()).contains(templateName))
             throw TRowFailure{QStringLiteral("unknown project template \"%1\"").arg(templateName)};
-        project = createProject(projectTemplateDir(), templateName,
-                                subsidy.isEmpty() ? kDefaultSubsidyName : subsidy);
+        project = projectFromTemplate(templateName, subsidy.isEmpty() ? kDefaultSubsidyName : subsidy);
     } else {
         const QFileInfo f(QDir(header.baseDir).filePath(file));
         if (!f.fileName().endsWith(kBaseXmlExt))
-            throw TRowFailure{QStringLiteral("a project file is named NAME%1, not \"%2\"").arg(kBaseXmlExt, file)};
+            throw TRowFailure{
+                QStringLiteral("a project file is named NAME%1, not \"%2\"").arg(kBaseXmlExt, file)};
         if (!f.isFile())
             throw TRowFailure{QStringLiteral("the project file \"%1\" does not exist").arg(file)};
         project = loadProject(f.absolutePath(), f.fileName().chopped(kBaseXmlExt.size()));
@@ -248,7 +280,8 @@ std::vector<TBatchColumn> batchColumns(TProject& project, const TBatchOptions& o
     QSet<QString> seen;
     for (const QString& path : paths) {
         if (seen.contains(path))
-            throw TBaseDataError(tdek_OngeldigeParameter, QStringLiteral("--outputs names \"%1\" twice").arg(path));
+            throw TBaseDataError(tdek_OngeldigeParameter,
+                                 QStringLiteral("--outputs names \"%1\" twice").arg(path));
         seen.insert(path);
         TBatchColumn c;
         c.name = path;

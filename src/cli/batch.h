@@ -48,9 +48,9 @@ struct TBatchOptions {
     bool fRisk = false;
     int fRuns = 10000;
     uint64_t fSeed = 1;
-    QString fSubsidy;              // rules for rows without a subsidy cell (empty: the project's own)
-    QStringList fWorkerArguments;  // what a worker is started with besides its command
-    QStringList fShardFiles;       // batch-merge: the shards' outputs
+    QString fSubsidy;             // rules for rows without a subsidy cell (empty: the project's own)
+    QStringList fWorkerArguments; // what a worker is started with besides its command
+    QStringList fShardFiles;      // batch-merge: the shards' outputs
 };
 
 // "K/N" with 0 <= K < N; nullopt otherwise.

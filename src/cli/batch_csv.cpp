@@ -117,7 +117,8 @@ bool isBlankRecord(const QStringList& fields) {
 }
 
 std::optional<double> parseCsvNumber(const QString& text, const TCsvDialect& dialect) {
-    static const QRegularExpression pointNumber(QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
+    static const QRegularExpression pointNumber(
+        QStringLiteral(R"(^[+-]?(\d+(\.\d*)?|\.\d+)([eE][+-]?\d+)?$)"));
     static const QRegularExpression commaNumber(
         QStringLiteral(R"(^[+-]?(\d+([.,]\d*)?|[.,]\d+)([eE][+-]?\d+)?$)"));
     QString t = text.trimmed();

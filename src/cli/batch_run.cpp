@@ -35,6 +35,7 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <sched.h>
 #include <unistd.h>
 
 namespace fmx::cli {
@@ -92,7 +93,11 @@ QString oneLine(QString t) {
 
 QString durationText(double seconds) {
     const auto s = static_cast<qint64>(std::llround(seconds));
-    if (s >= 3600) return QStringLiteral("%1:%2:%3").arg(s / 3600).arg(s / 60 % 60, 2, 10, QLatin1Char('0')).arg(s % 60, 2, 10, QLatin1Char('0'));
+    if (s >= 3600)
+        return QStringLiteral("%1:%2:%3")
+            .arg(s / 3600)
+            .arg(s / 60 % 60, 2, 10, QLatin1Char('0'))
+            .arg(s % 60, 2, 10, QLatin1Char('0'));
     return QStringLiteral("%1:%2").arg(s / 60).arg(s % 60, 2, 10, QLatin1Char('0'));
 }
 
@@ -108,6 +113,14 @@ bool cutToWholeLines(QFile& file) {
         end = start;
     }
     return file.resize(0);
+}
+
+// The cores this process may run on (a cluster's job gets a share of the node's).
+int usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
+    return std::max(1, QThread::idealThreadCount());
 }
 
 // ---- the input table, row by row ----
@@ -126,7 +139,8 @@ public:
     // Opens the table and checks its header; the reason when it is unusable.
     QString open(TBatchHeader& header) {
         if (!fFile.open(QIODevice::ReadOnly))
-            return QStringLiteral("cannot read the table \"%1\": %2").arg(fFile.fileName(), fFile.errorString());
+            return QStringLiteral("cannot read the table \"%1\": %2")
+                .arg(fFile.fileName(), fFile.errorString());
         QString error;
         if (!fReader.readHeader(header.names, error))
             return QStringLiteral("the table \"%1\": %2").arg(fFile.fileName(), error);
@@ -167,13 +181,15 @@ public:
                 const auto first = fIds.constFind(row.id);
                 if (first != fIds.constEnd()) {
                     if (row.failure.isEmpty())
-                        row.failure = QStringLiteral("the id \"%1\" is also on line %2").arg(row.id).arg(*first);
+                        row.failure =
+                            QStringLiteral("the id \"%1\" is also on line %2").arg(row.id).arg(*first);
                 } else {
                     fIds.insert(row.id, line);
                 }
             }
             if (row.failure.isEmpty()) {
-                const QString t = fHeader.templateName >= 0 ? fields[fHeader.templateName].trimmed() : QString();
+                const QString t =
+                    fHeader.templateName >= 0 ? fields[fHeader.templateName].trimmed() : QString();
                 const QString f = fHeader.file >= 0 ? fields[fHeader.file].trimmed() : QString();
                 if (t.isEmpty() == f.isEmpty())
                     row.failure = t.isEmpty() ? QStringLiteral("the row names neither a template nor a file")
@@ -222,6 +238,7 @@ public:
 
 private:
     QString prepareJournal(qint64& resumedRows);
+    QString resumeJournal(const QStringList& expected, qint64& resumedRows);
     QStringList headerMessage() const;
     void startWorker(size_t slot);
     void onOutput(size_t slot);
@@ -229,7 +246,8 @@ private:
     void pump();
     bool takeJob(TJob& job);
     void send(size_t slot, TJob job);
-    void complete(qint64 seq, const TInputRow& row, bool ok, const QString& message, const QStringList& cells);
+    void complete(qint64 seq, const TInputRow& row, bool ok, const QString& message,
+                  const QStringList& cells);
     void fail(const QString& message);
     void progress(bool final);
 
@@ -274,6 +292,12 @@ QString TBatchRun::prepareJournal(qint64& resumedRows) {
         // A finished output goes on as if it were interrupted: rows the table has gained are added.
         if (!QFile::copy(fOptions.fOut, path))
             return QStringLiteral("cannot copy \"%1\" to \"%2\"").arg(fOptions.fOut, path);
+        const QString error = resumeJournal(expected, resumedRows);
+        if (!error.isEmpty()) {
+            fJournal.close();
+            QFile::remove(path);
+        }
+        return error;
     }
     if (!QFile::exists(path)) {
         if (!fJournal.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered) ||
@@ -281,8 +305,12 @@ QString TBatchRun::prepareJournal(qint64& resumedRows) {
             return QStringLiteral("cannot write \"%1\": %2").arg(path, fJournal.errorString());
         return QString();
     }
+    return resumeJournal(expected, resumedRows);
+}
 
-    // Resume: the rows there must be the first rows of this run, in order.
+QString TBatchRun::resumeJournal(const QStringList& expected, qint64& resumedRows) {
+    const QString path = fJournal.fileName();
+    // The rows there must be the first rows of this run, in order.
     {
         QFile cut(path);
         if (!cut.open(QIODevice::ReadWrite) || !cutToWholeLines(cut))
@@ -295,7 +323,8 @@ QString TBatchRun::prepareJournal(qint64& resumedRows) {
     QStringList header;
     QString error;
     if (!reader.readHeader(header, error) || header != expected || !(reader.dialect() == fOutDialect))
-        return QStringLiteral("\"%1\" was written with other columns or another table; delete it to start again")
+        return QStringLiteral(
+                   "\"%1\" was written with other columns or another table; delete it to start again")
             .arg(path);
     QStringList fields;
     qint64 line = 0;
@@ -312,7 +341,8 @@ QString TBatchRun::prepareJournal(qint64& resumedRows) {
         if (!inputError.isEmpty()) return inputError;
         if (!found || fields.size() != expected.size() || fields[0] != row.id ||
             fields[1] != QString::number(row.line))
-            return QStringLiteral("line %1 of \"%2\" is not the next row of the table; delete it to start again")
+            return QStringLiteral(
+                       "line %1 of \"%2\" is not the next row of the table; delete it to start again")
                 .arg(line)
                 .arg(path);
         ++resumedRows;
@@ -357,8 +387,8 @@ void TBatchRun::startWorker(size_t slot) {
     });
     QObject::connect(p, &QProcess::finished,
                      [this, slot](int code, QProcess::ExitStatus status) { onFinished(slot, code, status); });
-    p->start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("batch-worker")} +
-                                                          fOptions.fWorkerArguments);
+    p->start(QCoreApplication::applicationFilePath(),
+             QStringList{QStringLiteral("batch-worker")} + fOptions.fWorkerArguments);
     p->write(encodeMessage(headerMessage()));
 }
 
@@ -377,7 +407,8 @@ void TBatchRun::onOutput(size_t slot) {
         const QStringList m = decodeMessage(line);
         if (w.inFlight.empty() || m.size() != 3 + static_cast<qsizetype>(fColumns.size()) ||
             m[0] != QString::number(w.inFlight.front().seq)) {
-            fail(QStringLiteral("a worker process answered out of turn: %1").arg(QString::fromUtf8(line.left(200))));
+            fail(QStringLiteral("a worker process answered out of turn: %1")
+                     .arg(QString::fromUtf8(line.left(200))));
             return;
         }
         TJob job = std::move(w.inFlight.front());
@@ -406,9 +437,8 @@ void TBatchRun::onFinished(size_t slot, int exitCode, QProcess::ExitStatus statu
     if (!jobs.empty() && w.ready) {
         TJob& culprit = jobs.front();
         if (++culprit.attempts > 1) {
-            const QString how = status == QProcess::CrashExit
-                                    ? QStringLiteral("it crashed")
-                                    : QStringLiteral("exit code %1").arg(exitCode);
+            const QString how = status == QProcess::CrashExit ? QStringLiteral("it crashed")
+                                                              : QStringLiteral("exit code %1").arg(exitCode);
             complete(culprit.seq, culprit.row, false,
                      QStringLiteral("the calculation of this row stopped the program (%1)").arg(how), {});
             jobs.pop_front();
@@ -493,10 +523,11 @@ void TBatchRun::pump() {
 
 void TBatchRun::complete(qint64 seq, const TInputRow& row, bool ok, const QString& message,
                          const QStringList& cells) {
-    QStringList fields{row.id, QString::number(row.line), ok ? QStringLiteral("ok") : QStringLiteral("failed"),
-                       oneLine(message)};
+    QStringList fields{row.id, QString::number(row.line),
+                       ok ? QStringLiteral("ok") : QStringLiteral("failed"), oneLine(message)};
     for (size_t i = 0; i < fColumns.size(); ++i) {
-        const QString cell = i < static_cast<size_t>(cells.size()) ? cells[static_cast<qsizetype>(i)] : QString();
+        const QString cell =
+            i < static_cast<size_t>(cells.size()) ? cells[static_cast<qsizetype>(i)] : QString();
         fields << dialectCell(oneLine(cell), fColumns[i].number, fOutDialect);
     }
     fDone.emplace(seq, std::make_pair(csvLine(fields, fOutDialect).toUtf8(), ok));
@@ -532,8 +563,8 @@ void TBatchRun::progress(bool final) {
     if (fTotal > 0) {
         constexpr int width = 24;
         const auto filled = static_cast<int>(width * done / fTotal);
-        bar = QStringLiteral("[") + QString(filled, QLatin1Char('#')) + QString(width - filled, QLatin1Char('.')) +
-              QStringLiteral("] ");
+        bar = QStringLiteral("[") + QString(filled, QLatin1Char('#')) +
+              QString(width - filled, QLatin1Char('.')) + QStringLiteral("] ");
         if (rate > 0 && done < fTotal)
             left = QStringLiteral(", %1 left").arg(durationText(static_cast<double>(fTotal - done) / rate));
     }
@@ -572,7 +603,7 @@ int TBatchRun::run() {
         }
     }
     fClock.start();
-    const int jobs = fOptions.fJobs > 0 ? fOptions.fJobs : std::max(1, QThread::idealThreadCount());
+    const int jobs = fOptions.fJobs > 0 ? fOptions.fJobs : usableCores();
     fWorkers.resize(static_cast<size_t>(jobs));
     fWindow = static_cast<qint64>(kWindowPerJob) * jobs;
     for (size_t i = 0; i < fWorkers.size(); ++i)
@@ -738,8 +769,9 @@ int cmdBatchMerge(const TBatchOptions& options) {
     };
     for (const QString& path : options.fShardFiles) {
         if (isXlsx(path)) {
-            printErr(QStringLiteral("\"%1\": batch-merge joins CSV outputs; run the shards with --out NAME.csv")
-                         .arg(path));
+            printErr(
+                QStringLiteral("\"%1\": batch-merge joins CSV outputs; run the shards with --out NAME.csv")
+                    .arg(path));
             return kExitBadInput;
         }
         TShard s;
@@ -759,7 +791,8 @@ int cmdBatchMerge(const TBatchOptions& options) {
             columns = h;
             dialect = s.reader->dialect();
         } else if (h != columns || !(s.reader->dialect() == dialect)) {
-            printErr(QStringLiteral("\"%1\" has other columns than \"%2\"").arg(path, options.fShardFiles[0]));
+            printErr(
+                QStringLiteral("\"%1\" has other columns than \"%2\"").arg(path, options.fShardFiles[0]));
             return kExitBadInput;
         }
         advance(s, error);
@@ -770,10 +803,12 @@ int cmdBatchMerge(const TBatchOptions& options) {
         shards.push_back(std::move(s));
     }
 
-    const QString merged = isXlsx(options.fOut)
-                               ? options.fOut + QStringLiteral(".merging.csv")
-                               : QFileInfo(options.fOut).absoluteDir().filePath(
-                                     QStringLiteral(".%1.merging").arg(QFileInfo(options.fOut).fileName()));
+    const QString merged =
+        isXlsx(options.fOut)
+            ? options.fOut + QStringLiteral(".merging.csv")
+            : QFileInfo(options.fOut)
+                  .absoluteDir()
+                  .filePath(QStringLiteral(".%1.merging").arg(QFileInfo(options.fOut).fileName()));
     QFile out(merged);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         printErr(QStringLiteral("cannot write \"%1\": %2").arg(merged, out.errorString()));
@@ -808,7 +843,8 @@ int cmdBatchMerge(const TBatchOptions& options) {
         if (s.current[0] != row.id)
             problem(QStringLiteral("line %1 of \"%2\" has the id \"%3\", the table's row on line %4 \"%5\"")
                         .arg(s.line)
-                        .arg(options.fShardFiles[static_cast<qsizetype>(holders[0])], s.current[0], line, row.id));
+                        .arg(options.fShardFiles[static_cast<qsizetype>(holders[0])], s.current[0], line,
+                             row.id));
         ++rows;
         if (s.current.value(2) != QLatin1String("ok")) ++failed;
         out.write(csvLine(s.current, dialect).toUtf8());
@@ -841,8 +877,8 @@ int cmdBatchMerge(const TBatchOptions& options) {
             printErr(e);
             return kExitBadInput;
         }
-    } else if (std::rename(QFile::encodeName(merged).constData(), QFile::encodeName(options.fOut).constData()) !=
-               0) {
+    } else if (std::rename(QFile::encodeName(merged).constData(),
+                           QFile::encodeName(options.fOut).constData()) != 0) {
         QFile::remove(merged);
         printErr(QStringLiteral("cannot write \"%1\"").arg(options.fOut));
         return kExitBadInput;

@@ -74,8 +74,8 @@ QString writeXlsxFromCsv(const QString& csvPath, const TCsvDialect& dialect, con
             const QString& name = header[c];
             text[static_cast<size_t>(c)] = name == QLatin1String("id") || name == QLatin1String("status") ||
                                            name == QLatin1String("message");
-            const lxw_error e = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c),
-                                                       name.toUtf8().constData(), bold);
+            const lxw_error e =
+                worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c), name.toUtf8().constData(), bold);
             if (e != LXW_NO_ERROR) return lxwText(e);
         }
         worksheet_freeze_panes(sheet, 1, 0);
@@ -91,9 +91,9 @@ QString writeXlsxFromCsv(const QString& csvPath, const TCsvDialect& dialect, con
                 const auto col = static_cast<lxw_col_t>(c);
                 const bool isText = static_cast<size_t>(c) >= text.size() || text[static_cast<size_t>(c)];
                 const std::optional<double> number = isText ? std::nullopt : parseCsvNumber(cell, dialect);
-                const lxw_error e = number ? worksheet_write_number(sheet, row, col, *number, nullptr)
-                                           : worksheet_write_string(sheet, row, col, cell.toUtf8().constData(),
-                                                                    nullptr);
+                const lxw_error e =
+                    number ? worksheet_write_number(sheet, row, col, *number, nullptr)
+                           : worksheet_write_string(sheet, row, col, cell.toUtf8().constData(), nullptr);
                 if (e != LXW_NO_ERROR) return QStringLiteral("row %1: %2").arg(row).arg(lxwText(e));
             }
         }
@@ -108,7 +108,7 @@ QString writeXlsxFromCsv(const QString& csvPath, const TCsvDialect& dialect, con
         return failure;
     }
     if (std::rename(QFile::encodeName(temporary).constData(),
-                                QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(temporary);
         return QStringLiteral("cannot write \"%1\"").arg(xlsxPath);
     }

@@ -35,7 +35,8 @@ struct TRecord {
     QStringList fields;
 };
 
-std::vector<TRecord> readAll(const QByteArray& bytes, TCsvDialect* dialect = nullptr, QString* error = nullptr) {
+std::vector<TRecord> readAll(const QByteArray& bytes, TCsvDialect* dialect = nullptr,
+                             QString* error = nullptr) {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -58,18 +59,19 @@ std::vector<TRecord> readAll(const QByteArray& bytes, TCsvDialect* dialect = nul
 
 TEST(BatchCsv, ReadsWhatSpreadsheetsWrite) {
     TCsvDialect dialect;
-    const std::vector<TRecord> r =
-        readAll("\xEF\xBB\xBF id ;template;note\r\n"
-                "a;\"x;y\";\"say \"\"hi\"\"\"\r\n"
-                "b;\"two\r\nlines\";\r\n"
-                ";;\r\n"
-                "c;plain\"quote;3,5",
-                &dialect);
+    const std::vector<TRecord> r = readAll("\xEF\xBB\xBF id ;template;note\r\n"
+                                           "a;\"x;y\";\"say \"\"hi\"\"\"\r\n"
+                                           "b;\"two\r\nlines\";\r\n"
+                                           ";;\r\n"
+                                           "c;plain\"quote;3,5",
+                                           &dialect);
     EXPECT_EQ(dialect.separator, QLatin1Char(';'));
     ASSERT_EQ(r.size(), 5u);
-    EXPECT_EQ(r[0].fields, (QStringList{QStringLiteral("id"), QStringLiteral("template"), QStringLiteral("note")}))
+    EXPECT_EQ(r[0].fields,
+              (QStringList{QStringLiteral("id"), QStringLiteral("template"), QStringLiteral("note")}))
         << "the byte-order mark and blanks around names are dropped";
-    EXPECT_EQ(r[1].fields, (QStringList{QStringLiteral("a"), QStringLiteral("x;y"), QStringLiteral("say \"hi\"")}));
+    EXPECT_EQ(r[1].fields,
+              (QStringList{QStringLiteral("a"), QStringLiteral("x;y"), QStringLiteral("say \"hi\"")}));
     EXPECT_EQ(r[2].fields[1], QStringLiteral("two\nlines"));
     EXPECT_EQ(r[3].line, 5) << "a quoted line break counts as a line";
     EXPECT_TRUE(isBlankRecord(r[3].fields));
@@ -94,9 +96,16 @@ TEST(BatchCsv, NumbersFollowTheTablesSeparator) {
         const char* text;
         std::optional<double> inComma, inSemicolon;
     } cases[] = {
-        {"12.5", 12.5, 12.5},   {"12,5", std::nullopt, 12.5}, {" -3 ", -3.0, -3.0},  {"1e3", 1000.0, 1000.0},
-        {",5", std::nullopt, 0.5}, {"1.234,5", std::nullopt, std::nullopt}, {"1,2,3", std::nullopt, std::nullopt},
-        {"12 kg", std::nullopt, std::nullopt}, {"", std::nullopt, std::nullopt}, {"inf", std::nullopt, std::nullopt},
+        {"12.5", 12.5, 12.5},
+        {"12,5", std::nullopt, 12.5},
+        {" -3 ", -3.0, -3.0},
+        {"1e3", 1000.0, 1000.0},
+        {",5", std::nullopt, 0.5},
+        {"1.234,5", std::nullopt, std::nullopt},
+        {"1,2,3", std::nullopt, std::nullopt},
+        {"12 kg", std::nullopt, std::nullopt},
+        {"", std::nullopt, std::nullopt},
+        {"inf", std::nullopt, std::nullopt},
         {"1e999", std::nullopt, std::nullopt},
     };
     for (const auto& c : cases) {
@@ -106,12 +115,13 @@ TEST(BatchCsv, NumbersFollowTheTablesSeparator) {
 }
 
 TEST(BatchCsv, WrittenLinesReadBackAsTheSameFields) {
-    const QStringList fields{QStringLiteral("plain"), QStringLiteral("a;b"), QStringLiteral("a,b"),
+    const QStringList fields{QStringLiteral("plain"),     QStringLiteral("a;b"),      QStringLiteral("a,b"),
                              QStringLiteral("say \"x\""), QStringLiteral(" padded "), QString(),
                              QStringLiteral("two\nlines")};
     for (const QChar sep : {QLatin1Char(','), QLatin1Char(';')}) {
         const TCsvDialect d{sep};
-        const QByteArray bytes = (csvLine({QStringLiteral("h1"), QStringLiteral("h2")}, d) + csvLine(fields, d)).toUtf8();
+        const QByteArray bytes =
+            (csvLine({QStringLiteral("h1"), QStringLiteral("h2")}, d) + csvLine(fields, d)).toUtf8();
         TCsvDialect read;
         const std::vector<TRecord> r = readAll(bytes, &read);
         ASSERT_EQ(r.size(), 2u);
@@ -215,8 +225,8 @@ TEST(CliBatch, EachBadRowIsReportedInItsRowAndTheOthersAreComputed) {
         table += QByteArray(r.line) + "\r\n";
     writeFile(in, table);
     const QString out = dir.filePath(QStringLiteral("results.csv"));
-    const TRun run = batch({QStringLiteral("--in"), in, QStringLiteral("--out"), out, QStringLiteral("--jobs"),
-                            QStringLiteral("2")});
+    const TRun run = batch({QStringLiteral("--in"), in, QStringLiteral("--out"), out,
+                            QStringLiteral("--jobs"), QStringLiteral("2")});
     EXPECT_EQ(run.fExit, 2) << "some rows failed: " << run.fErr.toStdString();
     EXPECT_TRUE(run.fErr.contains(QStringLiteral("13 rows: 2 ok, 11 failed"))) << run.fErr.toStdString();
     const auto result = outputRows(out);
@@ -249,8 +259,8 @@ TEST(CliBatch, OneAndTwoJobsWriteTheSameFileAndXlsxIsAWorkbook) {
     QByteArray first;
     for (const char* jobs : {"1", "2"}) {
         const QString out = dir.filePath(QStringLiteral("r%1.csv").arg(QLatin1String(jobs)));
-        const TRun run = batch({QStringLiteral("--in"), in, QStringLiteral("--out"), out, QStringLiteral("--jobs"),
-                                QLatin1String(jobs)});
+        const TRun run = batch({QStringLiteral("--in"), in, QStringLiteral("--out"), out,
+                                QStringLiteral("--jobs"), QLatin1String(jobs)});
         EXPECT_EQ(run.fExit, 2) << run.fErr.toStdString();
         const QByteArray bytes = readFile(out);
         EXPECT_EQ(bytes.count('\n'), 13);
@@ -282,7 +292,8 @@ TEST(CliBatch, ShardsMergedEqualTheSingleRunAndMergeRefusesGapsAndDoubles) {
     const QStringList risk{QStringLiteral("--risk"), QStringLiteral("--runs"), QStringLiteral("40"),
                            QStringLiteral("--seed"), QStringLiteral("5")};
     const QString single = dir.filePath(QStringLiteral("single.csv"));
-    ASSERT_EQ(batch(QStringList{QStringLiteral("--in"), in, QStringLiteral("--out"), single} + risk).fExit, 2);
+    ASSERT_EQ(batch(QStringList{QStringLiteral("--in"), in, QStringLiteral("--out"), single} + risk).fExit,
+              2);
     QStringList shards;
     for (int k = 0; k < 3; ++k) {
         const QString out = dir.filePath(QStringLiteral("shard%1.csv").arg(k));
@@ -295,8 +306,8 @@ TEST(CliBatch, ShardsMergedEqualTheSingleRunAndMergeRefusesGapsAndDoubles) {
         shards << out;
     }
     const auto merge = [&](const QStringList& parts, const QString& out) {
-        return runCli(QStringList{QStringLiteral("batch-merge"), QStringLiteral("--in"), in, QStringLiteral("--out"),
-                                  out} +
+        return runCli(QStringList{QStringLiteral("batch-merge"), QStringLiteral("--in"), in,
+                                  QStringLiteral("--out"), out} +
                       parts);
     };
     const QString merged = dir.filePath(QStringLiteral("merged.csv"));
@@ -380,9 +391,11 @@ TEST(CliBatch, AKilledRunResumesToTheSameFileAndAKilledWorkerLosesNoRow) {
     const TRun refused = batch(common + QStringList{QStringLiteral("--out"), out});
     EXPECT_EQ(refused.fExit, 1);
     EXPECT_TRUE(refused.fErr.contains(QStringLiteral("add --resume"))) << refused.fErr.toStdString();
-    const TRun resumed = batch(common + QStringList{QStringLiteral("--out"), out, QStringLiteral("--resume")});
+    const TRun resumed =
+        batch(common + QStringList{QStringLiteral("--out"), out, QStringLiteral("--resume")});
     EXPECT_EQ(resumed.fExit, 2) << resumed.fErr.toStdString();
-    EXPECT_TRUE(resumed.fErr.contains(QStringLiteral("from the interrupted run"))) << resumed.fErr.toStdString();
+    EXPECT_TRUE(resumed.fErr.contains(QStringLiteral("from the interrupted run")))
+        << resumed.fErr.toStdString();
     EXPECT_EQ(readFile(out), expected);
     EXPECT_FALSE(QFile::exists(partial));
 
@@ -415,7 +428,8 @@ TEST(CliBatch, BadOptionsAndTablesAreRefusedBeforeAnyRow) {
     } cases[] = {
         {{QStringLiteral("--in"), good, QStringLiteral("--out"), dir.filePath(QStringLiteral("out.txt"))},
          "--out names a .csv or .xlsx file"},
-        {{QStringLiteral("--in"), good, QStringLiteral("--out"), out, QStringLiteral("--shard"), QStringLiteral("2/2")},
+        {{QStringLiteral("--in"), good, QStringLiteral("--out"), out, QStringLiteral("--shard"),
+          QStringLiteral("2/2")},
          "--shard needs K/N"},
         {{QStringLiteral("--in"), good, QStringLiteral("--out"), out, QStringLiteral("--outputs"),
           QStringLiteral("FinanceOut.nothing")},
@@ -424,7 +438,8 @@ TEST(CliBatch, BadOptionsAndTablesAreRefusedBeforeAnyRow) {
         {{QStringLiteral("--in"), twice, QStringLiteral("--out"), out}, "the column \"id\" appears twice"},
         {{QStringLiteral("--in"), dir.filePath(QStringLiteral("none.csv")), QStringLiteral("--out"), out},
          "cannot read the table"},
-        {{QStringLiteral("--in"), good, QStringLiteral("--out"), out, QStringLiteral("--set"), kCosub + QStringLiteral("=1")},
+        {{QStringLiteral("--in"), good, QStringLiteral("--out"), out, QStringLiteral("--set"),
+          kCosub + QStringLiteral("=1")},
          "not from --template, --file, --set or --vary"},
     };
     for (const auto& c : cases) {
