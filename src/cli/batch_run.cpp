@@ -385,6 +385,11 @@ void TBatchRun::startWorker(size_t slot) {
         tail += p->readAllStandardError();
         if (tail.size() > 4000) tail = tail.right(4000);
     });
+    QObject::connect(p, &QProcess::errorOccurred, [this, p](QProcess::ProcessError error) {
+        // A process that never started sends no "finished".
+        if (error == QProcess::FailedToStart)
+            fail(QStringLiteral("cannot start a worker process: %1").arg(p->errorString()));
+    });
     QObject::connect(p, &QProcess::finished,
                      [this, slot](int code, QProcess::ExitStatus status) { onFinished(slot, code, status); });
     p->start(QCoreApplication::applicationFilePath(),
