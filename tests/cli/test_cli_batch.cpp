@@ -134,8 +134,8 @@ TEST(BatchOptions, ShardsAndRowSeeds) {
     EXPECT_EQ(parseShard(QStringLiteral("3/4")), std::make_pair(3, 4));
     for (const char* bad : {"4/4", "-1/4", "1/0", "1", "a/b", "1/2/3", ""})
         EXPECT_FALSE(parseShard(QString::fromLatin1(bad))) << bad;
-    // The seed of a row depends on the run's seed and the id, and on nothing else.
-    EXPECT_EQ(batchRowSeed(1, QStringLiteral("farm-1")), batchRowSeed(1, QStringLiteral("farm-1")));
+    // The seed of a row follows the run's seed and the id (that it follows nothing else shows in the
+    // shards' test, where every shard is its own process).
     EXPECT_NE(batchRowSeed(1, QStringLiteral("farm-1")), batchRowSeed(1, QStringLiteral("farm-2")));
     EXPECT_NE(batchRowSeed(1, QStringLiteral("farm-1")), batchRowSeed(2, QStringLiteral("farm-1")));
     EXPECT_NE(batchRowSeed(0, QStringLiteral("ab")), batchRowSeed(0, QStringLiteral("ba")));
