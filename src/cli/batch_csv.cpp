@@ -1,5 +1,6 @@
 #include "batch_csv.h"
 
+#include <QFileDevice>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -11,10 +12,13 @@ namespace fmx::cli {
 TCsvReader::TCsvReader(QIODevice& device) : fDevice(device) {}
 
 bool TCsvReader::readLine(QString& line, QString& error) {
-    if (fDevice.atEnd()) return false;
+    // Only an empty read is the end (a blank line still has its line end): a pipe (--in <(zcat ...))
+    // looks at its end whenever the writer is behind, and reading waits for it.
     QByteArray bytes = fDevice.readLine();
-    if (bytes.isEmpty() && !fDevice.atEnd()) {
-        error = QStringLiteral("cannot read line %1: %2").arg(fLine + 1).arg(fDevice.errorString());
+    if (bytes.isEmpty()) {
+        const auto* file = qobject_cast<const QFileDevice*>(&fDevice);
+        if (file && file->error() != QFileDevice::NoError)
+            error = QStringLiteral("cannot read line %1: %2").arg(fLine + 1).arg(file->errorString());
         return false;
     }
     ++fLine;
@@ -35,9 +39,13 @@ bool TCsvReader::readLine(QString& line, QString& error) {
 
 bool TCsvReader::readRecord(QStringList& fields, qint64& line, QString& error) {
     error.clear();
-    fields.clear();
     QString text;
     if (!readLine(text, error)) return false;
+    return parseRecord(text, fields, line, error);
+}
+
+bool TCsvReader::parseRecord(QString text, QStringList& fields, qint64& line, QString& error) {
+    fields.clear();
     line = fLine;
     const QChar sep = fDialect.separator;
     const QChar quote = QLatin1Char('"');
@@ -83,24 +91,23 @@ bool TCsvReader::readRecord(QStringList& fields, qint64& line, QString& error) {
 }
 
 bool TCsvReader::readHeader(QStringList& header, QString& error) {
-    // The separator is picked on the raw first line: count both outside quotes.
-    QByteArray first = fDevice.peek(1 << 16);
-    if (first.startsWith("\xEF\xBB\xBF")) first.remove(0, 3);
-    qsizetype commas = 0, semicolons = 0;
-    bool inQuotes = false;
-    for (const char c : first) {
-        if (c == '"') inQuotes = !inQuotes;
-        if (inQuotes) continue;
-        if (c == '\n') break;
-        if (c == ',') ++commas;
-        if (c == ';') ++semicolons;
-    }
-    fDialect.separator = semicolons > commas ? QLatin1Char(';') : QLatin1Char(',');
-    qint64 line = 0;
-    if (!readRecord(header, line, error)) {
+    QString first;
+    if (!readLine(first, error)) {
         if (error.isEmpty()) error = QStringLiteral("the file is empty");
         return false;
     }
+    // The separator is picked on the first line: count both outside quotes.
+    qsizetype commas = 0, semicolons = 0;
+    bool inQuotes = false;
+    for (const QChar c : std::as_const(first)) {
+        if (c == QLatin1Char('"')) inQuotes = !inQuotes;
+        if (inQuotes) continue;
+        if (c == QLatin1Char(',')) ++commas;
+        if (c == QLatin1Char(';')) ++semicolons;
+    }
+    fDialect.separator = semicolons > commas ? QLatin1Char(';') : QLatin1Char(',');
+    qint64 line = 0;
+    if (!parseRecord(first, header, line, error)) return false;
     for (QString& h : header)
         h = h.trimmed();
     return true;

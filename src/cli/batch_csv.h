@@ -40,6 +40,8 @@ private:
     // One physical line without its line end; false at the end of the file.
     bool readLine(QString& line, QString& error);
     bool readRecord(QStringList& fields, qint64& line, QString& error);
+    // The record that starts with text (the line just read), reading on while a quote is open.
+    bool parseRecord(QString text, QStringList& fields, qint64& line, QString& error);
 
     QIODevice& fDevice;
     TCsvDialect fDialect;

@@ -18,6 +18,7 @@
 
 #include <csignal>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 
@@ -355,61 +356,95 @@ bool waitForLines(const QString& path, int lines, QProcess& p) {
     return false;
 }
 
+// A batch run whose table comes through a pipe: it holds only the rows written so far, so the run
+// cannot end, whatever the speed of the build, until the test writes the rest and closes it.
+class TPipedRun {
+public:
+    TPipedRun(const QString& fifo, const QStringList& args) : fFifo(fifo) {
+        EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        fProcess.start(QStringLiteral(FMX_CLI_PATH),
+                       QStringList{QStringLiteral("batch"), QStringLiteral("--in"), fifo} + args);
+        fWriter.setFileName(fifo);
+        // Opened for reading too, so opening does not wait for the run (and a run that stops early
+        // leaves no test hanging).
+        EXPECT_TRUE(fWriter.open(QIODevice::ReadWrite | QIODevice::Unbuffered));
+    }
+    void write(const QByteArray& bytes) { fWriter.write(bytes); }
+    void close() { fWriter.close(); }
+    QProcess& process() { return fProcess; }
+
+private:
+    QString fFifo;
+    QProcess fProcess;
+    QFile fWriter;
+};
+
 TEST(CliBatch, AKilledRunResumesToTheSameFileAndAKilledWorkerLosesNoRow) {
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("farms.csv"));
-    writeFile(in, goodTable(24) + "bad,Nope,,\n");
+    const QByteArray table = goodTable(16) + "bad,Nope,,\n";
+    writeFile(in, table);
     const QString whole = dir.filePath(QStringLiteral("whole.csv"));
-    const QStringList common{QStringLiteral("--in"), in, QStringLiteral("--jobs"), QStringLiteral("2")};
-    ASSERT_EQ(batch(common + QStringList{QStringLiteral("--out"), whole}).fExit, 2);
+    const QStringList jobs{QStringLiteral("--jobs"), QStringLiteral("2")};
+    ASSERT_EQ(batch(QStringList{QStringLiteral("--in"), in, QStringLiteral("--out"), whole} + jobs).fExit, 2);
     const QByteArray expected = readFile(whole);
-    ASSERT_EQ(expected.count('\n'), 26);
+    ASSERT_EQ(expected.count('\n'), 18);
+    // The header and the first eight rows. One job holds at most two rows and writes them in the order
+    // it gets them, so at least seven are written while the run waits for more.
+    const qsizetype firstRows = table.indexOf("farm-8,");
 
     // The run killed after some rows: only whole rows stay, and a torn last line is cut on resume.
     const QString out = dir.filePath(QStringLiteral("resumed.csv"));
     const QString partial = out + QStringLiteral(".partial");
     {
-        QProcess p;
-        p.start(QStringLiteral(FMX_CLI_PATH),
-                QStringList{QStringLiteral("batch")} + common + QStringList{QStringLiteral("--out"), out});
-        ASSERT_TRUE(waitForLines(partial, 6, p));
-        const QList<qint64> workers = childrenOf(p.processId());
-        p.kill();
-        p.waitForFinished();
+        TPipedRun run(
+            dir.filePath(QStringLiteral("killed.fifo")),
+            QStringList{QStringLiteral("--out"), out, QStringLiteral("--jobs"), QStringLiteral("1")});
+        run.write(table.left(firstRows));
+        ASSERT_TRUE(waitForLines(partial, 8, run.process()));
+        const QList<qint64> workers = childrenOf(run.process().processId());
+        run.process().kill();
+        run.process().waitForFinished();
         for (const qint64 w : workers)
             ::kill(static_cast<pid_t>(w), SIGKILL);
+        run.close();
     }
     const QByteArray left = readFile(partial);
-    ASSERT_LT(left.count('\n'), 26) << "killed before the end";
-    EXPECT_TRUE(left.endsWith('\n'));
+    EXPECT_GE(left.count('\n'), 8);
+    EXPECT_LE(left.count('\n'), 9);
     EXPECT_TRUE(expected.startsWith(left));
     QFile torn(partial);
     ASSERT_TRUE(torn.open(QIODevice::Append));
     torn.write("farm-99,17,ok,,12");
     torn.close();
 
-    const TRun refused = batch(common + QStringList{QStringLiteral("--out"), out});
+    const QStringList resumeArgs =
+        QStringList{QStringLiteral("--in"), in, QStringLiteral("--out"), out} + jobs;
+    const TRun refused = batch(resumeArgs);
     EXPECT_EQ(refused.fExit, 1);
     EXPECT_TRUE(refused.fErr.contains(QStringLiteral("add --resume"))) << refused.fErr.toStdString();
-    const TRun resumed =
-        batch(common + QStringList{QStringLiteral("--out"), out, QStringLiteral("--resume")});
+    const TRun resumed = batch(resumeArgs + QStringList{QStringLiteral("--resume")});
     EXPECT_EQ(resumed.fExit, 2) << resumed.fErr.toStdString();
     EXPECT_TRUE(resumed.fErr.contains(QStringLiteral("from the interrupted run")))
         << resumed.fErr.toStdString();
     EXPECT_EQ(readFile(out), expected);
     EXPECT_FALSE(QFile::exists(partial));
 
-    // A worker killed from outside: its row goes to a new worker, the file is the same.
+    // A worker killed from outside while the run goes on: its rows go to a new worker, the file is
+    // the same.
     const QString survived = dir.filePath(QStringLiteral("survived.csv"));
-    QProcess p;
-    p.start(QStringLiteral(FMX_CLI_PATH),
-            QStringList{QStringLiteral("batch")} + common + QStringList{QStringLiteral("--out"), survived});
-    ASSERT_TRUE(waitForLines(survived + QStringLiteral(".partial"), 4, p));
-    const QList<qint64> workers = childrenOf(p.processId());
-    ASSERT_FALSE(workers.isEmpty());
+    TPipedRun run(dir.filePath(QStringLiteral("worker.fifo")),
+                  QStringList{QStringLiteral("--out"), survived} + jobs);
+    run.write(table.left(firstRows));
+    QList<qint64> workers;
+    for (int i = 0; i < 6000 && workers.size() < 2; ++i, QThread::msleep(20))
+        workers = childrenOf(run.process().processId());
+    ASSERT_EQ(workers.size(), 2);
     ::kill(static_cast<pid_t>(workers.front()), SIGKILL);
-    ASSERT_TRUE(p.waitForFinished(300000));
-    EXPECT_EQ(p.exitCode(), 2) << p.readAllStandardError().toStdString();
+    run.write(table.mid(firstRows));
+    run.close();
+    ASSERT_TRUE(run.process().waitForFinished(300000));
+    EXPECT_EQ(run.process().exitCode(), 2) << run.process().readAllStandardError().toStdString();
     EXPECT_EQ(readFile(survived), expected);
 }
 
