@@ -593,8 +593,9 @@ int TBatchRun::run() {
         printErr(journalError);
         return kExitBadInput;
     }
-    if (fTerminal) {
-        // The bar needs the number of rows: one quick pass over the table.
+    if (fTerminal && QFileInfo(fOptions.fIn).isFile()) {
+        // The bar needs the number of rows: one quick pass over the table (not over a pipe, which
+        // can be read once only).
         TInputTable count(fOptions.fIn);
         TBatchHeader h;
         if (count.open(h).isEmpty()) {
