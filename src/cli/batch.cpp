@@ -1,7 +1,5 @@
 #include "batch.h"
 
-#include "cli.h"
-
 #include "project.h"
 #include "project_calc.h"
 #include "project_files.h"
@@ -13,27 +11,17 @@
 #include "dmformat.h"
 #include "errors.h"
 #include "jsontext.h"
-#include "language.h"
 #include "messages.h"
 
-#include <QCoreApplication>
 #include <QDir>
-#include <QEventLoop>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
-#include <QProcess>
 #include <QSet>
-#include <QThread>
-#include <map>
 
 #include <cmath>
-#include <cstdio>
-#include <deque>
 #include <map>
 #include <memory>
-#include <unistd.h>
 
 namespace fmx::cli {
 
