@@ -26,6 +26,8 @@ packages=(
     qt6-l10n-tools
     # The report's GIF charts.
     libgif-dev
+    # The .xlsx output of batch runs; its headers include zlib's, which it does not depend on.
+    libxlsxwriter-dev zlib1g-dev
     # Tests and benchmarks; the desktop program's screenshots run under a virtual X server and the
     # report's PDF output is read back with poppler's tools.
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth poppler-utils

@@ -1,5 +1,6 @@
 #include "cli.h"
 
+#include "batch.h"
 #include "datagen.h"
 
 #include "datalinks.h"
@@ -59,6 +60,11 @@ const char* const kUsage =
     "  report ... --risk         add the risk analysis to the report (takes the risk options below)\n"
     "  risk [PROJECT OPTIONS] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]\n"
     "                            tornado and Monte Carlo of the net present value of the four cases\n"
+    "  batch --in FARMS.csv --out RESULTS.csv|RESULTS.xlsx [BATCH OPTIONS]\n"
+    "                            calculate every row of a table of farms (see below)\n"
+    "  batch-merge --in FARMS.csv --out RESULTS.csv|RESULTS.xlsx SHARD.csv...\n"
+    "                            join the outputs of batch --shard in the table's order, checking\n"
+    "                            that no row is missing or doubled\n"
     "  catalogue [--out FILE]    write the base-language catalogue for translators\n"
     "  build-data --sources DIR --out DIR\n"
     "                            generate the installation data from its sources\n"
@@ -81,6 +87,25 @@ const char* const kUsage =
     "  --vary Object.Value=LOW:HIGH\n"
     "                            a range on a numeric input; repeatable; replaces the range of a default\n"
     "                            driver on that input, otherwise adds a driver\n"
+    "\n"
+    "Batch options:\n"
+    "  FARMS.csv                 comma or semicolon separated, UTF-8; columns id, template or file\n"
+    "                            (relative to the table's folder), optionally subsidy, and any\n"
+    "                            Object.Value column whose cells are edits as --set takes them (an\n"
+    "                            empty cell keeps the project's value; a semicolon table may use\n"
+    "                            decimal commas)\n"
+    "  --outputs LIST            comma-separated value paths (and best_case) to write; default: per case\n"
+    "                            investment, revenues, costs, net present value, internal rate of\n"
+    "                            return, payback time, and the best case\n"
+    "  --jobs N                  worker processes (default: the number of cores); the output is the\n"
+    "                            same for every N\n"
+    "  --shard K/N               only the rows whose position (from 0) modulo N is K\n"
+    "  --resume                  go on with the rows an interrupted run left in RESULTS.partial\n"
+    "  --risk [--runs R] [--seed S]\n"
+    "                            add P10, P50, P90 of the net present value and P(NPV > 0) per case;\n"
+    "                            each row's seed comes from S and its id\n"
+    "  --subsidy NAME            subsidy rules of the rows without a subsidy cell\n"
+    "  Exit codes: 0 every row ok, 2 some rows failed (the output is complete), 1 bad input.\n"
     "\n"
     "Start-up parameters, anywhere on the line (as the desktop program takes them):\n"
     "  USEDIR:DIR                data folder (the log goes to DIR/logs)\n"
@@ -108,6 +133,12 @@ struct TOptions {
     std::optional<int> fRuns;
     std::optional<uint64_t> fSeed;
     QStringList fVaries;
+    QString fIn;
+    QStringList fOutputs;
+    int fJobs = 0;
+    std::optional<std::pair<int, int>> fShard;
+    bool fResume = false;
+    QStringList fPositional;
 };
 
 struct TUsageError {
@@ -183,16 +214,56 @@ TOptions parseOptions(const QStringList& args) {
             o.fSeed = seed;
         } else if (a == QLatin1String("--vary")) {
             o.fVaries.append(next());
+        } else if (a == QLatin1String("--in")) {
+            o.fIn = next();
+        } else if (a == QLatin1String("--outputs")) {
+            for (const QString& path : next().split(QLatin1Char(','), Qt::SkipEmptyParts))
+                if (!path.trimmed().isEmpty()) o.fOutputs << path.trimmed();
+            if (o.fOutputs.isEmpty()) throw TUsageError{QStringLiteral("--outputs needs at least one path")};
+        } else if (a == QLatin1String("--jobs")) {
+            bool ok = false;
+            o.fJobs = next().toInt(&ok);
+            if (!ok || o.fJobs < 1 || o.fJobs > 1024)
+                throw TUsageError{QStringLiteral("--jobs needs a whole number from 1 to 1024")};
+        } else if (a == QLatin1String("--shard")) {
+            const QString s = next();
+            o.fShard = parseShard(s);
+            if (!o.fShard)
+                throw TUsageError{
+                    QStringLiteral("--shard needs K/N with 0 <= K < N, such as 0/4, not \"%1\"").arg(s)};
+        } else if (a == QLatin1String("--resume")) {
+            o.fResume = true;
+        } else if (o.fCommand == QLatin1String("batch-merge") && !a.startsWith(QLatin1Char('-'))) {
+            o.fPositional << a;
         } else {
             throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(a)};
         }
     }
     if (!o.fTemplate.isEmpty() && !o.fFile.isEmpty())
         throw TUsageError{QStringLiteral("give --template or --file, not both")};
+    const bool batch = o.fCommand == QLatin1String("batch");
+    const bool merge = o.fCommand == QLatin1String("batch-merge");
     const bool risk =
-        o.fCommand == QLatin1String("risk") || (o.fCommand == QLatin1String("report") && o.fRisk);
+        o.fCommand == QLatin1String("risk") || ((o.fCommand == QLatin1String("report") || batch) && o.fRisk);
     if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty()))
-        throw TUsageError{QStringLiteral("--runs, --seed and --vary belong to risk and report --risk")};
+        throw TUsageError{
+            QStringLiteral("--runs, --seed and --vary belong to risk, report --risk and batch --risk")};
+    if (batch || merge) {
+        if (o.fIn.isEmpty() || o.fOut.isEmpty())
+            throw TUsageError{QStringLiteral("%1 needs --in and --out").arg(o.fCommand)};
+        const QString out = o.fOut.toLower();
+        if (!out.endsWith(QLatin1String(".csv")) && !out.endsWith(QLatin1String(".xlsx")))
+            throw TUsageError{QStringLiteral("--out names a .csv or .xlsx file, not \"%1\"").arg(o.fOut)};
+        if (!o.fTemplate.isEmpty() || !o.fFile.isEmpty() || !o.fSets.empty() || !o.fVaries.isEmpty())
+            throw TUsageError{QStringLiteral("%1 takes templates, files and edits from the table's rows, not "
+                                             "from --template, --file, --set or --vary")
+                                  .arg(o.fCommand)};
+    } else if (!o.fIn.isEmpty() || !o.fOutputs.isEmpty() || o.fJobs || o.fShard || o.fResume) {
+        throw TUsageError{QStringLiteral("--in, --outputs, --jobs, --shard and --resume belong to batch")};
+    }
+    if (merge &&
+        (o.fRisk || !o.fOutputs.isEmpty() || o.fJobs || o.fShard || o.fResume || !o.fSubsidy.isEmpty()))
+        throw TUsageError{QStringLiteral("batch-merge takes --in, --out and the shards' outputs")};
     return o;
 }
 
@@ -421,6 +492,25 @@ int cmdReport(const TOptions& o) {
     return kExitOk;
 }
 
+TBatchOptions batchOptions(const TOptions& o) {
+    TBatchOptions b;
+    b.fIn = o.fIn;
+    b.fOut = o.fOut;
+    b.fOutputs = o.fOutputs;
+    b.fJobs = o.fJobs;
+    if (o.fShard) std::tie(b.fShardIndex, b.fShardCount) = *o.fShard;
+    b.fResume = o.fResume;
+    b.fRisk = o.fRisk;
+    if (o.fRuns) b.fRuns = *o.fRuns;
+    if (o.fSeed) b.fSeed = *o.fSeed;
+    b.fSubsidy = o.fSubsidy;
+    // A worker starts as this run did: the same folders, clock and language.
+    b.fWorkerArguments = o.fStartUpParams;
+    if (o.fLanguage > 0) b.fWorkerArguments << QStringLiteral("--lang") << QString::number(o.fLanguage);
+    b.fShardFiles = o.fPositional;
+    return b;
+}
+
 int cmdTemplates() {
     QString out =
         QStringLiteral("Project templates (%1):\n").arg(QDir::toNativeSeparators(projectTemplateDir()));
@@ -542,9 +632,10 @@ int run(int argc, char** argv) {
         }
         o = parseOptions(args);
         if (o.fCommand == QLatin1String("build-data")) return cmdBuildData(o);
-        static const QStringList known = {QStringLiteral("templates"), QStringLiteral("calc"),
-                                          QStringLiteral("report"), QStringLiteral("catalogue"),
-                                          QStringLiteral("risk")};
+        static const QStringList known = {QStringLiteral("templates"),   QStringLiteral("calc"),
+                                          QStringLiteral("report"),      QStringLiteral("catalogue"),
+                                          QStringLiteral("risk"),        QStringLiteral("batch"),
+                                          QStringLiteral("batch-merge"), QStringLiteral("batch-worker")};
         if (!known.contains(o.fCommand))
             throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
@@ -569,6 +660,12 @@ int run(int argc, char** argv) {
             code = cmdReport(o);
         else if (o.fCommand == QLatin1String("risk"))
             code = cmdRisk(o);
+        else if (o.fCommand == QLatin1String("batch"))
+            code = cmdBatch(batchOptions(o));
+        else if (o.fCommand == QLatin1String("batch-merge"))
+            code = cmdBatchMerge(batchOptions(o));
+        else if (o.fCommand == QLatin1String("batch-worker"))
+            code = cmdBatchWorker(batchOptions(o));
         else
             code = cmdCatalogue(o);
     } catch (const TUsageError& e) {
