@@ -22,12 +22,12 @@ struct TSchemeCountry {
     const char* name;
 };
 const std::array<TSchemeCountry, 7> kSchemes{{{2, &defSubsidyGermany, "Germany"},
-                                               {3, &defSubsidyNetherlands, "Netherlands"},
-                                               {4, &defSubsidyFlanders, "Flanders"},
-                                               {5, &defSubsidyWallons, "Wallons"},
-                                               {6, &defSubsidyPoland, "Poland"},
-                                               {7, &defSubsidyItaly, "Italy"},
-                                               {8, &defSubsidyEstonia, "Estonia"}}};
+                                              {3, &defSubsidyNetherlands, "Netherlands"},
+                                              {4, &defSubsidyFlanders, "Flanders"},
+                                              {5, &defSubsidyWallons, "Wallons"},
+                                              {6, &defSubsidyPoland, "Poland"},
+                                              {7, &defSubsidyItaly, "Italy"},
+                                              {8, &defSubsidyEstonia, "Estonia"}}};
 
 const QString kUndated = QStringLiteral(
     "The subsidy rules \"%1\" used for %2 carry no dates or source, so nobody can tell which year they "
@@ -35,15 +35,15 @@ const QString kUndated = QStringLiteral(
 const QString kStale = QStringLiteral(
     "The subsidy rules used for %1 were taken from their source on %2, more than 12 months ago; the "
     "scheme may have changed since. Check the tariff before deciding.");
-const QString kNotValid = QStringLiteral(
-    "The subsidy rules used for %1 apply to plants commissioned from %2 to %3, not to a plant "
-    "commissioned in %4; the scheme changed since. Check the tariff before deciding.");
+const QString kNotValid =
+    QStringLiteral("The subsidy rules used for %1 apply to plants commissioned from %2 to %3, not to a plant "
+                   "commissioned in %4; the scheme changed since. Check the tariff before deciding.");
 const QString kNotValidOpen = QStringLiteral(
     "The subsidy rules used for %1 apply to plants commissioned from %2 on, not to a plant commissioned "
     "in %3. Check the tariff before deciding.");
-const QString kBadDate = QStringLiteral("%1: \"%2\" of %3 is not a date (write year-month-day, e.g. 2024-01-31)");
-const QString kToBeforeFrom =
-    QStringLiteral("%1: the rules are valid to %2, before they are valid from %3");
+const QString kBadDate =
+    QStringLiteral("%1: \"%2\" of %3 is not a date (write year-month-day, e.g. 2024-01-31)");
+const QString kToBeforeFrom = QStringLiteral("%1: the rules are valid to %2, before they are valid from %3");
 const QString kNoSource =
     QStringLiteral("%1: the rules are dated but name no source (title or address, and the date retrieved)");
 
@@ -119,8 +119,10 @@ TRulesSummary rulesSummary(TProjectSubsidy& rules) {
         if (!d.dated()) continue;
         ++out.fDated;
         if (!out.fFrom.isValid() || d.fValidFrom < out.fFrom) out.fFrom = d.fValidFrom;
-        if (!d.fValidTo.isValid()) out.fOpenEnd = true;
-        else if (!out.fTo.isValid() || d.fValidTo > out.fTo) out.fTo = d.fValidTo;
+        if (!d.fValidTo.isValid())
+            out.fOpenEnd = true;
+        else if (!out.fTo.isValid() || d.fValidTo > out.fTo)
+            out.fTo = d.fValidTo;
         if (d.fRetrieved.isValid() && (!out.fRetrieved.isValid() || d.fRetrieved < out.fRetrieved))
             out.fRetrieved = d.fRetrieved;
     }
@@ -134,8 +136,9 @@ QString rulesSummaryText(const TRulesSummary& s) {
         parts << tl(QStringLiteral("undated"));
         return parts.join(QStringLiteral("; "));
     }
-    parts << (s.fOpenEnd || !s.fTo.isValid() ? tl(QStringLiteral("valid from %1")).arg(isoText(s.fFrom))
-                                             : tl(QStringLiteral("valid %1 to %2")).arg(isoText(s.fFrom), isoText(s.fTo)));
+    parts << (s.fOpenEnd || !s.fTo.isValid()
+                  ? tl(QStringLiteral("valid from %1")).arg(isoText(s.fFrom))
+                  : tl(QStringLiteral("valid %1 to %2")).arg(isoText(s.fFrom), isoText(s.fTo)));
     if (s.fRetrieved.isValid()) parts << tl(QStringLiteral("retrieved %1")).arg(isoText(s.fRetrieved));
     if (s.fDated < s.fSchemes) parts << tl(QStringLiteral("partly undated"));
     return parts.join(QStringLiteral("; "));
@@ -166,38 +169,50 @@ std::vector<TProjectWarning> dataWarnings(TProject& project, const QDate& today)
     TDataObj* exploitation = project.getSubObjWithDefID(defExploitationIn);
     TProjectSubsidy* rules = project.projectSub();
     if (!exploitation || !rules) return out;
-    if (exploitation->getValueWithID(valfinancial_aspects_apply_subsidy)->getAsInteger() != kEnumYes) return out;
+    if (exploitation->getValueWithID(valfinancial_aspects_apply_subsidy)->getAsInteger() != kEnumYes)
+        return out;
     const int countryID = exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger();
     for (const TSchemeCountry& s : kSchemes) {
         if (s.country != countryID) continue;
         const QString name = tl(QString::fromLatin1(s.name));
         const TSchemeDates d = schemeDates(rules->getSubObjWithDefID(*s.def));
         if (!d.dated()) {
-            out.push_back({QStringLiteral("rules-undated"), QStringLiteral("note"),
-                           tl(kUndated).arg(project.getValueWithID(valSubsidyFileName)->getAsString(), name)});
+            out.push_back(
+                {QStringLiteral("rules-undated"), QStringLiteral("note"),
+                 tl(kUndated).arg(project.getValueWithID(valSubsidyFileName)->getAsString(), name)});
             break;
         }
         const int year = commissioningYear(project);
         if (!d.validForYear(year)) {
-            const QString t = d.fValidTo.isValid()
-                                  ? tl(kNotValid).arg(name, isoText(d.fValidFrom), isoText(d.fValidTo)).arg(year)
-                                  : tl(kNotValidOpen).arg(name, isoText(d.fValidFrom)).arg(year);
+            const QString t =
+                d.fValidTo.isValid()
+                    ? tl(kNotValid).arg(name, isoText(d.fValidFrom), isoText(d.fValidTo)).arg(year)
+                    : tl(kNotValidOpen).arg(name, isoText(d.fValidFrom)).arg(year);
             out.push_back({QStringLiteral("rules-not-valid"), QStringLiteral("warning"), t});
         }
         if (!d.fRetrieved.isValid() || d.fRetrieved < today.addMonths(-kStaleMonths))
-            out.push_back({QStringLiteral("rules-stale"), QStringLiteral("warning"),
-                           tl(kStale).arg(name, d.fRetrieved.isValid() ? isoText(d.fRetrieved) : tl(QStringLiteral("an unknown date")))});
+            out.push_back(
+                {QStringLiteral("rules-stale"), QStringLiteral("warning"),
+                 tl(kStale).arg(name, d.fRetrieved.isValid() ? isoText(d.fRetrieved)
+                                                             : tl(QStringLiteral("an unknown date")))});
         break;
     }
     return out;
 }
 
 QStringList projectWarningTexts() {
-    QStringList texts = {kUndated,    kStale,        kNotValid, kNotValidOpen,
-                         kBadDate,    kToBeforeFrom, kNoSource, QStringLiteral("an unknown date"),
+    QStringList texts = {kUndated,
+                         kStale,
+                         kNotValid,
+                         kNotValidOpen,
+                         kBadDate,
+                         kToBeforeFrom,
+                         kNoSource,
+                         QStringLiteral("an unknown date"),
                          QStringLiteral("\"%1\" is not a date: write it as year-month-day, e.g. 2024-01-31")};
     texts << QStringLiteral("version %1") << QStringLiteral("undated") << QStringLiteral("valid from %1")
-          << QStringLiteral("valid %1 to %2") << QStringLiteral("retrieved %1") << QStringLiteral("partly undated");
+          << QStringLiteral("valid %1 to %2") << QStringLiteral("retrieved %1")
+          << QStringLiteral("partly undated");
     for (const TSchemeCountry& s : kSchemes)
         texts << QString::fromLatin1(s.name);
     return texts;
