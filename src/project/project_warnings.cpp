@@ -37,7 +37,7 @@ const QString kStale = QStringLiteral(
     "scheme may have changed since. Check the tariff before deciding.");
 const QString kNotValid =
     QStringLiteral("The subsidy rules used for %1 apply to plants commissioned from %2 to %3, not to a plant "
-                   "commissioned in %4; the scheme changed since. Check the tariff before deciding.");
+                   "commissioned in %4. Check the tariff before deciding.");
 const QString kNotValidOpen = QStringLiteral(
     "The subsidy rules used for %1 apply to plants commissioned from %2 on, not to a plant commissioned "
     "in %3. Check the tariff before deciding.");
@@ -209,6 +209,7 @@ QStringList projectWarningTexts() {
                          kToBeforeFrom,
                          kNoSource,
                          QStringLiteral("an unknown date"),
+                         QStringLiteral("Check before deciding:"),
                          QStringLiteral("\"%1\" is not a date: write it as year-month-day, e.g. 2024-01-31")};
     texts << QStringLiteral("version %1") << QStringLiteral("undated") << QStringLiteral("valid from %1")
           << QStringLiteral("valid %1 to %2") << QStringLiteral("retrieved %1")
