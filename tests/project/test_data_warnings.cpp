@@ -24,7 +24,8 @@ protected:
 
     // A German project from "Good template" with the rules name, or nullptr.
     std::unique_ptr<TProject> germanProject(const QString& rules = kDefaultSubsidyName) {
-        std::unique_ptr<TProject> p = createProject(projectTemplateDir(), QStringLiteral("Good template"), rules);
+        std::unique_ptr<TProject> p =
+            createProject(projectTemplateDir(), QStringLiteral("Good template"), rules);
         if (!p) return p;
         TDataObj* e = p->getSubObjWithDefID(defExploitationIn);
         withRecalcSuspended(p.get(), [&] {
@@ -76,9 +77,12 @@ TEST_F(DataWarningsTest, RulesWarnWhenTheCommissioningYearIsOutsideTheirValidity
         int year;
         bool valid;
     } cases[] = {
-        {"2011-01-01", "2011-12-31", 2010, false}, {"2011-01-01", "2011-12-31", 2011, true},
-        {"2011-01-01", "2011-12-31", 2012, false}, {"2023-07-01", "2024-06-30", 2024, true},
-        {"2023-07-01", "2024-06-30", 2025, false}, {"2024-01-01", "", 2023, false},
+        {"2011-01-01", "2011-12-31", 2010, false},
+        {"2011-01-01", "2011-12-31", 2011, true},
+        {"2011-01-01", "2011-12-31", 2012, false},
+        {"2023-07-01", "2024-06-30", 2024, true},
+        {"2023-07-01", "2024-06-30", 2025, false},
+        {"2024-01-01", "", 2023, false},
         {"2024-01-01", "", 2040, true},
     };
     TDataObj* e = p->getSubObjWithDefID(defExploitationIn);
@@ -115,7 +119,8 @@ TEST_F(DataWarningsTest, NewProjectsAreCommissionedTheYearAfterTheProgramsDate) 
     setVirtualNow(parseVirtualDate(QStringLiteral("2031-12-31")));
     std::unique_ptr<TProject> p = germanProject();
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->getSubObjWithDefID(defExploitationIn)->getValueWithID(valCommissioningYear)->getAsInteger(), 2032);
+    EXPECT_EQ(p->getSubObjWithDefID(defExploitationIn)->getValueWithID(valCommissioningYear)->getAsInteger(),
+              2032);
     EXPECT_FALSE(p->recalcNeeded());
     // A year the user gave is kept.
     p->getSubObjWithDefID(defExploitationIn)->getValueWithID(valCommissioningYear)->setAsInteger(2040);
@@ -129,7 +134,8 @@ TEST_F(DataWarningsTest, UnsoundDatesAreRefusedNamingTheFileAndTheValue) {
     ASSERT_TRUE(p);
     TDataObj* ger = p->projectSub()->getSubObjWithDefID(defSubsidyGermany);
     for (const char* bad : {"2011-13-01", "31-12-2011", "2011-02-30", "soon"})
-        EXPECT_THROW(ger->getValueWithID(valSubValidFrom)->setAsString(QString::fromLatin1(bad)), std::exception)
+        EXPECT_THROW(ger->getValueWithID(valSubValidFrom)->setAsString(QString::fromLatin1(bad)),
+                     std::exception)
             << bad;
     EXPECT_EQ(ger->getValueWithID(valSubValidFrom)->getAsString(), QString());
 
@@ -144,7 +150,8 @@ TEST_F(DataWarningsTest, UnsoundDatesAreRefusedNamingTheFileAndTheValue) {
         {"Backwards", "2024-01-01", "2023-12-31", "2024-02-01", "EEG",
          "Germany: the rules are valid to 2023-12-31, before they are valid from 2024-01-01"},
         {"No source", "2024-01-01", "", "", "", "Germany: the rules are dated but name no source"},
-        {"Only an end", "", "2024-12-31", "", "", "Germany: \"\" of Valid from (commissioning date) is not a date"},
+        {"Only an end", "", "2024-12-31", "", "",
+         "Germany: \"\" of Valid from (commissioning date) is not a date"},
     };
     std::unique_ptr<TProjectSubsidy> kept = loadProjectSub(subsidyDir(), kDefaultSubsidyName);
     ASSERT_TRUE(kept);
@@ -157,7 +164,8 @@ TEST_F(DataWarningsTest, UnsoundDatesAreRefusedNamingTheFileAndTheValue) {
         EXPECT_TRUE(shown.contains(QLatin1String(c.name) + kBaseXmlExt)) << shown.toStdString();
         EXPECT_TRUE(shown.contains(QLatin1String(c.expected))) << shown.toStdString();
         // A project cannot start from them either; the current one is untouched.
-        EXPECT_FALSE(createProject(projectTemplateDir(), QStringLiteral("Good template"), QLatin1String(c.name)));
+        EXPECT_FALSE(
+            createProject(projectTemplateDir(), QStringLiteral("Good template"), QLatin1String(c.name)));
         takeMessages();
     }
     EXPECT_EQ(p->getValueWithID(valSubsidyFileName)->getAsString(), kDefaultSubsidyName);
@@ -211,7 +219,8 @@ TEST_F(DataWarningsTest, SavingInstallationRulesTargetsTheUsersFolderOnly) {
     rules->getValueWithID(valSubRulesVersion)->setAsString(QStringLiteral("edited"));
     rules->saveObjAs(target, tsceo_Unhandled, false);
     EXPECT_EQ(fileHash(installed + kBaseXmlExt), before) << "the installation is never written";
-    std::unique_ptr<TProjectSubsidy> again = loadProjectSub(subsidyDirOf(kDefaultSubsidyName), kDefaultSubsidyName);
+    std::unique_ptr<TProjectSubsidy> again =
+        loadProjectSub(subsidyDirOf(kDefaultSubsidyName), kDefaultSubsidyName);
     ASSERT_TRUE(again);
     EXPECT_EQ(again->getValueWithID(valSubRulesVersion)->getAsString(), QStringLiteral("edited"));
 }
