@@ -178,6 +178,18 @@ QString projectTemplateDirOf(const QString& name) {
     return f ? f->fDir : projectTemplateDir();
 }
 
+std::unique_ptr<TProjectSubsidy> loadRulesByName(const QString& name) {
+    const QString dir = subsidyDirOf(name);
+    try {
+        return loadRulesFile(dir, name);
+    } catch (const std::exception& e) {
+        // A user's file that cannot be used gives way to the installation's file of the same name.
+        if (dir == subsidyDir() || !QFileInfo::exists(QDir(subsidyDir()).filePath(name + kBaseXmlExt))) throw;
+        MsgException(dmTl(kFailedToLoad), &e, false);
+        return loadRulesFile(subsidyDir(), name);
+    }
+}
+
 QString subsidySaveTarget(const QString& file) {
     const QFileInfo info(file + kBaseXmlExt);
     const QString install = QFileInfo(subsidyDir()).canonicalFilePath();
@@ -194,15 +206,7 @@ void TProject::loadSubsidyRules() {
         if (nameValue->getAsString() != name) nameValue->setAsString(name);
     }
     fProjectSub.reset();
-    const QString dir = subsidyDirOf(name);
-    try {
-        fProjectSub = loadRulesFile(dir, name);
-    } catch (const std::exception& e) {
-        // A user's file that cannot be used gives way to the installation's file of the same name.
-        if (dir == subsidyDir() || !QFileInfo::exists(QDir(subsidyDir()).filePath(name + kBaseXmlExt))) throw;
-        MsgException(dmTl(kFailedToLoad), &e, false);
-        fProjectSub = loadRulesFile(subsidyDir(), name);
-    }
+    fProjectSub = loadRulesByName(name);
 }
 
 void TProject::setSubsidyRules(const QString& newName) {
@@ -213,7 +217,7 @@ void TProject::setSubsidyRules(const QString& newName) {
 }
 
 std::unique_ptr<TProjectSubsidy> TProjectSubsidy::loadDefaultRules() {
-    return loadRulesFile(subsidyDirOf(kDefaultSubsidyName), kDefaultSubsidyName);
+    return loadRulesByName(kDefaultSubsidyName);
 }
 
 std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName,

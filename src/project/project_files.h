@@ -49,6 +49,11 @@ QStringList projectTemplateNames();
 QString subsidyDirOf(const QString& name);
 QString projectTemplateDirOf(const QString& name);
 
+// The rules of that name, the user's file first; a user's file that cannot be used is reported
+// ("Failed to load file" with the reason) and the installation's file of the same name is loaded
+// instead. Throws when no usable file is left.
+std::unique_ptr<TProjectSubsidy> loadRulesByName(const QString& name);
+
 // Where "Save" writes rules that were read from file (a path without ".base.xml"): a file of the
 // installation is saved as a copy of the same name in the user's rule folder, any other file in
 // place. The installation is never written.
