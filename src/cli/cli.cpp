@@ -14,6 +14,7 @@
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
+#include "project_warnings.h"
 #include "report.h"
 #include "report_texts.h"
 #include "risk_analysis.h"
@@ -283,9 +284,9 @@ QString joinedNames(const QStringList& names) {
 
 // The project the options name, calculated; nullptr after the message.
 std::unique_ptr<TProject> openProject(const TOptions& o) {
-    if (!o.fSubsidy.isEmpty() && !baseXmlNames(subsidyDir()).contains(o.fSubsidy)) {
+    if (!o.fSubsidy.isEmpty() && !subsidyNames().contains(o.fSubsidy)) {
         printErr(QStringLiteral("Unknown subsidy rules \"%1\". The subsidy rules are: %2")
-                     .arg(o.fSubsidy, joinedNames(baseXmlNames(subsidyDir()))));
+                     .arg(o.fSubsidy, joinedNames(subsidyNames())));
         return nullptr;
     }
     const QString subsidy = o.fSubsidy.isEmpty() ? kDefaultSubsidyName : o.fSubsidy;
@@ -304,13 +305,13 @@ std::unique_ptr<TProject> openProject(const TOptions& o) {
         return p;
     }
     if (!o.fTemplate.isEmpty()) {
-        const QStringList names = baseXmlNames(projectTemplateDir());
+        const QStringList names = projectTemplateNames();
         if (!names.contains(o.fTemplate)) {
             printErr(QStringLiteral("Unknown project template \"%1\". The project templates are: %2")
                          .arg(o.fTemplate, joinedNames(names)));
             return nullptr;
         }
-        return createProject(projectTemplateDir(), o.fTemplate, subsidy);
+        return createProject(projectTemplateDirOf(o.fTemplate), o.fTemplate, subsidy);
     }
     std::unique_ptr<TProject> p = loadAndCalcStartProject(currentLanguage());
     if (p && !o.fSubsidy.isEmpty()) p->setSubsidyRules(o.fSubsidy);
@@ -511,14 +512,35 @@ TBatchOptions batchOptions(const TOptions& o) {
     return b;
 }
 
+QString folders(const QString& installDir, const QString& userDir) {
+    return QStringLiteral("installation: %1; yours: %2")
+        .arg(QDir::toNativeSeparators(installDir), QDir::toNativeSeparators(userDir));
+}
+
+QString origin(const TDataFile& f) {
+    return f.fUser ? QStringLiteral("yours") : QStringLiteral("installation");
+}
+
+// The templates and rule files of both folders, each with where it comes from; rule files also
+// with their version and dates.
 int cmdTemplates() {
-    QString out =
-        QStringLiteral("Project templates (%1):\n").arg(QDir::toNativeSeparators(projectTemplateDir()));
-    for (const QString& n : baseXmlNames(projectTemplateDir()))
-        out += QStringLiteral("  ") + n + QLatin1Char('\n');
-    out += QStringLiteral("Subsidy rules (%1):\n").arg(QDir::toNativeSeparators(subsidyDir()));
-    for (const QString& n : baseXmlNames(subsidyDir()))
-        out += QStringLiteral("  ") + n + QLatin1Char('\n');
+    QString out = QStringLiteral("Project templates (%1):\n")
+                      .arg(folders(projectTemplateDir(), userProjectTemplateDir()));
+    for (const TDataFile& f : dataFiles(projectTemplateDir(), userProjectTemplateDir()))
+        out += QStringLiteral("  %1\t%2\n").arg(f.fName, origin(f));
+    out += QStringLiteral("Subsidy rules (%1):\n").arg(folders(subsidyDir(), userSubsidyDir()));
+    for (const TDataFile& f : dataFiles(subsidyDir(), userSubsidyDir())) {
+        QString dates;
+        try {
+            std::unique_ptr<TProjectSubsidy> rules = loadRulesFile(f.fDir, f.fName);
+            dates = rulesSummaryText(rulesSummary(*rules));
+        } catch (const TBaseDataError& e) {
+            dates = QStringLiteral("not usable: ") + e.text();
+        } catch (const std::exception& e) {
+            dates = QStringLiteral("not usable: ") + QString::fromUtf8(e.what());
+        }
+        out += QStringLiteral("  %1\t%2\t%3\n").arg(f.fName, origin(f), dates);
+    }
     printOut(out);
     return kExitOk;
 }
@@ -581,8 +603,21 @@ void registerAllTexts() {
     registerFreeTexts(riskPageTexts());
 }
 
+QString warningsJson(TProject& project) {
+    QString out = QStringLiteral("[");
+    bool first = true;
+    for (const TProjectWarning& w : dataWarnings(project)) {
+        if (!first) out += QStringLiteral(", ");
+        first = false;
+        out += QStringLiteral("{\"kind\": ") + jsonString(w.kind) + QStringLiteral(", \"severity\": ") +
+               jsonString(w.severity) + QStringLiteral(", \"text\": ") + jsonString(w.text) +
+               QLatin1Char('}');
+    }
+    return out + QLatin1Char(']');
+}
+
 QString outputsAsJson(TProject& project) {
-    QString out = QStringLiteral("{\"ok\": true");
+    QString out = QStringLiteral("{\"ok\": true, \"warnings\": ") + warningsJson(project);
     for (const int32_t* def : kOutputObjects) {
         TDataObj* obj = project.getSubObjWithDefID(*def);
         out += QStringLiteral(", ");

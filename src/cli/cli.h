@@ -43,6 +43,7 @@ QString applyEdits(TProject& project, const std::vector<std::pair<QString, QStri
 void registerAllTexts();
 
 // The outputs of a calculated project as one JSON object ({"ok": true, "BiomassOut": {...}, ...}).
+// With "warnings" (dataWarnings) right after "ok".
 QString outputsAsJson(TProject& project);
 // The same as lines "path,value" under the header "path,value".
 QString outputsAsCsv(TProject& project);

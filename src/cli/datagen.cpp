@@ -4,6 +4,7 @@
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
+#include "project_warnings.h"
 #include "value_paths.h"
 
 #include "dmdata.h"
@@ -292,6 +293,11 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
             applyListTable(rules.get(), rules->getSubObjWithDefID(defSubsidyFlanders),
                            QStringLiteral("SubFlaList"), f);
         });
+        const QString problem = ruleDatesProblem(*rules);
+        if (!problem.isEmpty())
+            throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
+                                 QStringLiteral("%1: %2").arg(
+                                     QDir::toNativeSeparators(base + QStringLiteral(".csv")), problem));
         rules->saveToFile(subsidyOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
     }
     const QString ref = src.filePath(QStringLiteral("reference"));

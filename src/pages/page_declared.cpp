@@ -3,6 +3,7 @@
 #include "projcontroller.h"
 
 #include "project.h"
+#include "project_warnings.h"
 
 #include "datalinks.h"
 #include "translate.h"
@@ -10,6 +11,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMetaObject>
+#include <QVBoxLayout>
 
 namespace fmx {
 
@@ -92,7 +94,32 @@ void TDeclaredPage::formShow(TPageDescr*) {
     setTexts();
     fBuilt->bind(project());
     updateDisplay();
+    refreshDataWarnings();
     fBuilt->alignCaptions();
+}
+
+void TDeclaredPage::showDataWarnings() {
+    if (fDataWarnings) return;
+    fDataWarnings = new QLabel(fBuilt->body());
+    fDataWarnings->setObjectName(QStringLiteral("lbDataWarnings"));
+    fDataWarnings->setWordWrap(true);
+    fDataWarnings->setTextFormat(Qt::PlainText);
+    fDataWarnings->setMaximumWidth(900);
+    fDataWarnings->setStyleSheet(QStringLiteral("QLabel { background: #fff4ce; border: 1px solid #e0b400; "
+                                                "border-radius: 3px; padding: 6px; color: #3b2f00; }"));
+    fDataWarnings->hide();
+    fBuilt->columnLayout(0)->insertWidget(0, fDataWarnings);
+}
+
+void TDeclaredPage::refreshDataWarnings() {
+    if (!fDataWarnings) return;
+    TProject* p = project();
+    QStringList lines;
+    if (p)
+        for (const TProjectWarning& w : dataWarnings(*p))
+            lines << w.text;
+    fDataWarnings->setText(lines.join(QLatin1Char('\n')));
+    fDataWarnings->setVisible(!lines.isEmpty());
 }
 
 void TDeclaredPage::initAfterLanguageSwitch() {

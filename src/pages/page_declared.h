@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class QLabel;
+
 namespace fmx {
 
 class TProject;
@@ -35,6 +37,12 @@ public:
     // Runs the page's display rules (shown groups, currency labels).
     virtual void updateDisplay() {}
 
+    // Shows the warnings on the data the project's calculation used (undated or stale rules, rules
+    // not valid for the commissioning year) in a box at the top of the page, refreshed on every show
+    // and by refreshDataWarnings.
+    void showDataWarnings();
+    void refreshDataWarnings();
+
 protected:
     // The page's own fixed texts, again after a language switch.
     virtual void setTexts() {}
@@ -47,6 +55,7 @@ protected:
 
 private:
     TProject* fProject = nullptr;
+    QLabel* fDataWarnings = nullptr;
 };
 
 // The shared "Global exploitation overview": the four investment totals of InstallationOut (object

@@ -164,7 +164,7 @@ TPageSpec costsInSpec() {
                      "financial_aspects_perworkcapital", "financial_aspects_perequity",
                      "financial_aspects_relperscost", "financial_aspects_costuser_desc",
                      "financial_aspects_costuser_amount", "financial_aspects_apply_subsidy",
-                     "financial_aspects_country"}) +
+                     "financial_aspects_country", "CommissioningYear"}) +
              declFields({"financial_aspects_convpln"}, 0, declText("pnConvPLN")),
          1},
         {declText("gbInterestBuildingPeriod"), declText("Interest building period"),
@@ -295,7 +295,8 @@ TfrmSubsidyIn::TfrmSubsidyIn() : TDeclaredPage(declText("TfrmSubsidyIn"), subsid
     note->setWordWrap(true);
     note->setMinimumWidth(420);
     fBuilt->group(declText("gbNote"))->layout()->addWidget(note);
-    watch(this, 1, {"financial_aspects_country"});
+    watch(this, 1, {"financial_aspects_country", "financial_aspects_apply_subsidy"});
+    showDataWarnings();
 }
 
 void TfrmSubsidyIn::setTexts() {
@@ -313,6 +314,7 @@ void TfrmSubsidyIn::updateDisplay() {
         any = any || on;
     }
     fBuilt->group(declText("gbNote"))->setVisible(!any);
+    refreshDataWarnings();
 }
 
 TfrmFinanceIn::TfrmFinanceIn() : TDeclaredPage(declText("TfrmFinanceIn"), financeInSpec()) {

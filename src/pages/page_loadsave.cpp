@@ -4,7 +4,10 @@
 
 #include "datalinks.h"
 
+#include "project.h"
 #include "project_files.h"
+#include "project_schema.h"
+#include "project_warnings.h"
 
 #include "messages.h"
 #include "translate.h"
@@ -42,6 +45,20 @@ void fillList(QListWidget* list, const QStringList& names) {
     list->addItems(names);
     const auto found = list->findItems(selected, Qt::MatchExactly);
     if (!selected.isEmpty() && !found.isEmpty()) list->setCurrentItem(found.front());
+}
+
+// Shows which names of a list are the user's own files (they win over the installation's).
+void markUserFiles(QListWidget* list, const std::vector<TDataFile>& files) {
+    for (const TDataFile& f : files) {
+        if (!f.fUser) continue;
+        for (QListWidgetItem* item : list->findItems(f.fName, Qt::MatchExactly)) {
+            QFont font = item->font();
+            font.setItalic(true);
+            item->setFont(font);
+            item->setToolTip(
+                tl(QStringLiteral("Your own file, in %1")).arg(QDir::toNativeSeparators(f.fDir)));
+        }
+    }
 }
 
 } // namespace
@@ -104,6 +121,10 @@ TfrmLoadSave::TfrmLoadSave() {
     currentColumn->addWidget(btSub);
     currentColumn->addStretch(1);
     row->addWidget(gbCurrent, 1);
+    auto* folders = named<QLabel>(fCntPanel, "lbDataFolders");
+    folders->setWordWrap(true);
+    folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(folders);
     column->addStretch(1);
     setTexts();
 }
@@ -147,12 +168,25 @@ void TfrmLoadSave::initAfterLanguageSwitch() {
 }
 
 void TfrmLoadSave::refresh() {
-    fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbTemplates")),
-             baseXmlNames(projectTemplateDir()));
-    const QStringList rules = baseXmlNames(subsidyDir());
-    fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbSubsidy")), rules);
-    fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbOtherSubsidy")), rules);
+    const std::vector<TDataFile> templates = dataFiles(projectTemplateDir(), userProjectTemplateDir());
+    const std::vector<TDataFile> ruleFiles = dataFiles(subsidyDir(), userSubsidyDir());
+    fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbTemplates")), projectTemplateNames());
+    markUserFiles(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbTemplates")), templates);
+    const QStringList rules = subsidyNames();
+    for (const char* list : {"lbSubsidy", "lbOtherSubsidy"}) {
+        fillList(fCntPanel->findChild<QListWidget*>(QLatin1String(list)), rules);
+        markUserFiles(fCntPanel->findChild<QListWidget*>(QLatin1String(list)), ruleFiles);
+    }
     TProject* project = controller() ? controller()->currProject() : nullptr;
+    QString folders =
+        tl(QStringLiteral("Your own templates and subsidy rules (shown in italics; they win over the "
+                          "installation's files of the same name): %1"))
+            .arg(QDir::toNativeSeparators(QFileInfo(userSubsidyDir()).absolutePath()));
+    if (project && project->projectSub())
+        folders += QLatin1Char('\n') + tl(QStringLiteral("Subsidy rules of the current project: %1 (%2)"))
+                                           .arg(project->getValueWithID(valSubsidyFileName)->getAsString(),
+                                                rulesSummaryText(rulesSummary(*project->projectSub())));
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbDataFolders"))->setText(folders);
     const QString file = project ? project->useFileName() : QString();
     fCntPanel->findChild<QLineEdit*>(QStringLiteral("edDirectory"))
         ->setText(file.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
@@ -181,7 +215,7 @@ void TfrmLoadSave::newProject() {
                    tl(QStringLiteral("Current project data (in memory) will be overwritten! Continue?")))) {
         return;
     }
-    const QFileInfo path(projectTemplateDir() + QLatin1Char('/') + templateName);
+    const QFileInfo path(projectTemplateDirOf(templateName) + QLatin1Char('/') + templateName);
     c->createProject(path.absolutePath(), path.fileName(), subsidyName);
     refresh();
 }

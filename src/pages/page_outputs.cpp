@@ -294,6 +294,7 @@ TfrmQuickOut::TfrmQuickOut(int caseIndex)
       fCase(caseIndex) {
     for (const char* total : {"in_total", "out_total", "yearly_average_cashflow"})
         setBold(fBuilt->edit(quickXml(fCase, total)));
+    showDataWarnings();
 }
 
 void TfrmQuickOut::updateDisplay() {
@@ -323,6 +324,7 @@ TfrmExploitationOut::TfrmExploitationOut(int pageID)
     fGridLink->setGridReadOnly(true);
     fGridLink->setShowZeroValues(false);
     addPopupMenuToGrid(fGrid);
+    showDataWarnings();
 }
 
 void TfrmExploitationOut::updateDisplay() {

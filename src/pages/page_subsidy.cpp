@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
+#include <QUrl>
 #include <QVBoxLayout>
 
 namespace fmx {
@@ -45,11 +46,16 @@ const TGerColumn kGerColumns[] = {{"LL", "CHP LowerLimit"},  {"UL", "CHP UpperLi
 TPageSpec countrySpec(int32_t countryDef, int32_t applyDef, TSchemaGroup group,
                       const std::vector<const char*>& fields) {
     TPageSpec s;
-    s.objects = {{countryDef, {group}}, {applyDef, {grpApply}}};
+    s.objects = {{countryDef, {group, grpSubDated}}, {applyDef, {grpApply}}};
     TFieldGroupDecl country{QStringLiteral("gbCountry"), QString(), {}};
     for (const char* f : fields)
         country.fields.push_back({QString::fromLatin1(f), 0});
     if (!country.fields.empty()) s.groups.push_back(std::move(country));
+    TFieldGroupDecl dated{QStringLiteral("gbValidity"), QStringLiteral("Validity and source"), {}};
+    for (const char* f :
+         {"SubValidFrom", "SubValidTo", "SubSourceTitle", "SubSourceAddress", "SubSourceRetrieved"})
+        dated.fields.push_back({QString::fromLatin1(f), 0});
+    s.groups.push_back(std::move(dated));
     TFieldGroupDecl apply{QStringLiteral("gbApply"), QString(), {}};
     for (const char* f : kApplyFields)
         apply.fields.push_back({QString::fromLatin1(f), 1});
@@ -63,6 +69,18 @@ QStringList subsidyAdminPageTexts() {
     QStringList texts;
     for (const TGerColumn& c : kGerColumns)
         texts << QString::fromLatin1(c.title);
+    texts << QStringLiteral("Validity and source") << QStringLiteral("Open the source")
+          << QStringLiteral("These rules carry no dates or source.") << QStringLiteral("These rules: %1")
+          << QStringLiteral(
+                 "Your own rule files: %1. A file there wins over the installation's file of the same "
+                 "name; rules of the installation are saved there as your copy.")
+          << QStringLiteral("The folder %1 cannot be made")
+          << QStringLiteral("The rules of the installation are not changed: they were saved as your own copy "
+                            "\"%1\", which is used from now on instead.")
+          << QStringLiteral("Your own file, in %1")
+          << QStringLiteral("Your own templates and subsidy rules (shown in italics; they win over the "
+                            "installation's files of the same name): %1")
+          << QStringLiteral("Subsidy rules of the current project: %1 (%2)");
     texts << QStringLiteral("Tariffs per band") << QStringLiteral("Delete") << QStringLiteral("Add")
           << QStringLiteral("Sort") << QStringLiteral("Please give a name to a new substrate first!")
           << QStringLiteral("No duplicate substrate names allowed!")
@@ -84,7 +102,38 @@ TfrmSubsidyCountry::TfrmSubsidyCountry(const char* name, int32_t countryDef, int
     fBuilt = new TBuiltPage(fCntPanel, countrySpec(countryDef, applyDef, group, fields));
     fBuilt->link(0)->setObjectName(QStringLiteral("dolCountry"));
     fBuilt->link(1)->setObjectName(QStringLiteral("dolApply"));
+    // The source as a link that opens in the browser, below the fields of validity and source.
+    QGroupBox* dated = fBuilt->group(QStringLiteral("gbValidity"));
+    fSourceLink = new QLabel(dated);
+    fSourceLink->setObjectName(QStringLiteral("lbSourceLink"));
+    fSourceLink->setTextFormat(Qt::RichText);
+    fSourceLink->setOpenExternalLinks(true);
+    fSourceLink->setWordWrap(true);
+    dated->layout()->addWidget(fSourceLink);
+    for (const char* xml : {"SubSourceAddress", "SubSourceTitle", "SubValidFrom"})
+        fBuilt->link(0)->linkEvent(QString::fromLatin1(xml),
+                                   [this](TEventUILinkRec&) { updateSourceLink(); });
     setTitles();
+}
+
+void TfrmSubsidyCountry::updateSourceLink() {
+    TDataObj* country = countryObj();
+    const QString address =
+        country ? country->getValueWithID(valSubSourceAddress)->getAsString().trimmed() : QString();
+    const QString title =
+        country ? country->getValueWithID(valSubSourceTitle)->getAsString().trimmed() : QString();
+    const bool dated =
+        country && !country->getValueWithID(valSubValidFrom)->getAsString().trimmed().isEmpty();
+    QString html;
+    const QUrl url = QUrl::fromUserInput(address);
+    if (!address.isEmpty() && url.isValid() &&
+        (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
+        html = QStringLiteral("<a href=\"%1\">%2</a>")
+                   .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
+                        (title.isEmpty() ? tl(QStringLiteral("Open the source")) : title).toHtmlEscaped());
+    else if (!dated)
+        html = tl(QStringLiteral("These rules carry no dates or source.")).toHtmlEscaped();
+    fSourceLink->setText(html);
 }
 
 // The groups carry the captions of the objects they show.
@@ -113,6 +162,7 @@ void TfrmSubsidyCountry::formShow(TPageDescr*) {
     fBuilt->link(0)->setDataObj(country);
     afterBind();
     fBuilt->link(1)->setDataObj(country ? country->getSubObjWithDefID(fApplyDef) : nullptr);
+    updateSourceLink();
 }
 
 void TfrmSubsidyCountry::initAfterLanguageSwitch() {

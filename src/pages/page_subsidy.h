@@ -15,6 +15,8 @@
 #include <cstdint>
 #include <vector>
 
+class QLabel;
+
 namespace fmx {
 
 class TBuiltPage;
@@ -48,7 +50,11 @@ protected:
     TBuiltPage* fBuilt = nullptr;
 
 private:
+    // The source's address as a link with its title (or the note that the rules are undated).
+    void updateSourceLink();
+
     TProjectSubsidy* fRules = nullptr;
+    QLabel* fSourceLink = nullptr;
     int32_t fCountryDef;
     int32_t fApplyDef;
 };

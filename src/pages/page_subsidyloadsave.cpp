@@ -4,6 +4,7 @@
 
 #include "file_lock.h"
 #include "project_files.h"
+#include "project_warnings.h"
 
 #include "errors.h"
 #include "messages.h"
@@ -52,6 +53,14 @@ TfrmSubsidyLoadSave::TfrmSubsidyLoadSave() {
     add("btSaveAs", &TfrmSubsidyLoadSave::saveAs);
     buttons->addStretch(1);
     groupColumn->addLayout(buttons);
+    // The rules' version and dates, and where the user's own rule files go.
+    for (const char* name : {"lbRulesDates", "lbUserFolder"}) {
+        auto* label = new QLabel(group);
+        label->setObjectName(QString::fromLatin1(name));
+        label->setWordWrap(true);
+        label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        groupColumn->addWidget(label);
+    }
     column->addWidget(group);
     column->addStretch(1);
     setTexts();
@@ -87,6 +96,14 @@ void TfrmSubsidyLoadSave::refresh() {
         ->setText(file.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
     fCntPanel->findChild<QLineEdit*>(QStringLiteral("edFilename"))
         ->setText(file.isEmpty() ? QString() : QFileInfo(file).fileName());
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbRulesDates"))
+        ->setText(rules ? tl(QStringLiteral("These rules: %1")).arg(rulesSummaryText(rulesSummary(*rules)))
+                        : QString());
+    fCntPanel->findChild<QLabel*>(QStringLiteral("lbUserFolder"))
+        ->setText(tl(QStringLiteral(
+                         "Your own rule files: %1. A file there wins over the installation's file of the "
+                         "same name; rules of the installation are saved there as your copy."))
+                      .arg(QDir::toNativeSeparators(userSubsidyDir())));
 }
 
 void TfrmSubsidyLoadSave::load() {
@@ -102,16 +119,32 @@ void TfrmSubsidyLoadSave::load() {
 void TfrmSubsidyLoadSave::save() {
     TProjectSubsidy* rules = controller()->currProjectSub();
     if (!rules || rules->useFileName().isEmpty()) return;
+    const QString file = rules->useFileName();
+    const QString target = subsidySaveTarget(file);
     // Another program holds the file: only another name will do.
     std::unique_ptr<TFileLock> lock;
-    if (!controller()->lockForWriting(rules->useFileName() + kBaseXmlExt, lock)) {
+    if (!controller()->lockForWriting(target + kBaseXmlExt, lock)) {
         saveAs();
         return;
     }
     try {
-        rules->saveChanges(tsceo_Unhandled, false);
+        if (target == file) {
+            rules->saveChanges(tsceo_Unhandled, false);
+        } else {
+            // The installation is read-only: the rules become the user's copy of the same name.
+            if (!QDir().mkpath(QFileInfo(target).absolutePath()))
+                throw TBaseDataError(tdek_OngeldigeParameter,
+                                     tl(QStringLiteral("The folder %1 cannot be made"))
+                                         .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
+            rules->saveObjAs(target, tsceo_Unhandled, false);
+            MsgInfo(tl(QStringLiteral(
+                           "The rules of the installation are not changed: they were saved as your own copy "
+                           "\"%1\", which is used from now on instead."))
+                        .arg(QDir::toNativeSeparators(target + kBaseXmlExt)));
+        }
         controller()->savedTo(std::move(lock));
     } catch (const std::exception& e) {
+        rules->setUseFileName(file);
         const auto* dataError = dynamic_cast<const TBaseDataError*>(&e);
         // The rules keep their changes; another name may do where this file cannot be written.
         if (ShowYesNoMessageBox(
@@ -129,13 +162,15 @@ void TfrmSubsidyLoadSave::save() {
 
 void TfrmSubsidyLoadSave::saveAs() {
     TProjectSubsidy* rules = controller()->currProjectSub();
-    const QString path = rules ? chooseFile(TFileDialogKind::SaveSubsidy, subsidyDir()) : QString();
+    QDir().mkpath(userSubsidyDir());
+    const QString path = rules ? chooseFile(TFileDialogKind::SaveSubsidy, userSubsidyDir()) : QString();
     if (path.isEmpty()) {
         refresh();
         return;
     }
     QString name = QFileInfo(path).absoluteFilePath();
     if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+    name = subsidySaveTarget(name); // never into the installation
     const QString oldName = rules->useFileName();
     std::unique_ptr<TFileLock> lock;
     if (!controller()->lockForWriting(name + kBaseXmlExt, lock)) {

@@ -1,5 +1,7 @@
 #include "app_start.h"
 
+#include "project_warnings.h"
+
 #include "bgx_engine.h"
 #include "project_calc.h"
 #include "project_files.h"
@@ -56,7 +58,8 @@ void registerProjectTexts() {
         QStringLiteral("The electric connection database needs at least six entries."),
         QStringLiteral("The result \"%s\" (%g) is out of range"),
     };
-    registerFreeTexts(shell + dataModel + calculation + projectFileTexts() + valuePathTexts());
+    registerFreeTexts(shell + dataModel + calculation + projectFileTexts() + valuePathTexts() +
+                      projectWarningTexts());
 }
 
 namespace {

@@ -114,6 +114,7 @@ int32_t TProject::handleTrigger(TAbstractRootObj* objTriggered, int32_t flags, T
 
 void TProjectSubsidy::init() {
     TDataObjODRoot::init();
+    addGroup(*this, grpSubRules);
     for (int32_t def : {defSubsidyGermany, defSubsidyNetherlands, defSubsidyFlanders, defSubsidyWallons,
                         defSubsidyPoland, defSubsidyItaly, defSubsidyEstonia})
         cAddObj(def);
@@ -358,12 +359,14 @@ void TSubsidyApply::init() {
 void TSubsidyGermany::init() {
     TDataObj::init();
     addGroup(*this, grpSubGer);
+    addGroup(*this, grpSubDated);
     cAddObj(defSubGerApply);
 }
 
 void TSubsidyNetherlands::init() {
     TDataObj::init();
     addGroup(*this, grpSubNet);
+    addGroup(*this, grpSubDated);
     cAddList(ldefSubNetList);
     cAddObj(defSubNetApply);
 }
@@ -376,6 +379,7 @@ void TSubsidyNetherlandsListRec::init() {
 void TSubsidyFlanders::init() {
     TDataObj::init();
     addGroup(*this, grpSubFla);
+    addGroup(*this, grpSubDated);
     cAddList(ldefSubFlaList);
     cAddObj(defSubFlaApply);
 }
@@ -388,24 +392,28 @@ void TSubsidyFlandersListRec::init() {
 void TSubsidyWallons::init() {
     TDataObj::init();
     addGroup(*this, grpSubWal);
+    addGroup(*this, grpSubDated);
     cAddObj(defSubWalApply);
 }
 
 void TSubsidyPoland::init() {
     TDataObj::init();
     addGroup(*this, grpSubPol);
+    addGroup(*this, grpSubDated);
     cAddObj(defSubPolApply);
 }
 
 void TSubsidyItaly::init() {
     TDataObj::init();
     addGroup(*this, grpSubIta);
+    addGroup(*this, grpSubDated);
     cAddObj(defSubItaApply);
 }
 
 void TSubsidyEstonia::init() {
     TDataObj::init();
     addGroup(*this, grpSubEst);
+    addGroup(*this, grpSubDated);
     cAddObj(defSubEstApply);
 }
 

@@ -3,8 +3,12 @@
 #include "project_schema.h"
 
 #include "project.h"
+#include "project_warnings.h"
 
+#include "datavalue.h"
 #include "dmdata.h"
+#include "dmerrors.h"
+#include "dmhooks.h"
 #include "errors.h"
 #include "fmx_assert.h"
 #include "globaldata.h"
@@ -39,7 +43,7 @@ int tdek_CalcError = -1;
 
 namespace {
 
-enum TRowType { F, F0, F1, F2, S, E, YN, YJ, R };
+enum TRowType { F, F0, F1, F2, I, S, E, YN, YJ, R };
 
 struct TValRow {
     TSchemaGroup group;
@@ -61,6 +65,20 @@ const TValRow kRows[] = {
 
 std::array<std::vector<int32_t>, grpCount> gGroups;
 
+// A text value that holds a date as year-month-day, or nothing. Any other text is refused, so a
+// rule file or an edit can never hold a date that is not one.
+class TIsoDateValue : public TStringDataValue {
+public:
+    void setAsString(const QString& v) override {
+        const QString t = v.trimmed();
+        if (!t.isEmpty() && !parseIsoDate(t))
+            throw ERangeError(
+                dmTl(QStringLiteral("\"%1\" is not a date: write it as year-month-day, e.g. 2024-01-31"))
+                    .arg(t));
+        TStringDataValue::setAsString(t);
+    }
+};
+
 QString u8(const char* s) {
     return QString::fromUtf8(s);
 }
@@ -75,6 +93,8 @@ int32_t dvtOf(TRowType t) {
         return dvtFloat1;
     case F2:
         return dvtFloat2;
+    case I:
+        return dvtInteger;
     case S:
         return dvtString;
     case E:
@@ -89,7 +109,7 @@ int32_t dvtOf(TRowType t) {
 // Applies "min=x;max=y;def=z;enum=1:a|2:b" to a freshly declared value.
 void applyExtras(TDataValueDef* d, const QString& extras) {
     if (extras.isEmpty()) return;
-    const bool isEnum = d->ValueType() == dvtEnum;
+    const bool isEnum = d->ValueType() == dvtEnum || d->ValueType() == dvtInteger;
     for (const QString& part : extras.split(QLatin1Char(';'))) {
         const qsizetype eq = part.indexOf(QLatin1Char('='));
         FMX_ASSERT(eq > 0, QStringLiteral("dmProjectCreateDefs: ongeldige aanvulling ") + part);
@@ -823,6 +843,13 @@ void dmProjectCreateDefsPart1() {
     declareObj<TSubsidyApply>(defSubItaApply, applyCaption, "TSubsidyApply", "SubItaApply");
     declareObj<TSubsidyItaly>(defSubsidyItaly, "Subsidy Italy", "TSubsidyItaly", "SubsidyItaly");
     declareGroup(grpSubEst);
+    declareGroup(grpSubDated);
+    for (int32_t id : {valSubValidFrom, valSubValidTo, valSubSourceRetrieved})
+        dmData->FindValueDefWithID(id)->setValueClass(
+            [](TDataValueDef*) -> std::unique_ptr<TAbstractDataValue> {
+                return std::make_unique<TIsoDateValue>();
+            });
+    declareGroup(grpSubRules);
     declareObj<TSubsidyApply>(defSubEstApply, applyCaption, "TSubsidyApply", "SubEstApply");
     declareObj<TSubsidyEstonia>(defSubsidyEstonia, "Subsidy Estonia", "TSubsidyEstonia", "SubsidyEstonia");
     declareObj<TProjectSubsidy>(defProjectSubsidy, "ProjectSubsidy", "TProjectSubsidy", "ProjectSubsidy");

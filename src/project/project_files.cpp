@@ -2,6 +2,7 @@
 
 #include "project_calc.h"
 #include "project_schema.h"
+#include "project_warnings.h"
 
 #include "datavalue.h"
 #include "dmdata.h"
@@ -18,6 +19,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <map>
 
 namespace fmx {
 
@@ -73,6 +75,19 @@ void warnIfNewer(TDataObjODRoot& root, const QString& dir, const QString& name) 
     logInfo(lmk_logWarning, text);
     MyMessageBox(text, translateShellText(QStringLiteral("Warning")), MB_OK | MB_ICONWARNING);
 }
+} // namespace
+
+std::unique_ptr<TProjectSubsidy> loadRulesFile(const QString& dir, const QString& name) {
+    std::unique_ptr<TProjectSubsidy> rules = loadRoot<TProjectSubsidy>(defProjectSubsidy, dir, name);
+    const QString problem = ruleDatesProblem(*rules);
+    if (!problem.isEmpty())
+        throw TDataError(tdek_InvalidFormat,
+                         QStringLiteral("%1: %2").arg(
+                             QDir::toNativeSeparators(QDir(dir).filePath(name + kBaseXmlExt)), problem));
+    return rules;
+}
+
+namespace {
 
 double adminValue(TProject& project, int32_t valID) {
     return project.getSubObjWithDefID(defAdminVars)->getValueWithID(valID)->getAsFloat();
@@ -130,16 +145,89 @@ QString htmlTemplateDir() {
     return globals().fHTMLTemplateDir;
 }
 
+QString userProjectTemplateDir() {
+    return gDirs().fDataDir.isEmpty() ? QString() : gDirs().fDataDir + QStringLiteral("/Templates/Projects");
+}
+QString userSubsidyDir() {
+    return gDirs().fDataDir.isEmpty() ? QString() : gDirs().fDataDir + QStringLiteral("/Templates/Subsidy");
+}
+
+std::vector<TDataFile> dataFiles(const QString& installDir, const QString& userDir) {
+    std::map<QString, TDataFile> byName;
+    for (const QString& n : baseXmlNames(installDir))
+        byName[n] = TDataFile{n, installDir, false};
+    const bool sameFolder = !userDir.isEmpty() && QFileInfo(userDir).canonicalFilePath() ==
+                                                      QFileInfo(installDir).canonicalFilePath();
+    if (!sameFolder)
+        for (const QString& n : baseXmlNames(userDir))
+            byName[n] = TDataFile{n, userDir, true};
+    std::vector<TDataFile> out;
+    for (auto& [name, f] : byName)
+        out.push_back(f);
+    return out;
+}
+
+std::optional<TDataFile> findDataFile(const QString& installDir, const QString& userDir,
+                                      const QString& name) {
+    if (name.isEmpty()) return std::nullopt;
+    for (const TDataFile& f : dataFiles(installDir, userDir))
+        if (f.fName == name) return f;
+    return std::nullopt;
+}
+
+namespace {
+QStringList namesOf(const std::vector<TDataFile>& files) {
+    QStringList names;
+    for (const TDataFile& f : files)
+        names << f.fName;
+    return names;
+}
+} // namespace
+
+QStringList subsidyNames() {
+    return namesOf(dataFiles(subsidyDir(), userSubsidyDir()));
+}
+QStringList projectTemplateNames() {
+    return namesOf(dataFiles(projectTemplateDir(), userProjectTemplateDir()));
+}
+QString subsidyDirOf(const QString& name) {
+    const std::optional<TDataFile> f = findDataFile(subsidyDir(), userSubsidyDir(), name);
+    return f ? f->fDir : subsidyDir();
+}
+QString projectTemplateDirOf(const QString& name) {
+    const std::optional<TDataFile> f = findDataFile(projectTemplateDir(), userProjectTemplateDir(), name);
+    return f ? f->fDir : projectTemplateDir();
+}
+
+std::unique_ptr<TProjectSubsidy> loadRulesByName(const QString& name) {
+    const QString dir = subsidyDirOf(name);
+    try {
+        return loadRulesFile(dir, name);
+    } catch (const std::exception& e) {
+        // A user's file that cannot be used gives way to the installation's file of the same name.
+        if (dir == subsidyDir() || !QFileInfo::exists(QDir(subsidyDir()).filePath(name + kBaseXmlExt))) throw;
+        MsgException(dmTl(kFailedToLoad), &e, false);
+        return loadRulesFile(subsidyDir(), name);
+    }
+}
+
+QString subsidySaveTarget(const QString& file) {
+    const QFileInfo info(file + kBaseXmlExt);
+    const QString install = QFileInfo(subsidyDir()).canonicalFilePath();
+    const QString dir = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (install.isEmpty() || dir != install || userSubsidyDir().isEmpty()) return file;
+    return userSubsidyDir() + QLatin1Char('/') + info.fileName().chopped(kBaseXmlExt.size());
+}
+
 void TProject::loadSubsidyRules() {
     TAbstractDataValue* nameValue = getValueWithID(valSubsidyFileName);
     QString name = nameValue->getAsString();
-    const QString dir = subsidyDir();
-    if (name.isEmpty() || !QFileInfo::exists(QDir(dir).filePath(name + kBaseXmlExt))) {
+    if (!findDataFile(subsidyDir(), userSubsidyDir(), name)) {
         name = kDefaultSubsidyName;
         if (nameValue->getAsString() != name) nameValue->setAsString(name);
     }
     fProjectSub.reset();
-    fProjectSub = loadRoot<TProjectSubsidy>(defProjectSubsidy, dir, name);
+    fProjectSub = loadRulesByName(name);
 }
 
 void TProject::setSubsidyRules(const QString& newName) {
@@ -150,7 +238,7 @@ void TProject::setSubsidyRules(const QString& newName) {
 }
 
 std::unique_ptr<TProjectSubsidy> TProjectSubsidy::loadDefaultRules() {
-    return loadRoot<TProjectSubsidy>(defProjectSubsidy, subsidyDir(), kDefaultSubsidyName);
+    return loadRulesByName(kDefaultSubsidyName);
 }
 
 std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName,
@@ -158,6 +246,7 @@ std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileN
     std::unique_ptr<TProject> project = loadChecked(dir, fileName, false, [&](TProject& p) {
         p.getValueWithID(valSubsidyFileName)->setAsString(subsidyName);
         p.loadSubsidyRules();
+        setDefaultCommissioningYear(p);
     });
     if (!project) return nullptr;
     project->setUseFileName(QString());
@@ -166,8 +255,10 @@ std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileN
 }
 
 std::unique_ptr<TProject> loadProject(const QString& dir, const QString& fileName) {
-    std::unique_ptr<TProject> project =
-        loadChecked(dir, fileName, true, [](TProject& p) { p.loadSubsidyRules(); });
+    std::unique_ptr<TProject> project = loadChecked(dir, fileName, true, [](TProject& p) {
+        p.loadSubsidyRules();
+        setDefaultCommissioningYear(p);
+    });
     if (project) warnIfNewer(*project, dir, fileName);
     return project;
 }
@@ -179,7 +270,7 @@ int fileProgramVersion(TDataObjODRoot& root) {
 
 std::unique_ptr<TProjectSubsidy> loadProjectSub(const QString& dir, const QString& name) {
     try {
-        std::unique_ptr<TProjectSubsidy> rules = loadRoot<TProjectSubsidy>(defProjectSubsidy, dir, name);
+        std::unique_ptr<TProjectSubsidy> rules = loadRulesFile(dir, name);
         TDataObj* dutch = rules->getSubObjWithDefID(defSubsidyNetherlands);
         if (!dutch || dutch->getValueWithID(valSubNetYears)->getAsFloat() == 0) {
             MsgError(dmTl(kInvalidStructure));
@@ -206,6 +297,7 @@ std::unique_ptr<TProject> TProject::loadStartProject(int languageID) {
                           QString::fromUtf8(e.what())));
         saveHalt(1, false, true, false);
     }
+    setDefaultCommissioningYear(*project);
     project->setUseFileName(QString());
     project->setExternalSource(true);
     project->getValueWithID(valTemplate)->setAsString(start.fName);

@@ -11,6 +11,8 @@
 #include <QStringList>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace fmx {
 
@@ -21,10 +23,41 @@ inline const QString kDefaultSubsidyName = QStringLiteral("Default Subsidy");
 // name so that every listing shows them in the same order.
 QStringList baseXmlNames(const QString& dir);
 
-// The template folders of this run (set at start-up).
+// The template folders of the installation (set at start-up; read-only once installed).
 QString projectTemplateDir();
 QString subsidyDir();
 QString htmlTemplateDir();
+
+// The same folders in the user's data folder: files the user adds or saves. A user file wins over
+// an installation file of the same name. The folders need not exist.
+QString userProjectTemplateDir();
+QString userSubsidyDir();
+
+// A data file found by name in the installation folder and the user's folder.
+struct TDataFile {
+    QString fName; // without ".base.xml"
+    QString fDir;  // the folder it is read from
+    bool fUser = false;
+};
+// Every name of both folders once, sorted by name; the user's file where both have one.
+std::vector<TDataFile> dataFiles(const QString& installDir, const QString& userDir);
+// The file of that name (the user's first); nullopt when neither folder has it.
+std::optional<TDataFile> findDataFile(const QString& installDir, const QString& userDir, const QString& name);
+// The names of the rule files and templates of both folders, and the folder a name is read from.
+QStringList subsidyNames();
+QStringList projectTemplateNames();
+QString subsidyDirOf(const QString& name);
+QString projectTemplateDirOf(const QString& name);
+
+// The rules of that name, the user's file first; a user's file that cannot be used is reported
+// ("Failed to load file" with the reason) and the installation's file of the same name is loaded
+// instead. Throws when no usable file is left.
+std::unique_ptr<TProjectSubsidy> loadRulesByName(const QString& name);
+
+// Where "Save" writes rules that were read from file (a path without ".base.xml"): a file of the
+// installation is saved as a copy of the same name in the user's rule folder, any other file in
+// place. The installation is never written.
+QString subsidySaveTarget(const QString& file);
 
 // A new project from dir/fileName.base.xml with the subsidy rules subsidyName: loaded, its rules
 // loaded, checked (a non-zero average outside pressure) and calculated. nullptr after the message
@@ -43,8 +76,14 @@ std::unique_ptr<TProject> loadProject(const QString& dir, const QString& fileNam
 // drop what this version does not know; the elements it does not know are kept and saved back.
 int fileProgramVersion(TDataObjODRoot& root);
 
+// Rules from dir/name.base.xml, refused (TDataError naming the file and the value) when their dates
+// or sources are unsound, so that nothing calculates with them; throws as the object manager does
+// when the file cannot be loaded.
+std::unique_ptr<TProjectSubsidy> loadRulesFile(const QString& dir, const QString& name);
+
 // Rules loaded from dir/name.base.xml for the subsidy pages; nullptr after the message when the file
-// is no rule file (its Dutch subsidy duration is 0) or cannot be loaded.
+// is no rule file (its Dutch subsidy duration is 0), holds unsound dates or sources, or cannot be
+// loaded.
 std::unique_ptr<TProjectSubsidy> loadProjectSub(const QString& dir, const QString& name);
 
 // The start project of a language: the country's template or the default one, with its rules. No

@@ -70,7 +70,9 @@ enum TSchemaGroup : int {
     grpSubPol,
     grpSubIta,
     grpSubEst,
-    grpSubRec, // shared by both substrate database records; AdmName first
+    grpSubDated, // validity and source, in every country's object
+    grpSubRules, // the rule file's own values (root)
+    grpSubRec,   // shared by both substrate database records; AdmName first
     grpSubManType,
     grpSubCosubType,
     grpAdminVars,

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "project_warnings.h"
+
 #include "bgx_records.h"
 #include "report_errors.h"
 #include "report_texts.h"
@@ -112,6 +114,7 @@ public:
           fExploitationOut(subObj(&project, "ExploitationOut")), fFinanceOut(subObj(&project, "FinanceOut")),
           fAdminVars(subObj(&project, "AdminVars")) {
         fPln = val(fExploitationIn, "financial_aspects_country")->getAsInteger() == kCountryPoland;
+        fWarnings = dataWarnings(project);
     }
 
     // riskSection (the section "Risk" or nothing) follows the financial results.
@@ -252,6 +255,7 @@ private:
     TDataObj* fFinanceOut;
     TDataObj* fAdminVars;
     bool fPln = false;
+    std::vector<TProjectWarning> fWarnings;
 };
 
 QString TReportBuilder::contactTable() const {
@@ -653,6 +657,14 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
             QStringLiteral("<li>") + rt(label) + QStringLiteral(" <b>") + value + QStringLiteral("</b></li>");
     s += QStringLiteral("</ul><br>");
     s += rt(rtSumVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.");
+    // What the figures rest on that may be out of date: said where the reader decides.
+    if (!fWarnings.empty()) {
+        s += QStringLiteral("<br><br><b>") + esc(tl(QStringLiteral("Check before deciding:"))) +
+             QStringLiteral("</b><ul class=\"data-warnings\">");
+        for (const TProjectWarning& w : fWarnings)
+            s += QStringLiteral("<li>") + esc(w.text) + QStringLiteral("</li>");
+        s += QStringLiteral("</ul>");
+    }
 
     conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.<br>") +
                   dmFormat(rt(rtConclBestCase), {energyForm}) + QStringLiteral("<br>") +

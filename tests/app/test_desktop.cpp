@@ -14,7 +14,9 @@
 #include "projcontroller.h"
 
 #include "cli.h"
+#include "project.h"
 #include "project_files.h"
+#include "project_schema.h"
 #include "value_paths.h"
 
 #include "globals.h"
@@ -499,6 +501,45 @@ TEST_F(DesktopTest, SubsidyFilesLoadSaveAndSaveAs) {
     page->load();
     EXPECT_NE(sub->currProjectSub(), rules);
     EXPECT_EQ(cnt->findChild<QLineEdit*>(QStringLiteral("edFilename"))->text(), QStringLiteral("rules"));
+}
+
+// The installation is read-only once installed: "Save" and "Save as" of shipped rules write the
+// user's copy, byte for byte leaving the installation's file as it was (checked by content, so the
+// test holds also where the installation folder is writable, as for root).
+TEST_F(DesktopTest, SavingShippedRulesWritesTheUsersCopyAndLeavesTheInstallation) {
+    const QString installed = subsidyDir() + QStringLiteral("/Default Subsidy.base.xml");
+    const QString userCopy = userSubsidyDir() + QStringLiteral("/Default Subsidy.base.xml");
+    const QString userNew = userSubsidyDir() + QStringLiteral("/New rules.base.xml");
+    const auto bytes = [](const QString& f) {
+        QFile file(f);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray before = bytes(installed);
+    ASSERT_FALSE(before.isEmpty());
+    ASSERT_FALSE(QFile::exists(userCopy));
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    TpsProjSubC* sub = fDesk->controller()->subsidySet();
+    auto* page = static_cast<TfrmSubsidyLoadSave*>(sub->getPageWithID(1001)->page());
+    ASSERT_NE(page, nullptr);
+    sub->currProjectSub()->getValueWithID(valSubRulesVersion)->setAsString(QStringLiteral("edited"));
+    page->save();
+    EXPECT_TRUE(QFile::exists(userCopy));
+    EXPECT_EQ(bytes(installed), before);
+    EXPECT_TRUE(bytes(userCopy).contains("<SubRulesVersion>edited</SubRulesVersion>"));
+    EXPECT_EQ(page->contentPanel()->findChild<QLineEdit*>(QStringLiteral("edDirectory"))->text(),
+              QDir::toNativeSeparators(userSubsidyDir()));
+    EXPECT_TRUE(shownTexts().last().contains(QDir::toNativeSeparators(userCopy)))
+        << shownTexts().last().toStdString();
+    // The copy wins from now on: new projects read it.
+    EXPECT_EQ(subsidyDirOf(kDefaultSubsidyName), userSubsidyDir());
+
+    // "Save as" into the installation's folder also lands in the user's folder.
+    fChosen = {subsidyDir() + QStringLiteral("/New rules.base.xml")};
+    page->saveAs();
+    EXPECT_FALSE(QFile::exists(subsidyDir() + QStringLiteral("/New rules.base.xml")));
+    EXPECT_TRUE(QFile::exists(userNew));
+    QFile::remove(userCopy);
+    QFile::remove(userNew);
 }
 
 TEST_F(DesktopTest, KeypadDecimalKeyTypesTheUsersSeparator) {

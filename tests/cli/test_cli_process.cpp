@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -110,11 +111,84 @@ TEST(CliProcess, ABrokenProjectFileIsRefused) {
     EXPECT_TRUE(r.fOut.isEmpty());
 }
 
-TEST(CliProcess, TemplatesListsBothFolders) {
-    const TRun r = runCli({QStringLiteral("templates")});
-    ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
-    EXPECT_TRUE(r.fOut.contains(QStringLiteral("  ") + kDefault + QLatin1Char('\n')));
-    EXPECT_TRUE(r.fOut.contains(QStringLiteral("  Default Subsidy\n")));
+// A copy of the shipped "Default Subsidy" with one text replaced, written into folder as name.
+void writeRulesCopy(const QString& folder, const QString& name, const QByteArray& from,
+                    const QByteArray& to) {
+    QFile shipped(QStringLiteral(FMX_SHIPPED_PROGRAM_DIR "/Templates/Subsidy/Default Subsidy.base.xml"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray bytes = shipped.readAll();
+    ASSERT_TRUE(bytes.contains(from));
+    bytes.replace(from, to);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile out(folder + QLatin1Char('/') + name + QStringLiteral(".base.xml"));
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(bytes);
+}
+
+TEST(CliProcess, TemplatesListsBothFoldersWithOriginAndDates) {
+    QTemporaryDir tmp;
+    const QString useDir = QStringLiteral("USEDIR:") + tmp.path();
+    const QString userRules = tmp.filePath(QStringLiteral("Templates/Subsidy"));
+    const TRun shipped = runCli({useDir, QStringLiteral("templates")});
+    ASSERT_EQ(shipped.fExit, 0) << shipped.fErr.toStdString();
+    EXPECT_TRUE(shipped.fOut.contains(QStringLiteral("  ") + kDefault + QStringLiteral("\tinstallation\n")));
+    EXPECT_TRUE(
+        shipped.fOut.contains(QStringLiteral("  Default Subsidy\tinstallation\tversion 2011 (historic); "
+                                             "valid 2011-01-01 to 2011-12-31; retrieved ")))
+        << shipped.fOut.toStdString();
+    EXPECT_TRUE(shipped.fOut.contains(userRules)) << "the user's folder is named";
+
+    // The user's file of the same name wins; an unusable one is listed with the reason and named.
+    writeRulesCopy(userRules, QStringLiteral("Default Subsidy"), "<SubRulesVersion>2011 (historic)",
+                   "<SubRulesVersion>2026-1");
+    writeRulesCopy(userRules, QStringLiteral("Broken"), "<SubValidTo>2011-12-31</SubValidTo>",
+                   "<SubValidTo>2010-12-31</SubValidTo>");
+    const TRun both = runCli({useDir, QStringLiteral("templates")});
+    ASSERT_EQ(both.fExit, 0) << both.fErr.toStdString();
+    EXPECT_TRUE(both.fOut.contains(QStringLiteral("  Default Subsidy\tyours\tversion 2026-1;")))
+        << both.fOut.toStdString();
+    EXPECT_FALSE(both.fOut.contains(QStringLiteral("  Default Subsidy\tinstallation")));
+    EXPECT_TRUE(both.fOut.contains(QStringLiteral("  Broken\tyours\tnot usable: ")));
+    EXPECT_TRUE(
+        both.fOut.contains(QStringLiteral("Broken.base.xml: Germany: the rules are valid to 2010-12-31, "
+                                          "before they are valid from 2011-01-01")))
+        << both.fOut.toStdString();
+
+    // The broken file is refused for a calculation; the shipped data still calculates.
+    const TRun refused =
+        runCli({useDir, QStringLiteral("calc"), QStringLiteral("--subsidy"), QStringLiteral("Broken")});
+    EXPECT_EQ(refused.fExit, 1);
+    EXPECT_TRUE(refused.fErr.contains(QStringLiteral("Broken.base.xml"))) << refused.fErr.toStdString();
+    EXPECT_EQ(runCli({useDir, QStringLiteral("calc")}).fExit, 0);
+}
+
+// The historic rules warn a plant commissioned after 2011 and say nothing for 2011; the warnings come
+// right after "ok" and are in the chosen language.
+TEST(CliProcess, CalcJsonCarriesTheDataWarnings) {
+    const auto warnings = [](const QStringList& extra) {
+        QStringList args{QStringLiteral("USEVIRTUALDATE:2027-03-01"), QStringLiteral("calc"),
+                         QStringLiteral("--template"), QStringLiteral("DE project template")};
+        const TRun r = runCli(args + extra);
+        EXPECT_EQ(r.fExit, 0) << r.fErr.toStdString();
+        EXPECT_TRUE(r.fOut.startsWith(QStringLiteral("{\"ok\": true, \"warnings\": [")));
+        return QJsonDocument::fromJson(r.fOut.toUtf8()).object().value(QStringLiteral("warnings")).toArray();
+    };
+    const QJsonArray later = warnings({});
+    ASSERT_EQ(later.size(), 1);
+    const QJsonObject w = later[0].toObject();
+    EXPECT_EQ(w.value(QStringLiteral("kind")).toString(), QStringLiteral("rules-not-valid"));
+    EXPECT_EQ(w.value(QStringLiteral("severity")).toString(), QStringLiteral("warning"));
+    EXPECT_TRUE(w.value(QStringLiteral("text")).toString().contains(QStringLiteral("commissioned in 2028")))
+        << "the default commissioning year is the year after the program's date";
+    EXPECT_TRUE(warnings({QStringLiteral("--set"), QStringLiteral("ExploitationIn.CommissioningYear=2011")})
+                    .isEmpty());
+    EXPECT_TRUE(warnings({QStringLiteral("--set"),
+                          QStringLiteral("ExploitationIn.financial_aspects_apply_subsidy=No")})
+                    .isEmpty());
+    const QJsonArray german = warnings({QStringLiteral("--lang"), QStringLiteral("1031")});
+    ASSERT_EQ(german.size(), 1);
+    EXPECT_FALSE(
+        german[0].toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("The ")));
 }
 
 } // namespace

@@ -227,6 +227,49 @@ TEST(ShippedFiles, TheGeneratorWritesTheSameBytesEveryRun) {
     EXPECT_EQ(files, 12) << "global data, nine templates, Default Subsidy, the worked example";
 }
 
+// The generator checks the dates and sources of rule files like every other value: a bad one stops
+// it with a message naming the file and the value.
+TEST(ShippedFiles, TheGeneratorRefusesUnsoundRuleDates) {
+    QFile shipped(QStringLiteral(FMX_DATA_SOURCES_DIR "/subsidy/Default Subsidy.csv"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray sources = shipped.readAll();
+    const struct {
+        const char* from;
+        const char* to;
+        const char* expected;
+    } cases[] = {
+        {"SubsidyGermany.SubValidFrom,2011-01-01", "SubsidyGermany.SubValidFrom,2011-13-01",
+         "\"SubsidyGermany.SubValidFrom\": \"2011-13-01\" is refused"},
+        {"SubsidyItaly.SubValidTo,2011-12-31", "SubsidyItaly.SubValidTo,2010-12-31",
+         "Italy: the rules are valid to 2010-12-31, before they are valid from 2011-01-01"},
+        {"SubsidyPoland.SubSourceRetrieved,2026-12-11", "SubsidyPoland.SubSourceRetrieved,",
+         "Poland: the rules are dated but name no source"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("src/subsidy"))));
+        QByteArray edited = sources;
+        ASSERT_TRUE(edited.contains(c.from)) << c.from;
+        edited.replace(c.from, c.to);
+        QFile f(tmp.filePath(QStringLiteral("src/subsidy/Default Subsidy.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(edited);
+        f.close();
+        QProcess gen;
+        gen.start(QStringLiteral(FMX_CLI_PATH), {QStringLiteral("build-data"), QStringLiteral("--sources"),
+                                                 tmp.filePath(QStringLiteral("src")), QStringLiteral("--out"),
+                                                 tmp.filePath(QStringLiteral("out"))});
+        ASSERT_TRUE(gen.waitForFinished(120000));
+        const QString err = QString::fromUtf8(gen.readAllStandardError());
+        EXPECT_EQ(gen.exitCode(), 1) << c.to;
+        EXPECT_TRUE(err.contains(QStringLiteral("Default Subsidy.csv"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.expected))) << err.toStdString();
+        EXPECT_FALSE(
+            QFile::exists(tmp.filePath(QStringLiteral("out/Templates/Subsidy/Default Subsidy.base.xml"))))
+            << "unsound rules are not written";
+    }
+}
+
 // The placeholders, line breaks and HTML tags of a text, sorted: a translation must keep them all.
 QStringList textMarkers(const QString& text) {
     static const QRegularExpression marker(

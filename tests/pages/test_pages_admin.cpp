@@ -100,6 +100,38 @@ TEST_F(PagesAdminTest, GermanTableFieldsAreBoundEachToTheValueOfTheirOwnRowAndCo
               QStringLiteral("Basic fee\n(€ct)"));
 }
 
+// Validity and source are edited on the country page; a typed date that is not one is refused and
+// changes nothing; the source shows as a link with its title.
+TEST_F(PagesAdminTest, ValidityAndSourceAreEditedAndTheSourceIsALink) {
+    TDataObj* ita = rulesObj(defSubsidyItaly);
+    auto* page = open<TfrmSubsidyItaly>();
+    show();
+    auto* link = page->findChild<QLabel*>(QStringLiteral("lbSourceLink"));
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->text(), QStringLiteral("These rules carry no dates or source."));
+
+    QLineEdit* from = page->built()->edit(QStringLiteral("SubValidFrom"));
+    QLineEdit* address = page->built()->edit(QStringLiteral("SubSourceAddress"));
+    ASSERT_NE(from, nullptr);
+    ASSERT_NE(address, nullptr);
+    typeAndLeave(from, address, QStringLiteral("2024-01-01"));
+    EXPECT_EQ(ita->getValueWithID(valSubValidFrom)->getAsString(), QStringLiteral("2024-01-01"));
+    sink.fShown.clear();
+    typeAndLeave(from, address, QStringLiteral("1.1.2024"));
+    EXPECT_EQ(ita->getValueWithID(valSubValidFrom)->getAsString(), QStringLiteral("2024-01-01"));
+    ASSERT_FALSE(sink.fShown.empty());
+    EXPECT_TRUE(sink.fShown.back().fText.contains(QStringLiteral("\"1.1.2024\" is not a date")))
+        << sink.fShown.back().fText.toStdString();
+
+    ita->getValueWithID(valSubSourceTitle)->setAsString(QStringLiteral("Decreto <FER> 2"));
+    ita->getValueWithID(valSubSourceAddress)->setAsString(QStringLiteral("https://www.gse.it/a b"));
+    EXPECT_EQ(link->text(), QStringLiteral("<a href=\"https://www.gse.it/a%20b\">Decreto &lt;FER&gt; 2</a>"));
+    EXPECT_TRUE(link->openExternalLinks());
+    // Anything but a web address is no link.
+    ita->getValueWithID(valSubSourceAddress)->setAsString(QStringLiteral("javascript:alert(1)"));
+    EXPECT_FALSE(link->text().contains(QStringLiteral("href")));
+}
+
 TEST_F(PagesAdminTest, EveryCountryPageChecksTheSixApplyValuesOfItsOwnCountry) {
     struct Case {
         std::function<TfrmSubsidyCountry*()> open;

@@ -181,9 +181,9 @@ TEST_F(BridgeTest, NameTablesUseEverySchemaValue) {
     for (const TBridgeYearField& y : bridgeYearFields())
         written.insert(QLatin1String(y.xml));
     // Values the calculation does not use.
-    const std::set<QString> unused{QStringLiteral("INVuser_description"),
-                                   QStringLiteral("financial_aspects_costuser_desc"),
-                                   QStringLiteral("AdmMaxPaybackPeriod")};
+    const std::set<QString> unused{
+        QStringLiteral("INVuser_description"), QStringLiteral("financial_aspects_costuser_desc"),
+        QStringLiteral("AdmMaxPaybackPeriod"), QStringLiteral("CommissioningYear")};
     const auto xmlOf = [](int32_t id) { return dmData->FindValueDefWithID(id)->XMLName(); };
     for (TSchemaGroup g : {grpSubGer, grpSubNet, grpSubFla, grpSubWal, grpSubPol, grpSubIta, grpSubEst,
                            grpAdminVars, grpComponents, grpBiomassIn, grpEnergyIn, grpInstallationIn,

@@ -53,10 +53,10 @@ QStringList xmlNamesOfValues(TDataObj* obj, int frameworkValues) {
 
 } // namespace
 
-TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd752Values) {
+TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd759Values) {
     EXPECT_EQ(dmData->numObjDefs() - frameworkObjs, 44);
     EXPECT_EQ(dmData->numListDefs() - frameworkLists, 8);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 752);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 759);
     // Every XML name is unique within its kind (a lookup by name asserts on duplicates).
     for (int i = frameworkValues; i < dmData->numValDefs(); ++i) {
         TDataValueDef* d = dmData->FindValueDefWithID(dmData->valDefID(i));
@@ -73,7 +73,7 @@ TEST_F(ProjectTest, SchemaCanBeDeclaredAgainIntoAFreshRegistry) {
     reg = TdmData::create();
     dmProjectCreateDefs();
     EXPECT_EQ(valtrt_user, firstTrt);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 752);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 759);
     EXPECT_EQ(newProject()->getSubObjWithXML(QStringLiteral("BiomassIn"))->ValueCount(), 2);
 }
 
@@ -128,7 +128,7 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
         {"EnergyIn", 18, "Apply_heat", "n_engine"},
         {"InstallationIn", 12, "Apply_past", "INVuser_amount"},
         {"StorageIn", 33, "Cosub_liq_Tstor_user", "Water_StorType_user"},
-        {"ExploitationIn", 31, "biomass_relcost_dig", "subsidy_perpayperiod3"},
+        {"ExploitationIn", 32, "biomass_relcost_dig", "CommissioningYear"},
         {"SubsidyIn", 38, "SubUserElec1", "SubEstApplyLessFavArea"},
         {"CashflowIn", 6, "PERescEnergy", "Tcashflow"},
         {"BiomassOut", 22, "Biomass_total_input_m3", "Mineralised_nitrogen"},
@@ -319,7 +319,8 @@ TEST_F(ProjectTest, SubsidyRulesHoldSevenCountriesEachEndingWithItsApplyObject) 
         EXPECT_EQ(c->obj(0)->Definition()->DisplayName(), QStringLiteral("Subsidy Apply Parameters"));
         EXPECT_EQ(c->obj(0)->ValueCount(), 6);
     }
-    EXPECT_EQ(subsidy->obj(0)->ValueCount(), 36);
+    // 31 German values, the 5 of validity and source, the framework's own.
+    EXPECT_EQ(subsidy->obj(0)->ValueCount(), 41);
     EXPECT_EQ(subsidy->obj(1)->getListWithID(ldefSubNetList)->objCount(), 0);
     EXPECT_NE(subsidy->obj(2)->getListWithID(ldefSubFlaList), nullptr);
 }

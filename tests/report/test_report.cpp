@@ -19,6 +19,7 @@
 #include "project_schema.h"
 #include "textkeys.h"
 #include "translate.h"
+#include "utils.h"
 
 #include <QDir>
 #include <QFile>
@@ -267,6 +268,35 @@ TEST_F(ReportTest, PolishProjectsShowPLNInTheMoneyColumnsOnly) {
         val("ExploitationIn", "financial_aspects_convpln")->setAsFloat(4);
     });
     check(true);
+}
+
+// The summary says what the figures rest on that may be out of date, before the conclusions; a
+// project whose rules fit says nothing.
+TEST_F(ReportTest, TheSummaryListsTheDataWarnings) {
+    const auto summaryWarnings = [&] {
+        const QString html = report();
+        const qsizetype list = html.indexOf(QStringLiteral("<ul class=\"data-warnings\">"));
+        EXPECT_EQ(list >= 0, html.contains(QStringLiteral("<b>Check before deciding:</b>")));
+        return list < 0 ? QString() : html.mid(list, html.indexOf(QStringLiteral("</ul>"), list) - list);
+    };
+    setInputs([&] {
+        val("ExploitationIn", "financial_aspects_apply_subsidy")->setAsBoolean(true);
+        val("ExploitationIn", "financial_aspects_country")->setAsInteger(2);
+    });
+    // The reference rules carry no dates.
+    EXPECT_TRUE(summaryWarnings().contains(QStringLiteral("carry no dates or source")));
+    TDataObj* ger = fProject->projectSub()->getSubObjWithXML(q("SubsidyGermany"));
+    const QString today = GetNow().date().toString(Qt::ISODate);
+    for (const char* xml : {"SubValidFrom", "SubSourceRetrieved"})
+        ger->getValueWithXML(q(xml))->setAsString(today);
+    ger->getValueWithXML(q("SubSourceTitle"))->setAsString(QStringLiteral("EEG <2030> & more"));
+    setInputs([&] { val("ExploitationIn", "CommissioningYear")->setAsInteger(GetNow().date().year() - 1); });
+    const QString notValid = summaryWarnings();
+    EXPECT_TRUE(notValid.contains(QStringLiteral("not to a plant commissioned in ") +
+                                  QString::number(GetNow().date().year() - 1)))
+        << notValid.toStdString();
+    setInputs([&] { val("ExploitationIn", "CommissioningYear")->setAsInteger(GetNow().date().year() + 1); });
+    EXPECT_TRUE(summaryWarnings().isEmpty());
 }
 
 TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {

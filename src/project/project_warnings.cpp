@@ -1,0 +1,222 @@
+#include "project_warnings.h"
+
+#include "project.h"
+#include "project_schema.h"
+
+#include "datavalue.h"
+#include "scopedstate.h"
+#include "translate.h"
+#include "utils.h"
+
+#include <QRegularExpression>
+
+#include <array>
+
+namespace fmx {
+
+namespace {
+
+struct TSchemeCountry {
+    int country; // financial_aspects_country
+    int32_t* def;
+    const char* name;
+};
+const std::array<TSchemeCountry, 7> kSchemes{{{2, &defSubsidyGermany, "Germany"},
+                                              {3, &defSubsidyNetherlands, "Netherlands"},
+                                              {4, &defSubsidyFlanders, "Flanders"},
+                                              {5, &defSubsidyWallons, "Wallons"},
+                                              {6, &defSubsidyPoland, "Poland"},
+                                              {7, &defSubsidyItaly, "Italy"},
+                                              {8, &defSubsidyEstonia, "Estonia"}}};
+
+const QString kUndated = QStringLiteral(
+    "The subsidy rules \"%1\" used for %2 carry no dates or source, so nobody can tell which year they "
+    "describe. Check the tariff before deciding.");
+const QString kStale = QStringLiteral(
+    "The subsidy rules used for %1 were taken from their source on %2, more than 12 months ago; the "
+    "scheme may have changed since. Check the tariff before deciding.");
+const QString kNotValid =
+    QStringLiteral("The subsidy rules used for %1 apply to plants commissioned from %2 to %3, not to a plant "
+                   "commissioned in %4. Check the tariff before deciding.");
+const QString kNotValidOpen = QStringLiteral(
+    "The subsidy rules used for %1 apply to plants commissioned from %2 on, not to a plant commissioned "
+    "in %3. Check the tariff before deciding.");
+const QString kBadDate =
+    QStringLiteral("%1: \"%2\" of %3 is not a date (write year-month-day, e.g. 2024-01-31)");
+const QString kToBeforeFrom = QStringLiteral("%1: the rules are valid to %2, before they are valid from %3");
+const QString kNoSource =
+    QStringLiteral("%1: the rules are dated but name no source (title or address, and the date retrieved)");
+
+QString text(TDataObj* obj, int32_t valID) {
+    TAbstractDataValue* v = obj ? obj->getValueWithID(valID) : nullptr;
+    return v ? v->getAsString().trimmed() : QString();
+}
+
+QString isoText(const QDate& d) {
+    return d.toString(Qt::ISODate);
+}
+
+} // namespace
+
+std::optional<QDate> parseIsoDate(const QString& text) {
+    static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QString t = text.trimmed();
+    if (!shape.match(t).hasMatch()) return std::nullopt;
+    const QDate d = QDate::fromString(t, Qt::ISODate);
+    if (!d.isValid()) return std::nullopt;
+    return d;
+}
+
+bool TSchemeDates::validForYear(int year) const {
+    if (!dated()) return false;
+    if (fValidFrom > QDate(year, 12, 31)) return false;
+    return !fValidTo.isValid() || fValidTo >= QDate(year, 1, 1);
+}
+
+TSchemeDates schemeDates(TDataObj* country) {
+    TSchemeDates d;
+    d.fValidFrom = parseIsoDate(text(country, valSubValidFrom)).value_or(QDate());
+    d.fValidTo = parseIsoDate(text(country, valSubValidTo)).value_or(QDate());
+    d.fRetrieved = parseIsoDate(text(country, valSubSourceRetrieved)).value_or(QDate());
+    d.fAddress = text(country, valSubSourceAddress);
+    d.fTitle = text(country, valSubSourceTitle);
+    return d;
+}
+
+QString ruleDatesProblem(TProjectSubsidy& rules) {
+    for (const TSchemeCountry& s : kSchemes) {
+        TDataObj* country = rules.getSubObjWithDefID(*s.def);
+        if (!country) continue;
+        const QString name = tl(QString::fromLatin1(s.name));
+        for (int32_t id : {valSubValidFrom, valSubValidTo, valSubSourceRetrieved}) {
+            const QString t = text(country, id);
+            if (!t.isEmpty() && !parseIsoDate(t))
+                return tl(kBadDate).arg(name, t, country->getValueWithID(id)->Definition()->DisplayName());
+        }
+        const TSchemeDates d = schemeDates(country);
+        if (!d.dated()) {
+            if (d.fValidTo.isValid())
+                return tl(kBadDate).arg(
+                    name, QString(), country->getValueWithID(valSubValidFrom)->Definition()->DisplayName());
+            continue;
+        }
+        if (d.fValidTo.isValid() && d.fValidTo < d.fValidFrom)
+            return tl(kToBeforeFrom).arg(name, isoText(d.fValidTo), isoText(d.fValidFrom));
+        if ((d.fTitle.isEmpty() && d.fAddress.isEmpty()) || !d.fRetrieved.isValid())
+            return tl(kNoSource).arg(name);
+    }
+    return QString();
+}
+
+TRulesSummary rulesSummary(TProjectSubsidy& rules) {
+    TRulesSummary out;
+    out.fVersion = text(&rules, valSubRulesVersion);
+    for (const TSchemeCountry& s : kSchemes) {
+        TDataObj* country = rules.getSubObjWithDefID(*s.def);
+        if (!country) continue;
+        ++out.fSchemes;
+        const TSchemeDates d = schemeDates(country);
+        if (!d.dated()) continue;
+        ++out.fDated;
+        if (!out.fFrom.isValid() || d.fValidFrom < out.fFrom) out.fFrom = d.fValidFrom;
+        if (!d.fValidTo.isValid())
+            out.fOpenEnd = true;
+        else if (!out.fTo.isValid() || d.fValidTo > out.fTo)
+            out.fTo = d.fValidTo;
+        if (d.fRetrieved.isValid() && (!out.fRetrieved.isValid() || d.fRetrieved < out.fRetrieved))
+            out.fRetrieved = d.fRetrieved;
+    }
+    return out;
+}
+
+QString rulesSummaryText(const TRulesSummary& s) {
+    QStringList parts;
+    if (!s.fVersion.isEmpty()) parts << tl(QStringLiteral("version %1")).arg(s.fVersion);
+    if (s.fDated == 0) {
+        parts << tl(QStringLiteral("undated"));
+        return parts.join(QStringLiteral("; "));
+    }
+    parts << (s.fOpenEnd || !s.fTo.isValid()
+                  ? tl(QStringLiteral("valid from %1")).arg(isoText(s.fFrom))
+                  : tl(QStringLiteral("valid %1 to %2")).arg(isoText(s.fFrom), isoText(s.fTo)));
+    if (s.fRetrieved.isValid()) parts << tl(QStringLiteral("retrieved %1")).arg(isoText(s.fRetrieved));
+    if (s.fDated < s.fSchemes) parts << tl(QStringLiteral("partly undated"));
+    return parts.join(QStringLiteral("; "));
+}
+
+int commissioningYear(TProject& project) {
+    TDataObj* exploitation = project.getSubObjWithDefID(defExploitationIn);
+    const int year = exploitation ? exploitation->getValueWithID(valCommissioningYear)->getAsInteger() : 0;
+    return year > 0 ? year : GetNow().date().year() + 1;
+}
+
+void setDefaultCommissioningYear(TProject& project) {
+    TDataObj* exploitation = project.getSubObjWithDefID(defExploitationIn);
+    if (!exploitation) return;
+    TAbstractDataValue* v = exploitation->getValueWithID(valCommissioningYear);
+    if (v->getAsInteger() > 0) return;
+    // Filling in a default is no edit: it makes no calculation due.
+    TBusySyncScope sync(*exploitation);
+    v->setAsInteger(commissioningYear(project));
+}
+
+std::vector<TProjectWarning> dataWarnings(TProject& project) {
+    return dataWarnings(project, GetNow().date());
+}
+
+std::vector<TProjectWarning> dataWarnings(TProject& project, const QDate& today) {
+    std::vector<TProjectWarning> out;
+    TDataObj* exploitation = project.getSubObjWithDefID(defExploitationIn);
+    TProjectSubsidy* rules = project.projectSub();
+    if (!exploitation || !rules) return out;
+    if (exploitation->getValueWithID(valfinancial_aspects_apply_subsidy)->getAsInteger() != kEnumYes)
+        return out;
+    const int countryID = exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger();
+    for (const TSchemeCountry& s : kSchemes) {
+        if (s.country != countryID) continue;
+        const QString name = tl(QString::fromLatin1(s.name));
+        const TSchemeDates d = schemeDates(rules->getSubObjWithDefID(*s.def));
+        if (!d.dated()) {
+            out.push_back(
+                {QStringLiteral("rules-undated"), QStringLiteral("note"),
+                 tl(kUndated).arg(project.getValueWithID(valSubsidyFileName)->getAsString(), name)});
+            break;
+        }
+        const int year = commissioningYear(project);
+        if (!d.validForYear(year)) {
+            const QString t =
+                d.fValidTo.isValid()
+                    ? tl(kNotValid).arg(name, isoText(d.fValidFrom), isoText(d.fValidTo)).arg(year)
+                    : tl(kNotValidOpen).arg(name, isoText(d.fValidFrom)).arg(year);
+            out.push_back({QStringLiteral("rules-not-valid"), QStringLiteral("warning"), t});
+        }
+        if (!d.fRetrieved.isValid() || d.fRetrieved < today.addMonths(-kStaleMonths))
+            out.push_back(
+                {QStringLiteral("rules-stale"), QStringLiteral("warning"),
+                 tl(kStale).arg(name, d.fRetrieved.isValid() ? isoText(d.fRetrieved)
+                                                             : tl(QStringLiteral("an unknown date")))});
+        break;
+    }
+    return out;
+}
+
+QStringList projectWarningTexts() {
+    QStringList texts = {kUndated,
+                         kStale,
+                         kNotValid,
+                         kNotValidOpen,
+                         kBadDate,
+                         kToBeforeFrom,
+                         kNoSource,
+                         QStringLiteral("an unknown date"),
+                         QStringLiteral("Check before deciding:"),
+                         QStringLiteral("\"%1\" is not a date: write it as year-month-day, e.g. 2024-01-31")};
+    texts << QStringLiteral("version %1") << QStringLiteral("undated") << QStringLiteral("valid from %1")
+          << QStringLiteral("valid %1 to %2") << QStringLiteral("retrieved %1")
+          << QStringLiteral("partly undated");
+    for (const TSchemeCountry& s : kSchemes)
+        texts << QString::fromLatin1(s.name);
+    return texts;
+}
+
+} // namespace fmx
