@@ -117,11 +117,14 @@ TEST_F(EngineTest, DutchSubsidyLastsItsYearsOnNetProduction) {
     EXPECT_NEAR(run.R1.Esubs, run.Eel_kWh - run.elecUse_kWh[kCaseCHP], 1e-6);
     EXPECT_EQ(run.R1.RELSubs, 0.08);
     EXPECT_EQ(run.R4.RELSubs, 0.3);
+    // The heat premium rides on the heat sold, for the same years.
+    EXPECT_EQ(run.R5.RELSubs, 6);
+    EXPECT_EQ(run.R5.Esubs, run.heatSold_MJ);
     for (int y = 1; y <= 20; ++y) {
         EXPECT_EQ(run.R1.CFsubs[static_cast<size_t>(y - 1)], y <= 12 ? 1 : 0);
         EXPECT_EQ(run.R4.CFsubs[static_cast<size_t>(y - 1)], y <= 12 ? 1 : 0);
+        EXPECT_EQ(run.R5.CFsubs[static_cast<size_t>(y - 1)], y <= 12 ? 1 : 0);
     }
-    EXPECT_EQ(run.R5.CFsubs[15], 1);
 }
 
 TEST_F(EngineTest, FlemishCertificatesCountTheHeatSoldInKWh) {
