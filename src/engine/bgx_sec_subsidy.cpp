@@ -106,7 +106,9 @@ void BGXRun::buildStreams() {
         const double b = P <= S.SubGerAUL ? 0 : (P <= S.SubGerBUL ? 1 - a : (S.SubGerBUL - S.SubGerAUL) / P);
         const double c =
             P <= S.SubGerBUL ? 0 : (P <= S.SubGerCUL ? 1 - a - b : (S.SubGerCUL - S.SubGerBUL) / P);
-        const double d = P <= S.SubGerCUL ? 0 : 1 - a - b - c;
+        // Band D ends at its upper limit: power above it earns no tariff.
+        const double d =
+            P <= S.SubGerCUL ? 0 : (P <= S.SubGerDUL ? 1 - a - b - c : (S.SubGerDUL - S.SubGerCUL) / P);
         const double f = ConvBool(UD.subgerapplyformaldehyde), m = ConvBool(UD.subgerapplymanure),
                      r = ConvBool(UD.subgerapplyresidue), i = ConvBool(UD.subgerapplyinnovative);
         const double feeA = S.SubGerABasicFee + f * S.SubGerAFormaldehyde + S.SubGerANawaro +
@@ -176,9 +178,12 @@ void BGXRun::buildStreams() {
                  (heatSold_MJ / E_MJ) / etaEl * (S.SubWalCCO2ref / S.SubWalCThref) - r / etaEl) /
                 (S.SubWalCCO2ref / S.SubWalCEref);
         setStream(R1, elecFlags(S.SubWalApply), k * UD.subwalgreenprice / 1000, Eel - U1);
+        // The certificate price changes by its escalation each year, as the Flemish and Polish
+        // certificate prices do; the rate falls to the correction after the full-rate period.
         for (int y = 1; y <= kBGXOperatingYears; ++y)
             R1.CFsubs[static_cast<size_t>(y - 1)] =
-                y <= S.SubWalT100 ? 1 : (y <= S.SubWalTTotal ? S.SubWalCCorrGC / 100 : 0);
+                std::pow(1 + UD.subwalgreenesc / 100, y - 1) *
+                (y <= S.SubWalT100 ? 1 : (y <= S.SubWalTTotal ? S.SubWalCCorrGC / 100 : 0));
         setStream(R2, elecFlags(S.SubWalApply), 0, (1 - s2) * Eel - U2);
         setStream(R3, thermFlags(S.SubWalApply), 0, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubWalApply), 0, Q4_Nm3);
