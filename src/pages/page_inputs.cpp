@@ -277,7 +277,8 @@ TfrmStorageIn::TfrmStorageIn() : TDeclaredPage(declText("TfrmStorageIn"), storag
     note->setWordWrap(true);
     note->setStyleSheet(QStringLiteral("color: #b00000;"));
     note->setVisible(false);
-    fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 1, note);
+    // Below the storage tables, above the exploitation overview and the closing stretch.
+    fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 2, note);
 }
 
 void TfrmStorageIn::updateDisplay() {

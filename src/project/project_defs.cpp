@@ -344,11 +344,23 @@ const TComponentExtra kComponentExtras[] = {
      "here to the feed-in pressure."},
 };
 
+const char* const kUnusedCoefficientNote =
+    "Note: Coefficient kept from the published dataset of component costs; the cost curve of this "
+    "component in the calculation does not use it, so it changes no figure.";
+
 struct TNoteOverride {
     const char* xml;
     const char* note;
 };
 const TNoteOverride kComponentNotes[] = {
+    {"AdmC11_GasNetwork", kUnusedCoefficientNote},
+    {"AdmC12_BoilerA", kUnusedCoefficientNote},
+    {"AdmC12_BoilerB", kUnusedCoefficientNote},
+    {"AdmC12_BoilerC", kUnusedCoefficientNote},
+    {"AdmC12_Sep", kUnusedCoefficientNote},
+    {"AdmC3_Trench", kUnusedCoefficientNote},
+    {"AdmC3_Upgrade_a", kUnusedCoefficientNote},
+    {"AdmC3_Upgrade_b", kUnusedCoefficientNote},
     {"AdmC1_PERadvise", "Note: Total advice and permits costs = Advise_C1 + Advise_C2*Investment_subtotal "},
     {"AdmC1_PERinspection", "Note: Total percentage over investment needed for inspection = inspection_C1 + "
                             "Inspection_C2*Total_biomass_input"},

@@ -44,7 +44,8 @@ protected:
     }
     static double out(TProject& p, const char* xml) {
         for (const char* obj : {"BiomassOut", "InstallationOut", "ExploitationOut"})
-            if (TAbstractDataValue* v = findObjectByPath(&p, QLatin1String(obj))->getValueWithXML(QLatin1String(xml)))
+            if (TAbstractDataValue* v =
+                    findObjectByPath(&p, QLatin1String(obj))->getValueWithXML(QLatin1String(xml)))
                 return v->getAsFloat();
         ADD_FAILURE() << "no output " << xml;
         return 0;
@@ -122,12 +123,12 @@ TEST_F(TemplateInputsTest, WalloonCertificatePriceEscalates) {
     // 153,009.81 EUR of green certificates a year for 15 years at the shipped escalation of 0 %.
     ASSERT_NEAR(yearSubsidy(*p, "finance_chp", 1), 153009.81, 0.01);
     ASSERT_NEAR(yearSubsidy(*p, "finance_chp", 10), 153009.81, 0.01);
-    // 3 % a year: year 2 earns 153,009.81 x 1.03 = 157,600.10 EUR, year 10 x 1.03^9 = 199,644.03 EUR.
+    // 3 % a year: year 2 earns 153,009.81 x 1.03 = 157,600.10 EUR, year 10 x 1.03^9 = 199,643.09 EUR.
     set(*p, "SubsidyIn.SubWalGreenEsc", "3");
     EXPECT_NEAR(yearSubsidy(*p, "finance_chp", 1), 153009.81, 0.01);
     EXPECT_NEAR(out(*p, "in_subsidy_electricity_chp"), 153009.81, 0.01);
     EXPECT_NEAR(yearSubsidy(*p, "finance_chp", 2), 157600.10, 0.01);
-    EXPECT_NEAR(yearSubsidy(*p, "finance_chp", 10), 199644.03, 0.01);
+    EXPECT_NEAR(yearSubsidy(*p, "finance_chp", 10), 199643.09, 0.01);
 }
 
 TEST_F(TemplateInputsTest, DigestateUsedOnTheFarmIsNotExported) {
@@ -147,7 +148,8 @@ TEST_F(TemplateInputsTest, DigestateUsedOnTheFarmIsNotExported) {
     for (const Case& c : cases) {
         set(*p, "StorageIn.Dig_Muselocal", c.used);
         for (const char* k : {"chp", "chp_heat", "biomethane", "b_ext_heat"})
-            EXPECT_NEAR(out(*p, (std::string("out_digested_biomass_output_") + k).c_str()), c.exportCost, 0.01)
+            EXPECT_NEAR(out(*p, (std::string("out_digested_biomass_output_") + k).c_str()), c.exportCost,
+                        0.01)
                 << c.used << " " << k;
         EXPECT_EQ(out(*p, "Dig_Mproduced"), digestate_t) << "the farm's use leaves the production as it is";
     }
@@ -188,8 +190,15 @@ const std::map<std::string, std::string> kNoEffect = {
      "the upgrading cost curve has no such term; the calculation does not read it"},
     {"AdminVars.AdmComponentsDatabase.AdmC3_Upgrade_b",
      "the upgrading cost curve has no such term; the calculation does not read it"},
-    {"AdminVars.AdmMaxPaybackPeriod",
-     "read by the report's conclusion only, not by the calculation"},
+    {"AdminVars.AdmComponentsDatabase.AdmBY_Polyester",
+     "only for liquid co-substrates in a plastic tank, which no template has"},
+    {"AdminVars.AdmComponentsDatabase.AdmC1_Polyester",
+     "only for liquid co-substrates in a plastic tank, which no template has"},
+    {"AdminVars.AdmComponentsDatabase.AdmC2_Polyester",
+     "only for liquid co-substrates in a plastic tank, which no template has"},
+    {"AdminVars.AdmComponentsDatabase.AdmC3_Polyester",
+     "only for liquid co-substrates in a plastic tank, which no template has"},
+    {"AdminVars.AdmMaxPaybackPeriod", "read by the report's conclusion only, not by the calculation"},
     {"AdminVars.AdmRAT_RO_eff_K",
      "treatment efficiency shown for reference; the calculation does not split the nutrients"},
     {"AdminVars.AdmRAT_RO_eff_Nmin",
@@ -252,12 +261,10 @@ const std::map<std::string, std::string> kNoEffect = {
      "the biomass page turns a number of animals into tons with it; the calculation reads the tons"},
     {"AdminVars.AdmTEMPthermophilic",
      "every digester is heated to the mesophilic temperature: thermophilic operation is not applied"},
-    {"EnergyIn.Apply_buyheat",
-     "kept with the project; the case with a heat supplier always buys its heat"},
-    {"EnergyIn.Lbuyheat",
-     "kept with the project; the bought heat is priced per GJ, without a pipe"},
-    {"ExploitationIn.subsidy_perpayment3",
-     "the third payment falls at the end of the construction period (100 %) in every template, so it bears no interest"},
+    {"EnergyIn.Apply_buyheat", "kept with the project; the case with a heat supplier always buys its heat"},
+    {"EnergyIn.Lbuyheat", "kept with the project; the bought heat is priced per GJ, without a pipe"},
+    {"ExploitationIn.subsidy_perpayment3", "the third payment falls at the end of the construction period "
+                                           "(100 %) in every template, so it bears no interest"},
     {"Rules.SubsidyEstonia.SubEstApply.SubApplyBiomethCompl",
      "the scheme pays no biomethane premium that could include the market price"},
     {"Rules.SubsidyEstonia.SubEstApply.SubApplyThermCompl",
@@ -266,20 +273,16 @@ const std::map<std::string, std::string> kNoEffect = {
      "the scheme pays no biomethane premium that could include the market price"},
     {"Rules.SubsidyFlanders.SubFlaApply.SubApplyThermCompl",
      "the scheme pays no heat premium that could include the market price"},
-    {"Rules.SubsidyGermany.SubGerALL",
-     "the bands follow from the upper limits"},
+    {"Rules.SubsidyGermany.SubGerALL", "the bands follow from the upper limits"},
     {"Rules.SubsidyGermany.SubGerApply.SubApplyBiomethCompl",
      "the scheme pays no biomethane premium that could include the market price"},
     {"Rules.SubsidyGermany.SubGerApply.SubApplyThermCompl",
      "the scheme pays no heat premium that could include the market price"},
-    {"Rules.SubsidyGermany.SubGerBLL",
-     "the bands follow from the upper limits"},
-    {"Rules.SubsidyGermany.SubGerCLL",
-     "the bands follow from the upper limits"},
-    {"Rules.SubsidyGermany.SubGerDLL",
-     "the bands follow from the upper limits"},
-    {"Rules.SubsidyGermany.SubGerDUL",
-     "counts only above 10,000 kW average power, beyond every template and variant (the engine tests cover it)"},
+    {"Rules.SubsidyGermany.SubGerBLL", "the bands follow from the upper limits"},
+    {"Rules.SubsidyGermany.SubGerCLL", "the bands follow from the upper limits"},
+    {"Rules.SubsidyGermany.SubGerDLL", "the bands follow from the upper limits"},
+    {"Rules.SubsidyGermany.SubGerDUL", "counts only above 10,000 kW average power, beyond every template and "
+                                       "variant (the engine tests cover it)"},
     {"Rules.SubsidyItaly.SubItaApply.SubApplyBiomethCompl",
      "the scheme pays no biomethane premium that could include the market price"},
     {"Rules.SubsidyItaly.SubItaApply.SubApplyThermCompl",
@@ -290,36 +293,33 @@ const std::map<std::string, std::string> kNoEffect = {
      "the Dutch heat-use bands are kept in the rule file; the calculation does not read them"},
     {"Rules.SubsidyNetherlands.SubNetList[].SubNetULMJ",
      "the Dutch heat-use bands are kept in the rule file; the calculation does not read them"},
+    {"Rules.SubsidyPoland.SubPolCritViolet",
+     "the plants' primary energy saving (about 35 %) lies far above the limit of 10 %, halved or doubled"},
     {"Rules.SubsidyPoland.SubPolApply.SubApplyThermCompl",
      "the scheme pays no heat premium that could include the market price"},
     {"Rules.SubsidyWallons.SubWalApply.SubApplyBiomethCompl",
      "the scheme pays no biomethane premium that could include the market price"},
     {"Rules.SubsidyWallons.SubWalApply.SubApplyThermCompl",
      "the scheme pays no heat premium that could include the market price"},
-    {"Rules.SubsidyWallons.SubWalCCorrGC",
-     "the shipped rules pay the full rate for the whole period (T100 = TTotal), so the reduced rate never applies"},
+    {"Rules.SubsidyWallons.SubWalCCorrGC", "the shipped rules pay the full rate for the whole period (T100 = "
+                                           "TTotal), so the reduced rate never applies"},
     {"Rules.SubsidyWallons.SubWalT100",
      "with the shipped correction of 100 % the reduced rate equals the full rate"},
-    {"Rules.SubsidyWallons.SubWalTTotal",
-     "ends the certificates only when longer than the full-rate period of 15 years, beyond the projection when doubled"},
-    {"StorageIn.Cosub_sol_StorType_user",
-     "only one kind of storage (a trench) is offered"},
-    {"StorageIn.Man_sol_StorType_user",
-     "only one kind of storage (a trench) is offered"},
-    {"StorageIn.ThickDriedFrac_StorType_user",
-     "only one kind of storage (a trench) is offered"},
-    {"StorageIn.ThickFrac_StorType_user",
-     "only one kind of storage (a trench) is offered"},
-    {"SubsidyIn.SubPolInv",
-     "the fixed grant counts only when larger than the percentage grant, which is far larger in the Polish plants"},
+    {"Rules.SubsidyWallons.SubWalTTotal", "ends the certificates only when longer than the full-rate period "
+                                          "of 15 years, beyond the projection when doubled"},
+    {"StorageIn.Cosub_sol_StorType_user", "only one kind of storage (a trench) is offered"},
+    {"StorageIn.Man_sol_StorType_user", "only one kind of storage (a trench) is offered"},
+    {"StorageIn.ThickDriedFrac_StorType_user", "only one kind of storage (a trench) is offered"},
+    {"StorageIn.ThickFrac_StorType_user", "only one kind of storage (a trench) is offered"},
+    {"SubsidyIn.SubPolInv", "the fixed grant counts only when larger than the percentage grant, which is far "
+                            "larger in the Polish plants"},
     {"SubsidyIn.SubUserBiomethane",
      "kept with the project; the calculation uses the schemes of the subsidy rules"},
     {"SubsidyIn.SubUserElec1",
      "kept with the project; the calculation uses the schemes of the subsidy rules"},
     {"SubsidyIn.SubUserElec2",
      "kept with the project; the calculation uses the schemes of the subsidy rules"},
-    {"SubsidyIn.SubUserHeat",
-     "kept with the project; the calculation uses the schemes of the subsidy rules"},
+    {"SubsidyIn.SubUserHeat", "kept with the project; the calculation uses the schemes of the subsidy rules"},
 };
 
 struct TInput {
@@ -344,7 +344,8 @@ void collectInputs(TDataObj* obj, const QString& path, std::map<std::string, TIn
     for (int l = 0; l < obj->ListCount(); ++l) {
         TDataObjList* list = obj->list(l);
         for (int i = 0; i < list->objCount(); ++i)
-            collectInputs(list->obj(i), path + QLatin1Char('.') + list->Definition()->XMLName() + QStringLiteral("[]"),
+            collectInputs(list->obj(i),
+                          path + QLatin1Char('.') + list->Definition()->XMLName() + QStringLiteral("[]"),
                           inputs);
     }
 }
@@ -357,7 +358,8 @@ std::map<std::string, TInput> inputsOf(TProject& p) {
     // The rules' schemes; the root's own values are the file's bookkeeping.
     TDataObj* rules = p.projectSub();
     for (int i = 0; i < rules->objCount(); ++i)
-        collectInputs(rules->obj(i), QStringLiteral("Rules.") + rules->obj(i)->Definition()->XMLName(), inputs);
+        collectInputs(rules->obj(i), QStringLiteral("Rules.") + rules->obj(i)->Definition()->XMLName(),
+                      inputs);
     return inputs;
 }
 
@@ -367,7 +369,8 @@ void collectOutputs(TDataObj* obj, std::vector<double>& out) {
         const TDataValueType t = v->Definition()->ValueType();
         // DummyCalc counts the runs; it is no figure.
         if (v->Definition()->InternalID() == valDummyCalc) continue;
-        if (t == dvtFloat || t == dvtFloat0 || t == dvtFloat1 || t == dvtFloat2) out.push_back(v->getAsFloat());
+        if (t == dvtFloat || t == dvtFloat0 || t == dvtFloat1 || t == dvtFloat2)
+            out.push_back(v->getAsFloat());
     }
     for (int i = 0; i < obj->objCount(); ++i)
         collectOutputs(obj->obj(i), out);
@@ -478,17 +481,27 @@ TEST_F(TemplateInputsTest, EveryInputChangesAnOutputOrIsOnTheReviewedList) {
         std::vector<std::pair<const char*, const char*>> edits;
     };
     const std::vector<std::pair<const char*, const char*>> exportCosts = {
-        {"ExploitationIn.biomass_relcost_dig", "3"},      {"ExploitationIn.biomass_relcost_thickfrac", "3"},
-        {"ExploitationIn.biomass_relcost_liqfrac", "3"},  {"ExploitationIn.biomass_relcost_thickdriedfrac", "3"},
-        {"ExploitationIn.biomass_relcost_retuf", "3"},    {"ExploitationIn.biomass_relcost_retro", "3"},
+        {"ExploitationIn.biomass_relcost_dig", "3"},
+        {"ExploitationIn.biomass_relcost_thickfrac", "3"},
+        {"ExploitationIn.biomass_relcost_liqfrac", "3"},
+        {"ExploitationIn.biomass_relcost_thickdriedfrac", "3"},
+        {"ExploitationIn.biomass_relcost_retuf", "3"},
+        {"ExploitationIn.biomass_relcost_retro", "3"},
         {"ExploitationIn.biomass_relcost_water", "3"}};
     std::vector<Context> contexts = {
-        {"Default project template", {}}, {"NL project template", {}}, {"DE project template", {}},
-        {"FR project template", {}},      {"IT project template", {}}, {"PL project template", {}},
-        {"ET project template", {}},      {"UK project template", {}}, {"US project template", {}},
+        {"Default project template", {}},
+        {"NL project template", {}},
+        {"DE project template", {}},
+        {"FR project template", {}},
+        {"IT project template", {}},
+        {"PL project template", {}},
+        {"ET project template", {}},
+        {"UK project template", {}},
+        {"US project template", {}},
         // A Dutch heat premium, the Estonian conditions, a large Italian plant.
         {"NL project template", {{"SubsidyIn.SubNetHeat", "5"}}},
-        {"ET project template", {{"SubsidyIn.SubEstApplyYoung", "Yes"}, {"SubsidyIn.SubEstApplyLessFavArea", "Yes"}}},
+        {"ET project template",
+         {{"SubsidyIn.SubEstApplyYoung", "Yes"}, {"SubsidyIn.SubEstApplyLessFavArea", "Yes"}}},
         {"IT project template", {{"BiomassIn.SubstrateManureList[1].Msub_i", "60000"}}},
         // A German plant above 5,000 kW average power with every bonus.
         {"Default project template",
@@ -520,12 +533,15 @@ TEST_F(TemplateInputsTest, EveryInputChangesAnOutputOrIsOnTheReviewedList) {
           {"BiomassIn.Digester_type", "Plugflow"},
           {"EnergyIn.Apply_doubleconnect_elec", "No"},
           {"StorageIn.Man_liq_StorType_user", "Bag"},
+          {"StorageIn.Dig_StorType_user", "Stainless steel"},
           {"StorageIn.Cosub_liq_StorType_user", "Plastic"},
           {"BiomassIn.SubstrateManureList[1].Msub_i", "40000"},
           {"BiomassIn.SubstrateCosubList[1].Msub_i", "20000"},
           {"ExploitationIn.financial_aspects_country", "Poland"},
           {"SubsidyIn.SubPolVioletPrice", "60"},
           {"SubsidyIn.SubPolVioletDuration", "15"},
+          {"SubsidyIn.SubPolYellowPrice", "40"},
+          {"SubsidyIn.SubPolYellowDuration", "15"},
           {"SubsidyIn.SubPolBrownPrice", "100"},
           {"SubsidyIn.SubPolBrownDuration", "15"}}},
     };
@@ -559,7 +575,8 @@ TEST_F(TemplateInputsTest, EveryInputChangesAnOutputOrIsOnTheReviewedList) {
         if (!kNoEffect.count(key)) unexplained += "\n  " + key;
     for (const auto& [key, reason] : kNoEffect)
         if (!candidates.count(key)) stale += "\n  " + key;
-    EXPECT_TRUE(unexplained.empty()) << "inputs that change no output and are not on the list:" << unexplained;
+    EXPECT_TRUE(unexplained.empty()) << "inputs that change no output and are not on the list:"
+                                     << unexplained;
     EXPECT_TRUE(stale.empty()) << "on the list, but they change an output:" << stale;
 }
 

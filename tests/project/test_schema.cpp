@@ -53,10 +53,10 @@ QStringList xmlNamesOfValues(TDataObj* obj, int frameworkValues) {
 
 } // namespace
 
-TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd752Values) {
+TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd759Values) {
     EXPECT_EQ(dmData->numObjDefs() - frameworkObjs, 44);
     EXPECT_EQ(dmData->numListDefs() - frameworkLists, 8);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 752);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 759);
     // Every XML name is unique within its kind (a lookup by name asserts on duplicates).
     for (int i = frameworkValues; i < dmData->numValDefs(); ++i) {
         TDataValueDef* d = dmData->FindValueDefWithID(dmData->valDefID(i));
@@ -73,7 +73,7 @@ TEST_F(ProjectTest, SchemaCanBeDeclaredAgainIntoAFreshRegistry) {
     reg = TdmData::create();
     dmProjectCreateDefs();
     EXPECT_EQ(valtrt_user, firstTrt);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 752);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 759);
     EXPECT_EQ(newProject()->getSubObjWithXML(QStringLiteral("BiomassIn"))->ValueCount(), 2);
 }
 
@@ -132,7 +132,7 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
         {"SubsidyIn", 38, "SubUserElec1", "SubEstApplyLessFavArea"},
         {"CashflowIn", 6, "PERescEnergy", "Tcashflow"},
         {"BiomassOut", 22, "Biomass_total_input_m3", "Mineralised_nitrogen"},
-        {"InstallationOut", 137, "Digester", "Total_Biomethane_ext_heat"},
+        {"InstallationOut", 144, "Digester", "Total_Biomethane_ext_heat"},
         {"ExploitationOut", 74, "chp_investment", "simply_payback_time_b_ext_heat"},
     };
     for (const auto& g : groups) {
