@@ -419,6 +419,9 @@ struct TBGXUserData {
     double liq_cosubstrates = 0, sol_cosubstrates = 0, liq_manure = 0, sol_manure = 0, Digestate = 0,
            Thick_fraction = 0, Liq_fraction = 0, dried_thick_fraction = 0, retentate_UF = 0, retentate_RO = 0,
            water = 0;
+    // Yearly quantity of each output stream, t/year; 0 for a stream the chosen treatment does not make.
+    double Dig_Mproduced = 0, ThickFrac_Mproduced = 0, LiqFrac_Mproduced = 0, ThickDriedFrac_Mproduced = 0,
+           retUF_Mproduced = 0, retRO_Mproduced = 0, Water_Mproduced = 0;
     double number_engine = 0; // not written by the calculation
     double Pchp_el = 0, PEReff_chp_elec = 0, PEReff_chp_therm = 0;
     double INVsystem_chp_tpersonnel = 0;

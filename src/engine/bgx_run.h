@@ -83,7 +83,8 @@ public:
     std::array<double, kInStreamCount> inVolume_m3{}; // yearly volume per input stream
     std::array<double, kInStreamCount> inNeed_m3{};   // new storage to build
     std::array<double, kOutStreamCount> outQty_t{};   // D, T, L, DT, U, R, W
-    std::array<double, kOutStreamCount> exported_t{}; // leaving the farm per year
+    std::array<double, kOutStreamCount> produced_t{}; // per year, 0 for a stream the treatment lacks
+    std::array<double, kOutStreamCount> exported_t{}; // leaving the farm per year: produced less local use
     std::array<double, kOutStreamCount> outStorage_m3{};
     double Vsp_m3 = 0, Vc_m3 = 0; // tank volumes for stirring: steel or plastic, concrete
     double Vdig_m3 = 0;

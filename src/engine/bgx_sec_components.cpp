@@ -408,6 +408,13 @@ void BGXRun::outputsAndInvestment() {
     UD.retentate_UF = outStorage_m3[kRetentateUF];
     UD.retentate_RO = outStorage_m3[kRetentateRO];
     UD.water = outStorage_m3[kWater];
+    UD.Dig_Mproduced = produced_t[kDigestate];
+    UD.ThickFrac_Mproduced = produced_t[kThickFrac];
+    UD.LiqFrac_Mproduced = produced_t[kLiqFrac];
+    UD.ThickDriedFrac_Mproduced = produced_t[kThickDriedFrac];
+    UD.retUF_Mproduced = produced_t[kRetentateUF];
+    UD.retRO_Mproduced = produced_t[kRetentateRO];
+    UD.Water_Mproduced = produced_t[kWater];
 
     UD.n_engine = nEngines;
     UD.Pchp_el = Pe_kW;

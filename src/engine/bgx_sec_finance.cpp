@@ -47,11 +47,12 @@ double grow(int y, int n, double first, double escPct, double prev) {
     return (1 + escPct / 100) * prev;
 }
 
-// Subsidy revenue of operating year y; gEnergy and gInfl are the escalations (1 + e/100)^(y - 1).
+// Subsidy revenue of operating year y; gEnergy is the energy price escalation (1 + e/100)^(y - 1).
 // Where the subsidy price includes the market price, the market value is deducted, but a subsidy
 // never turns into a charge: once its period has ended, or when the market price has risen above
-// it, it is 0 and the energy is simply sold, as in the first year.
-double subsidyRevenue(const TBGXFinanceArgs& a, int y, double gEnergy, double gInfl) {
+// it, it is 0 and the energy is simply sold, as in the first year. The market value deducted is the
+// year's sales at the escalated energy price, heat included, as the sales revenue itself grows.
+double subsidyRevenue(const TBGXFinanceArgs& a, int y, double gEnergy) {
     const size_t f = static_cast<size_t>(y - 1);
     const TSubsidyRec& R1 = *a.R1;
     const TSubsidyRec& R2 = *a.R2;
@@ -70,7 +71,7 @@ double subsidyRevenue(const TBGXFinanceArgs& a, int y, double gEnergy, double gI
                          (R1.RELSubs * R1.CFsubs[f] + R2.RELSubs * R2.CFsubs[f]) * R2.Esubs,
                          gEnergy * R2.Esubs * a.relpriceelec) +
                inclusive(R5.applySubsCompl, R5.RELSubs * R5.CFsubs[f] * a.heatSold / 1000,
-                         gInfl * a.heatSold / 1000 * a.relpricetherm);
+                         gEnergy * a.heatSold / 1000 * a.relpricetherm);
     case kCaseBiomethane:
         return inclusive(R4.applySubsCompl, R3.Esubs * R4.RELSubs * R4.CFsubs[f],
                          gEnergy * R3.Esubs * a.relpricebiometh);
@@ -107,9 +108,9 @@ void fill_finance_years(const TBGXFinanceArgs& a, double& interestTotal, TBGX_Fi
     TBGX_Finance_Years& rows = out;
     static const TBGX_Finance_Year kNoPreviousRow{};
     interestTotal = 0;
-    // Escalation factors (1 + e/100)^(y - 1) of the operating year and the discount (1 + rate)^y,
+    // Escalation factor (1 + e/100)^(y - 1) of the operating year and the discount (1 + rate)^y,
     // carried from year to year.
-    double gEnergy = 1, gInfl = 1, discount = 1;
+    double gEnergy = 1, discount = 1;
     for (int r = 0; r < kBGXFinanceRows; ++r) {
         const int y = r - 1;
         TBGX_Finance_Year& x = rows[static_cast<size_t>(r)];
@@ -117,12 +118,9 @@ void fill_finance_years(const TBGXFinanceArgs& a, double& interestTotal, TBGX_Fi
 
         // Profit and loss.
         x.pro_rev_energy = grow(y, n, a.revenue, a.PERescEnergy, prev.pro_rev_energy);
-        if (y >= 2) {
-            gEnergy *= 1 + a.PERescEnergy / 100;
-            gInfl *= 1 + a.PERinfl / 100;
-        }
+        if (y >= 2) gEnergy *= 1 + a.PERescEnergy / 100;
         if (y >= 1) discount *= 1 + discountRate;
-        x.pro_rev_subsidy = (y >= 1 && y <= n) ? subsidyRevenue(a, y, gEnergy, gInfl) : 0;
+        x.pro_rev_subsidy = (y >= 1 && y <= n) ? subsidyRevenue(a, y, gEnergy) : 0;
         x.pro_rev_total = x.pro_rev_energy + x.pro_rev_subsidy;
 
         if (y <= 0 || y > n)

@@ -66,8 +66,15 @@ void BGXRun::storageAndDigester() {
         !withSep,           withSep && !withDry, withSep && !withUfro,
         withSep && withDry, withSep && withUfro, withSep && withUfro,
         withSep && withUfro};
-    for (size_t i = 0; i < kOutStreamCount; ++i)
-        exported_t[i] = exists[i] ? outQty_t[i] : 0;
+    // What the farm spreads itself does not leave it: only the rest of a stream is exported, never
+    // less than nothing.
+    const std::array<double, kOutStreamCount> usedLocally{
+        UD.Dig_Muselocal,   UD.ThickFrac_Muselocal, UD.LiqFrac_Muselocal, UD.ThickDriedFrac_Muselocal,
+        UD.retUF_Muselocal, UD.retRO_Muselocal,     UD.Water_Muselocal};
+    for (size_t i = 0; i < kOutStreamCount; ++i) {
+        produced_t[i] = exists[i] ? outQty_t[i] : 0;
+        exported_t[i] = std::max(0.0, produced_t[i] - std::max(0.0, usedLocally[i]));
+    }
 
     const double frac = A.RATstor_frac;
     const std::array<double, kOutStreamCount> factor{

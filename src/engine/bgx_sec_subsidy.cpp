@@ -106,7 +106,9 @@ void BGXRun::buildStreams() {
         const double b = P <= S.SubGerAUL ? 0 : (P <= S.SubGerBUL ? 1 - a : (S.SubGerBUL - S.SubGerAUL) / P);
         const double c =
             P <= S.SubGerBUL ? 0 : (P <= S.SubGerCUL ? 1 - a - b : (S.SubGerCUL - S.SubGerBUL) / P);
-        const double d = P <= S.SubGerCUL ? 0 : 1 - a - b - c;
+        // Band D ends at its upper limit: power above it earns no tariff.
+        const double d =
+            P <= S.SubGerCUL ? 0 : (P <= S.SubGerDUL ? 1 - a - b - c : (S.SubGerDUL - S.SubGerCUL) / P);
         const double f = ConvBool(UD.subgerapplyformaldehyde), m = ConvBool(UD.subgerapplymanure),
                      r = ConvBool(UD.subgerapplyresidue), i = ConvBool(UD.subgerapplyinnovative);
         const double feeA = S.SubGerABasicFee + f * S.SubGerAFormaldehyde + S.SubGerANawaro +
@@ -135,9 +137,12 @@ void BGXRun::buildStreams() {
     case kCountryNetherlands:
         setStream(R1, elecFlags(S.SubNetApply), UD.subnetelec, Eel - U1);
         setStream(R2, elecFlags(S.SubNetApply), 0, (1 - s2) * Eel - U2);
-        setStream(R3, thermFlags(S.SubNetApply), UD.subnetheat, Q3_Nm3);
+        setStream(R3, thermFlags(S.SubNetApply), 0, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubNetApply), UD.subnetbiometh, Q4_Nm3);
-        for (TSubsidyRec* r : {&R1, &R2, &R3, &R4})
+        // The heat premium (euro/GJ) is paid on the heat sold to the customer and the farm, the
+        // useful heat outside the digestion process, with the heat flags of the scheme.
+        setStream(R5, thermFlags(S.SubNetApply), UD.subnetheat, heatSold_MJ);
+        for (TSubsidyRec* r : {&R1, &R2, &R3, &R4, &R5})
             setPeriodFactors(*r, S.SubNetYears);
         break;
     case kCountryFlanders: {
@@ -173,9 +178,12 @@ void BGXRun::buildStreams() {
                  (heatSold_MJ / E_MJ) / etaEl * (S.SubWalCCO2ref / S.SubWalCThref) - r / etaEl) /
                 (S.SubWalCCO2ref / S.SubWalCEref);
         setStream(R1, elecFlags(S.SubWalApply), k * UD.subwalgreenprice / 1000, Eel - U1);
+        // The certificate price changes by its escalation each year, as the Flemish and Polish
+        // certificate prices do; the rate falls to the correction after the full-rate period.
         for (int y = 1; y <= kBGXOperatingYears; ++y)
             R1.CFsubs[static_cast<size_t>(y - 1)] =
-                y <= S.SubWalT100 ? 1 : (y <= S.SubWalTTotal ? S.SubWalCCorrGC / 100 : 0);
+                std::pow(1 + UD.subwalgreenesc / 100, y - 1) *
+                (y <= S.SubWalT100 ? 1 : (y <= S.SubWalTTotal ? S.SubWalCCorrGC / 100 : 0));
         setStream(R2, elecFlags(S.SubWalApply), 0, (1 - s2) * Eel - U2);
         setStream(R3, thermFlags(S.SubWalApply), 0, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubWalApply), 0, Q4_Nm3);
@@ -202,7 +210,7 @@ void BGXRun::buildStreams() {
         break;
     }
     case kCountryItaly: {
-        const bool small = Pavg_kW < 1000;
+        const bool small = Pavg_kW < S.SubItaSizeCrit;
         setStream(R1, elecFlags(S.SubItaApply), small ? S.SubItaFundSmall : S.SubItaFundLarge, Eel);
         setPeriodFactors(R1, small ? S.SubItaPeriodSmall : S.SubItaPeriodLarge);
         setStream(R2, elecFlags(S.SubItaApply), 0, (1 - s2) * Eel);
@@ -233,14 +241,14 @@ void BGXRun::revenues() {
     const double elecPrice0 = R1.RELSubs * R1.CFsubs[0] + R2.RELSubs * R2.CFsubs[0];
     const double S1 = elecPrice0 * R1.Esubs;
     const double S2 = (1 - s2) * R1.Esubs * elecPrice0;
-    const double Sh = heatSold_MJ * R5.RELSubs / 1000;
+    const double Sh = heatSold_MJ / 1000 * R5.RELSubs * R5.CFsubs[0];
     const double S3 = Q3_Nm3 * R4.RELSubs;
     const double S4 = Q4_Nm3 * R4.RELSubs;
 
     // Where the subsidy price includes the commercial price, the sales are deducted from it.
     const double sub1 = R1.applySubsCompl ? (S1 - R1.Esubs * priceElec > 0 ? S1 - Rv1 : 0) : S1;
     const double sub2 = R1.applySubsCompl ? (S2 - R1.Esubs * priceElec > 0 ? S2 - Rv2 : 0) : S2;
-    const double subH = R3.applySubsCompl ? std::max(Sh - Rh, 0.0) : Sh;
+    const double subH = R5.applySubsCompl ? std::max(Sh - Rh, 0.0) : Sh;
     const double sub3 = R4.applySubsCompl ? std::max(S3 - Rb3, 0.0) : S3;
     const double sub4 = R4.applySubsCompl ? std::max(S4 - Rb4, 0.0) : S4;
 

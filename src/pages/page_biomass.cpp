@@ -14,6 +14,7 @@
 
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -77,6 +78,11 @@ void sortSubstrateRows(TDataObjList* list, bool manure) {
 }
 
 TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomassInSpec()) {
+    // Beside the digester type: what the choice changes in the figures.
+    auto* typeNote = new QLabel(fBuilt->group(declText("gbDigester")));
+    typeNote->setObjectName(declText("lbDigesterTypeNote"));
+    typeNote->setWordWrap(true);
+    fBuilt->group(declText("gbDigester"))->layout()->addWidget(typeNote);
     const char* const names[2][5] = {
         {"gbManure", "sgManure", "btManureAdd", "btManureDelete", "btManureSort"},
         {"gbCosub", "sgCosub", "btCosubAdd", "btCosubDelete", "btCosubSort"}};
@@ -136,6 +142,11 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
 }
 
 void TfrmBiomassIn::setTexts() {
+    fBuilt->body()
+        ->findChild<QLabel*>(declText("lbDigesterTypeNote"))
+        ->setText(
+            tl(declText("The type changes only the cost of the digester: gas yield, digester volume and heat "
+                        "demand are those of a mesophilic digester for both types.")));
     for (int l = 0; l < 2; ++l) {
         fGrids[l].add->setText(tl(declText("Add")));
         fGrids[l].del->setText(tl(declText("Delete")));

@@ -66,6 +66,11 @@ QStringList declaredPageTexts() {
         QStringLiteral("Storage time (months)"),
         QStringLiteral("Storage type"),
         QStringLiteral("The chosen country has no subsidy questions of its own."),
+        QStringLiteral(
+            "The farm uses more than the plant produces of: %1. Nothing of it leaves the farm and no "
+            "export cost is counted for it."),
+        QStringLiteral("The type changes only the cost of the digester: gas yield, digester volume and heat "
+                       "demand are those of a mesophilic digester for both types."),
         QStringLiteral("Total biomass input"),
         QStringLiteral("Total digestate"),
         QStringLiteral("Used on the farm (ton/year)"),

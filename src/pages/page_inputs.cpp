@@ -261,16 +261,53 @@ void TfrmInstallationIn::updateDisplay() {
     updateExploitationOverview(fBuilt, project());
 }
 
+const char* const kOutputStreams[] = {"Dig",   "ThickFrac", "LiqFrac", "ThickDriedFrac",
+                                      "retUF", "retRO",     "Water"};
+
 TfrmStorageIn::TfrmStorageIn() : TDeclaredPage(declText("TfrmStorageIn"), storageInSpec()) {
     watch(this, 2, {"Apply_sep", "Apply_dry", "Apply_UFRO"});
+    watch(this, 0,
+          {"Dig_Muselocal", "ThickFrac_Muselocal", "LiqFrac_Muselocal", "ThickDriedFrac_Muselocal",
+           "retUF_Muselocal", "retRO_Muselocal", "Water_Muselocal"});
+    watch(this, 1,
+          {"Dig_Mproduced", "ThickFrac_Mproduced", "LiqFrac_Mproduced", "ThickDriedFrac_Mproduced",
+           "retUF_Mproduced", "retRO_Mproduced", "Water_Mproduced"});
+    auto* note = new QLabel(fBuilt->body());
+    note->setObjectName(declText("lbLocalUseNote"));
+    note->setWordWrap(true);
+    note->setStyleSheet(QStringLiteral("color: #b00000;"));
+    note->setVisible(false);
+    // Below the storage tables, above the exploitation overview and the closing stretch.
+    fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 2, note);
 }
 
 void TfrmStorageIn::updateDisplay() {
     TDataObjLink* inst = fBuilt->link(2);
     const bool sep = yes(inst, valApply_sep);
+    const bool dry = sep && yes(inst, valApply_dry);
+    const bool ufro = sep && yes(inst, valApply_UFRO);
     fBuilt->group(declText("pnApplySep"))->setVisible(sep);
-    fBuilt->group(declText("pnApplyDry"))->setVisible(sep && yes(inst, valApply_dry));
-    fBuilt->group(declText("pnApplyUfro"))->setVisible(sep && yes(inst, valApply_UFRO));
+    fBuilt->group(declText("pnApplyDry"))->setVisible(dry);
+    fBuilt->group(declText("pnApplyUfro"))->setVisible(ufro);
+
+    // The streams of which the farm uses more than the plant makes: nothing of them is exported.
+    const bool shown[] = {!sep, sep && !dry, sep && !ufro, dry, ufro, ufro, ufro};
+    TDataObj* storage = fBuilt->link(0)->dataObj();
+    TDataObj* out = fBuilt->link(1)->dataObj();
+    QStringList over;
+    for (size_t i = 0; storage && out && i < std::size(kOutputStreams); ++i) {
+        const QString stream = QLatin1String(kOutputStreams[i]);
+        TAbstractDataValue* used = storage->getValueWithXML(stream + QStringLiteral("_Muselocal"));
+        TAbstractDataValue* made = out->getValueWithXML(stream + QStringLiteral("_Mproduced"));
+        TAbstractDataValue* time = storage->getValueWithXML(stream + QStringLiteral("_Tstor_user"));
+        if (shown[i] && used && made && time && used->getAsFloat() > made->getAsFloat())
+            over << time->Definition()->DisplayName();
+    }
+    auto* note = fBuilt->body()->findChild<QLabel*>(declText("lbLocalUseNote"));
+    note->setText(tl(declText("The farm uses more than the plant produces of: %1. Nothing of it leaves the "
+                              "farm and no export cost is counted for it."))
+                      .arg(over.join(QStringLiteral(", "))));
+    note->setVisible(!over.isEmpty());
     updateExploitationOverview(fBuilt, project());
 }
 

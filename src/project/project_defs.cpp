@@ -235,8 +235,9 @@ const char* const kStorageAvailableNote =
     "Note: Storage volume for %1 that already exists on the farm, in m3; "
     "only the volume needed above it is built and paid for.";
 const char* const kLocalUseNote =
-    "Note: Tons per year used on the farm itself (for %1). Kept with the project; the calculation counts the "
-    "whole amount as exported at its export cost.";
+    "Note: Tons per year of %1 spread or used on the farm itself. Only the rest of what the plant produces "
+    "leaves the farm and pays the export cost; when the farm uses more than the plant produces, nothing is "
+    "exported.";
 
 void declareStorageValues() {
     int index = 0;
@@ -266,7 +267,8 @@ void declareStorageValues() {
         } else {
             const QString name = base + QStringLiteral("_Muselocal");
             declareFamilyValue(grpStorageIn, name, dvtFloat, QStringLiteral("ton/year"), name,
-                               note(kLocalUseNote));
+                               note(kLocalUseNote))
+                ->setMMDAsFloat(0, 0);
             storType();
         }
         ++index;
@@ -362,11 +364,23 @@ const TComponentExtra kComponentExtras[] = {
      "here to the feed-in pressure."},
 };
 
+const char* const kUnusedCoefficientNote =
+    "Note: Coefficient kept from the published dataset of component costs; the cost curve of this "
+    "component in the calculation does not use it, so it changes no figure.";
+
 struct TNoteOverride {
     const char* xml;
     const char* note;
 };
 const TNoteOverride kComponentNotes[] = {
+    {"AdmC11_GasNetwork", kUnusedCoefficientNote},
+    {"AdmC12_BoilerA", kUnusedCoefficientNote},
+    {"AdmC12_BoilerB", kUnusedCoefficientNote},
+    {"AdmC12_BoilerC", kUnusedCoefficientNote},
+    {"AdmC12_Sep", kUnusedCoefficientNote},
+    {"AdmC3_Trench", kUnusedCoefficientNote},
+    {"AdmC3_Upgrade_a", kUnusedCoefficientNote},
+    {"AdmC3_Upgrade_b", kUnusedCoefficientNote},
     {"AdmC1_PERadvise", "Note: Total advice and permits costs = Advise_C1 + Advise_C2*Investment_subtotal "},
     {"AdmC1_PERinspection", "Note: Total percentage over investment needed for inspection = inspection_C1 + "
                             "Inspection_C2*Total_biomass_input"},
@@ -451,6 +465,33 @@ const TNameUnitCaption kSizing[] = {
     {"water", "m3", "Permeate of RO (water)",
      "Note: Storage volume needed for the permeate of reverse osmosis (water), in m3, from its "
      "months of storage and its density."},
+    {"Dig_Mproduced", "ton/year", "Digestate produced",
+     "Note: Tons of digestate the plant produces per year; 0 when the digestate is separated. What the farm "
+     "uses "
+     "itself is taken from it, the rest is exported at its export cost."},
+    {"ThickFrac_Mproduced", "ton/year", "Thick fraction produced",
+     "Note: Tons of thick fraction of the digestate the plant produces per year; 0 without separation or "
+     "when it is dried. What the farm uses "
+     "itself is taken from it, the rest is exported at its export cost."},
+    {"LiqFrac_Mproduced", "ton/year", "Liquid fraction produced",
+     "Note: Tons of liquid fraction of the digestate the plant produces per year; 0 without separation or "
+     "when it is processed further. What the farm uses "
+     "itself is taken from it, the rest is exported at its export cost."},
+    {"ThickDriedFrac_Mproduced", "ton/year", "Thick dried fraction produced",
+     "Note: Tons of dried thick fraction the plant produces per year; 0 without drying. What the farm uses "
+     "itself is taken from it, the rest is exported at its export cost."},
+    {"retUF_Mproduced", "ton/year", "Retentate of UF produced",
+     "Note: Tons of retentate of ultrafiltration the plant produces per year; 0 without further processing "
+     "of the liquid fraction. What the farm uses "
+     "itself is taken from it, the rest is exported at its export cost."},
+    {"retRO_Mproduced", "ton/year", "Retentate of RO produced",
+     "Note: Tons of retentate of reverse osmosis the plant produces per year; 0 without further processing "
+     "of the liquid fraction. What the farm uses "
+     "itself is taken from it, the rest is exported at its export cost."},
+    {"Water_Mproduced", "ton/year", "Permeate of RO (water) produced",
+     "Note: Tons of permeate of reverse osmosis (water) the plant produces per year; 0 without further "
+     "processing of the liquid fraction. What the farm uses "
+     "itself is taken from it, the rest is exported at its export cost."},
     {"number_engine", "", "Number of CHP engines",
      "Note: Number of CHP engines: your number of CHPs, raised automatically when the power "
      "exceeds what the largest engine can burn."},

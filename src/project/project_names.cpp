@@ -559,6 +559,13 @@ const std::vector<TBridgeOutput>& bridgeOutputs() {
             {"retentate_UF", &U::retentate_UF, bokPlain},
             {"retentate_RO", &U::retentate_RO, bokPlain},
             {"water", &U::water, bokPlain},
+            {"Dig_Mproduced", &U::Dig_Mproduced, bokPlain},
+            {"ThickFrac_Mproduced", &U::ThickFrac_Mproduced, bokPlain},
+            {"LiqFrac_Mproduced", &U::LiqFrac_Mproduced, bokPlain},
+            {"ThickDriedFrac_Mproduced", &U::ThickDriedFrac_Mproduced, bokPlain},
+            {"retUF_Mproduced", &U::retUF_Mproduced, bokPlain},
+            {"retRO_Mproduced", &U::retRO_Mproduced, bokPlain},
+            {"Water_Mproduced", &U::Water_Mproduced, bokPlain},
             {"number_engine", &U::n_engine, bokPlain}, // the run writes the number used into n_engine
             {"Pchp_el", &U::Pchp_el, bokPlain},
             {"PEReff_chp_elec", &U::PEReff_chp_elec, bokPercent},

@@ -691,9 +691,14 @@ QString TReportBuilder::body(const QString& riskSection) {
 
     b += heading(rtHeadUserInput);
     b += substratesTable() + br2;
-    for (const QString& table : {moreBiomassTable(), energyInTables(), installationTable(), storageTable(),
-                                 costsTables(), escalationTable()})
+    for (const QString& table :
+         {moreBiomassTable(), energyInTables(), installationTable(), storageTable(), costsTables()})
         b += table + br3;
+    // The German tariff adds the energy crop bonus whatever the substrates: the reader must know.
+    if (val(fExploitationIn, "financial_aspects_apply_subsidy")->getAsBoolean() &&
+        val(fExploitationIn, "financial_aspects_country")->getAsInteger() == kCountryGermany)
+        b += QStringLiteral("<p>") + esc(rt(rtNoteGermanNawaro)) + QStringLiteral("</p>") + br2;
+    b += escalationTable() + br3;
     b += br2;
 
     b += QStringLiteral("<h1>") + rt(rtHeadOutput) + QStringLiteral("</h1>") + QStringLiteral("<br>");

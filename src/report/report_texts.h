@@ -17,6 +17,8 @@ namespace fmx {
     X(HeadNextSteps, "Next steps")                                                                           \
     X(Footer, "Report generated %s")                                                                         \
     X(GraphTitle, "Cumulative CashFlow for each case")                                                       \
+    X(NoteGermanNawaro, "German scheme: the tariff always includes the energy crop (NawaRo) bonus of the "     \
+                        "subsidy rules, whatever the substrates. Check that the plant qualifies for it.")      \
     X(PageOf, "Page %s of %s")                                                                               \
     X(ContactName, "Name:")                                                                                  \
     X(ContactAddress, "Address:")                                                                            \

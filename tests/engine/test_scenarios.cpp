@@ -308,6 +308,7 @@ TEST_F(EngineTest, ScenarioDutchPlantWithHeatDeliveryAndSeparation) {
     in.biomass_relcost_liqfrac = 2;
     in.financial_aspects_country = kCountryNetherlands;
     in.subnetelec = 0.16;
+    in.subnetheat = 0; // no heat premium in this plan
     gAdminVars.REL_Dig_Dens = 1.05;
     ASSERT_TRUE(dmCalcBGX(gUserData));
     const TBGXUserData& u = gUserData;

@@ -63,6 +63,8 @@ TEST_F(EngineTest, GermanBandSharesAndTariff) {
         {150, 1, 0, 0, 0}, // not below the limit: a = 150/150
         {600, 0.25, 350.0 / 600, 1 - 0.25 - 350.0 / 600, 0},
         {6000, 150.0 / 6000, 350.0 / 6000, 4500.0 / 6000, 1 - 5000.0 / 6000},
+        // Above the upper limit of band D (20,000 kW) the power earns no tariff.
+        {25000, 150.0 / 25000, 350.0 / 25000, 4500.0 / 25000, 15000.0 / 25000},
     };
     for (const Case& c : cases) {
         testdata::fillGlobals();
@@ -117,11 +119,14 @@ TEST_F(EngineTest, DutchSubsidyLastsItsYearsOnNetProduction) {
     EXPECT_NEAR(run.R1.Esubs, run.Eel_kWh - run.elecUse_kWh[kCaseCHP], 1e-6);
     EXPECT_EQ(run.R1.RELSubs, 0.08);
     EXPECT_EQ(run.R4.RELSubs, 0.3);
+    // The heat premium rides on the heat sold, for the same years.
+    EXPECT_EQ(run.R5.RELSubs, 6);
+    EXPECT_EQ(run.R5.Esubs, run.heatSold_MJ);
     for (int y = 1; y <= 20; ++y) {
         EXPECT_EQ(run.R1.CFsubs[static_cast<size_t>(y - 1)], y <= 12 ? 1 : 0);
         EXPECT_EQ(run.R4.CFsubs[static_cast<size_t>(y - 1)], y <= 12 ? 1 : 0);
+        EXPECT_EQ(run.R5.CFsubs[static_cast<size_t>(y - 1)], y <= 12 ? 1 : 0);
     }
-    EXPECT_EQ(run.R5.CFsubs[15], 1);
 }
 
 TEST_F(EngineTest, FlemishCertificatesCountTheHeatSoldInKWh) {
@@ -153,6 +158,12 @@ TEST_F(EngineTest, WalloonCertificatesByCo2Reduction) {
     EXPECT_EQ(run.R1.CFsubs[10], 0.5);
     EXPECT_EQ(run.R1.CFsubs[14], 0.5);
     EXPECT_EQ(run.R1.CFsubs[15], 0);
+    // The certificate price escalates from the second year on.
+    gUserData.subwalgreenesc = 3;
+    const BGXRun escalated = streamsAt(kCountryWallonia);
+    EXPECT_NEAR(escalated.R1.CFsubs[9], std::pow(1.03, 9), 1e-12);
+    EXPECT_NEAR(escalated.R1.CFsubs[10], std::pow(1.03, 10) * 0.5, 1e-12);
+    EXPECT_EQ(escalated.R1.CFsubs[15], 0);
 }
 
 TEST_F(EngineTest, PolishCertificatesAndInvestmentSubsidy) {
@@ -194,6 +205,10 @@ TEST_F(EngineTest, ItalianTariffBySize) {
     EXPECT_EQ(small.R1.CFsubs[15], 0);
     BGXRun large = streamsAt(kCountryItaly, 1000);
     EXPECT_EQ(large.R1.RELSubs, 0.18);
+    // The limit is the rule file's, not a fixed 1,000 kW.
+    gSubsidy.SubItaSizeCrit = 500;
+    EXPECT_EQ(streamsAt(kCountryItaly, 499).R1.RELSubs, 0.28);
+    EXPECT_EQ(streamsAt(kCountryItaly, 500).R1.RELSubs, 0.18);
 }
 
 TEST_F(EngineTest, EstonianInvestmentSubsidyIsCapped) {
@@ -207,13 +222,17 @@ TEST_F(EngineTest, EstonianInvestmentSubsidyIsCapped) {
     EXPECT_EQ(run.R1.CFsubs[12], 0);
 }
 
-TEST_F(EngineTest, HeatSubsidyIsZeroUnderEveryScheme) {
+TEST_F(EngineTest, OnlyTheDutchSchemePaysAHeatPremium) {
     for (int scheme = kCountryNone; scheme <= kCountryEstonia; ++scheme) {
         testdata::fillGlobals();
         gUserData.Pheatdeliv_average = 50;
         gUserData.financial_aspects_country = scheme;
-        ASSERT_TRUE(dmCalcBGX(gUserData)) << scheme;
-        EXPECT_EQ(gUserData.in_subsidy_heat_chp_heat, 0) << scheme;
+        gSubsidy.SubNetApply.SubApplyThermCompl = false; // the premium on top of the heat price
+        const BGXRun run = streamsAt(scheme);
+        ASSERT_GT(run.heatSold_MJ, 0);
+        // 6 euro per GJ of heat sold.
+        const double expected = scheme == kCountryNetherlands ? run.heatSold_MJ / 1000 * 6 : 0;
+        EXPECT_NEAR(gUserData.in_subsidy_heat_chp_heat, expected, 1e-9) << scheme;
         EXPECT_GT(gUserData.in_therm_energy_delivery_chp_heat, 0) << scheme;
     }
 }

@@ -123,6 +123,25 @@ TEST_F(PagesIOTest, StorageNeedsSeparationWhileCostsFollowEachSwitch) {
     EXPECT_FALSE(shown(storage->findChild<QWidget*>(QStringLiteral("pnApplyUfro"))));
 }
 
+// Local use beyond the production: a note names the streams of which nothing is exported.
+TEST_F(PagesIOTest, StorageNotesStreamsThatTheFarmUsesBeyondTheProduction) {
+    auto* storage = open<TfrmStorageIn>();
+    show();
+    auto* note = storage->findChild<QLabel*>(QStringLiteral("lbLocalUseNote"));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FALSE(shown(note));
+    const double produced = val(defInstallationOut, "Dig_Mproduced")->getAsFloat();
+    ASSERT_GT(produced, 0);
+    val(defStorageIn, "Dig_Muselocal")->setAsFloat(produced / 2);
+    EXPECT_FALSE(shown(note));
+    val(defStorageIn, "Dig_Muselocal")->setAsFloat(produced + 1);
+    EXPECT_TRUE(shown(note));
+    EXPECT_TRUE(note->text().contains(QStringLiteral("Digestate"))) << note->text().toStdString();
+    // Separated, the digestate is no stream of its own any more: its local use counts no more.
+    setInt(defInstallationIn, "Apply_sep", 1);
+    EXPECT_FALSE(shown(note));
+}
+
 TEST_F(PagesIOTest, CostsSwitchToPolandAndBackWithoutLeavingThePage) {
     auto* page = open<TfrmCostsIn>();
     show();
