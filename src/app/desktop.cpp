@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "splash.h"
 
+#include "datalinks.h"
 #include "msgbox.h"
 #include "navcontrol.h"
 #include "preview.h"
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
@@ -69,6 +71,9 @@ TDesktop::TDesktop() {
     if (TpsProjC* p = projectSet()) p->fOnProjectStateChanged = [this] { updateCaption(); };
     TfrmMain* w = window();
     w->fCanClose = [this] {
+        // Text typed and not yet left is part of the project: written first (or the window stays
+        // open with the refused text), then the unsaved-changes question sees it.
+        if (!commitFocusedEdit(window())) return false;
         TpsProjC* p = projectSet();
         return !p || p->askSaveChanges();
     };
@@ -126,16 +131,32 @@ void TDesktop::saveState() {
     }
 }
 
-bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageIDs) {
+namespace {
+
+// Lets every layout of a window reach its final geometry: a page just shown still has layout
+// requests pending (its captions would stand where the fields go).
+void settleLayouts(QWidget* window) {
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->layout() && w->isVisible()) w->layout()->activate();
+        if (window->layout()) window->layout()->activate();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageIDs, const QSize& size) {
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "fermalux: the folder \"%s\" cannot be created\n", qPrintable(folder));
         return false;
     }
     TfrmMain* w = window();
-    w->resize(1280, 800);
+    w->resize(size);
     w->show();
     auto save = [&](QWidget* widget, const QString& name) {
-        QCoreApplication::processEvents();
+        settleLayouts(widget);
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (!widget->grab().save(file)) {
             std::fprintf(stderr, "fermalux: the picture \"%s\" cannot be written\n", qPrintable(file));
@@ -168,10 +189,21 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
     preview.setWindowTitle(preview.windowTitle() + QStringLiteral(" - "));
     preview.setContent(html, QString(), QString());
     preview.show();
-    preview.resize(1280, 800);
+    preview.resize(size);
     const bool ok = save(&preview, QStringLiteral("report"));
     preview.hide();
     return ok;
+}
+
+QSize screenshotSize(const QStringList& arguments) {
+    const QStringList parts = namedArgument(arguments, QStringLiteral("SIZE")).split(QLatin1Char('x'));
+    bool okW = false;
+    bool okH = false;
+    const int width = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
+    const int height = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+    if (okW && okH && width >= 640 && height >= 480 && width <= 7680 && height <= 4320)
+        return {width, height};
+    return {1280, 800};
 }
 
 QString namedArgument(const QStringList& arguments, const QString& name) {
@@ -256,7 +288,7 @@ int runDesktop(int argc, char** argv) {
         TDesktop desktop;
         gRaiseTarget = desktop.window();
         if (!shots.isEmpty()) {
-            exitCode = desktop.writeScreenshots(shots, pages) ? 0 : 1;
+            exitCode = desktop.writeScreenshots(shots, pages, screenshotSize(arguments)) ? 0 : 1;
         } else {
             desktop.restoreState();
             desktop.window()->show();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -46,13 +47,17 @@ public:
     void saveState();
 
     // Visits the pages (all in navigation order, or the listed ones) and writes <folder>/<id>.png
-    // of the main window, then the report preview as report.png. False after a message on stderr.
-    bool writeScreenshots(const QString& folder, const QStringList& pageIDs);
+    // of the main window at the given size, then the report preview as report.png. Each picture is
+    // taken once the layouts are final. False after a message on stderr.
+    bool writeScreenshots(const QString& folder, const QStringList& pageIDs, const QSize& size = {1280, 800});
 
 private:
     void updateCaption();
     std::unique_ptr<TProjMainController> fController;
 };
+
+// The window size of the picture run: SIZE:<width>x<height> (e.g. SIZE:1366x768), else 1280 x 800.
+QSize screenshotSize(const QStringList& arguments);
 
 // The named parameter NAME:value of the arguments (case-insensitive name), or empty.
 QString namedArgument(const QStringList& arguments, const QString& name);

@@ -11,6 +11,7 @@
 #include "page_title.h"
 #include "sharedimages.h"
 
+#include "datalinks.h"
 #include "preview.h"
 
 #include "project_files.h"
@@ -551,10 +552,14 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     row->addStretch(1);
     auto* save = new QPushButton(fCntPanel);
     save->setObjectName(QStringLiteral("btSaveProject"));
+    // A click leaves the focus in the field being typed in: the button writes that text itself,
+    // once, and keeps the user there when it is refused.
+    save->setFocusPolicy(Qt::TabFocus);
     connect(save, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::saveProject);
     row->addWidget(save);
     auto* report = new QPushButton(fCntPanel);
     report->setObjectName(QStringLiteral("btGenerateReport"));
+    report->setFocusPolicy(Qt::TabFocus);
     connect(report, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::generateReport);
     row->addWidget(report);
     setTexts();
@@ -581,11 +586,13 @@ void TfrmOfflineProjectActionBar::initAfterLanguageSwitch() {
 }
 
 void TfrmOfflineProjectActionBar::generateReport() {
+    if (!commitFocusedEdit(fCntPanel->window())) return;
     auto* c = static_cast<TpsProjC*>(setController());
     if (c && c->currProject()) showProjectReport(*c->currProject());
 }
 
 void TfrmOfflineProjectActionBar::saveProject() {
+    if (!commitFocusedEdit(fCntPanel->window())) return;
     auto* c = static_cast<TpsProjC*>(setController());
     if (!c || !c->currProject()) return;
     if (!c->currProject()->useFileName().isEmpty()) {

@@ -119,8 +119,9 @@ void guardEvent(const std::function<void()>& body) {
     }
 }
 
-bool commitFocusedEdit() {
+bool commitFocusedEdit(const QWidget* scope) {
     QWidget* w = QApplication::focusWidget();
+    if (!w || (scope && !scope->isAncestorOf(w))) return true;
     for (; w; w = w->parentWidget()) {
         if (auto* link = qobject_cast<TExtUILink*>(w->property(kLinkProperty).value<QObject*>()))
             return link->commitPending();

@@ -62,9 +62,11 @@ bool defaultShowHints();
 // Sets the focus when the control can take it (enabled and visible).
 bool focusIfPossible(QWidget* control);
 
-// Writes what the user left pending in the control that has the focus (an edit not yet left),
-// before the page changes. False when the data model refused it (the message has been shown).
-bool commitFocusedEdit();
+// Writes what the user left pending in the control that has the focus (an edit or a grid cell not
+// yet left), before anything takes the user elsewhere (a page, a language, closing, a report).
+// With a scope, only a control inside it counts. False when the data model refused the text: the
+// message has been shown and the control keeps the focus and the text.
+bool commitFocusedEdit(const QWidget* scope = nullptr);
 
 // What runs one user action on a link: catches every error, shows it through the shell's message
 // functions and says which kind it was.

@@ -289,6 +289,15 @@ int TGridValueLink::clipboardCellCount() {
     return count;
 }
 
+bool TGridValueLink::commitPending() {
+    TExtStringGrid* g = Grid();
+    if (!g || !g->inplaceEditor()) return true;
+    g->hideInplaceEdit(); // validates and writes the cell (gridCellValidate)
+    if (g->invalidCol() < 0) return true;
+    g->setFocus(Qt::OtherFocusReason);
+    return false;
+}
+
 bool TGridValueLink::focusControlLinkedTo(TAbstractRootObj* item) {
     TFindValControlRes res;
     if (!findControlLinkedToValue(item, kAnyEnumVal, res)) return false;
