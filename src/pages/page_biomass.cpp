@@ -88,8 +88,8 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
         TGridPart& part = fGrids[l];
         part.grid = new TExtStringGrid(box);
         part.grid->setObjectName(declText(names[l][1]));
-        part.grid->setMinimumHeight(130);
-        part.grid->setMaximumHeight(230);
+        // Header, unit row and up to ten substrates without scrolling; no blank space below.
+        part.grid->setHeightFromRows(4, 12);
         part.grid->onCanEditCell = [this, l](int col, int row, bool& can) {
             can = can && cellEditable(l, col, row);
         };

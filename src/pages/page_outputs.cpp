@@ -312,13 +312,15 @@ TfrmExploitationOut::TfrmExploitationOut(int pageID)
     auto* column = new QVBoxLayout(box);
     fGrid = new TExtStringGrid(box);
     fGrid->setObjectName(declText("sgFinanceOverview"));
-    fGrid->setMinimumHeight(420);
+    fGrid->setMinimumHeight(200);
     // No cell is edited here; the framework's rule would allow the values.
     fGrid->onCanEditCell = [](int, int, bool& can) { can = false; };
     column->addWidget(fGrid);
-    // The grid takes the page's width.
+    // The grid takes the page's width and the height the figures above leave.
     fBuilt->expandColumn(0);
-    fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 1, box, 1);
+    QVBoxLayout* pageColumn = fBuilt->columnLayout(0);
+    pageColumn->insertWidget(pageColumn->count() - 1, box, 1);
+    pageColumn->setStretch(pageColumn->count() - 1, 0);
     fGridLink = fBuilt->link(0)->linkGrid(fGrid, declText("FinanceYearList"));
     fGridLink->setGridReadOnly(true);
     fGridLink->setShowZeroValues(false);

@@ -134,8 +134,9 @@ TfrmSubsidyListCountry::TfrmSubsidyListCountry(const char* name, int32_t country
     auto* column = new QVBoxLayout(box);
     fGrid = new TExtStringGrid(box);
     fGrid->setObjectName(QString::fromLatin1(gridName));
-    fGrid->setMinimumSize(720, horizontal ? 100 : 240);
-    if (horizontal) fGrid->setMaximumHeight(120);
+    fGrid->setMinimumWidth(720);
+    // As high as the entries (or values) need, no blank box around a single entry.
+    fGrid->setHeightFromRows(horizontal ? 2 : 3, 14);
     column->addWidget(fGrid);
     QVBoxLayout* pageColumn = fBuilt->columnLayout(0);
     pageColumn->insertWidget(pageColumn->count() - 1, box);

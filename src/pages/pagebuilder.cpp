@@ -241,6 +241,9 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
     if (!t.title.isEmpty()) fTitles.emplace_back(box, t.title);
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(10);
+    // A long table (the investment overview's 22 rows) keeps its rows close, so that its last row,
+    // the total, is on a 1280 x 800 screen.
+    if (t.rows.size() > 12) grid->setVerticalSpacing(1);
     const auto xmlOf = [&t](const QString& r, const QString& c) {
         return t.xmlName ? t.xmlName(r, c) : r + c;
     };
