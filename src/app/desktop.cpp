@@ -21,12 +21,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QStyleFactory>
@@ -85,8 +87,36 @@ TDesktop::TDesktop() {
         window()->setTexts();
         updateCaption();
     };
-    w->resize(1280, 800);
+    // The first start's size; restoreState puts back the size of the last run.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Before it is shown the window has no frame yet: room for a usual title bar and border.
+        QSize margins = w->frameGeometry().size() - w->size();
+        if (margins.isEmpty()) margins = QSize(16, 40);
+        const QRect frame = fitToScreen(screen->availableGeometry(), margins);
+        w->resize(frame.size());
+        w->move(frame.topLeft());
+    } else {
+        w->resize(kWindowSize);
+    }
     updateCaption();
+}
+
+QRect fitToScreen(const QRect& available, const QSize& frameMargins) {
+    // The frame (title bar, borders) is outside the window's own size.
+    const QSize room = available.size() - frameMargins;
+    const QSize size(std::min(kWindowSize.width(), room.width()),
+                     std::min(kWindowSize.height(), room.height()));
+    const QPoint topLeft(available.x() + std::max(0, (room.width() - size.width()) / 2),
+                         available.y() + std::max(0, (room.height() - size.height()) / 2));
+    return {topLeft, size};
+}
+
+void bringToFront(QWidget* window) {
+    // A minimised window opens again in the state it had (maximised stays maximised).
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 TDesktop::~TDesktop() {
@@ -247,11 +277,7 @@ bool raiseRunningInstance(const QString& title) {
     QObject::connect(gInstanceServer, &QLocalServer::newConnection, [] {
         while (QLocalSocket* s = gInstanceServer->nextPendingConnection())
             s->deleteLater();
-        if (QWidget* w = gRaiseTarget.data()) {
-            w->showNormal();
-            w->raise();
-            w->activateWindow();
-        }
+        if (QWidget* w = gRaiseTarget.data()) bringToFront(w);
     });
     return false;
 }

@@ -5,11 +5,14 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+class QWidget;
 
 namespace fmx {
 
@@ -55,6 +58,14 @@ private:
     void updateCaption();
     std::unique_ptr<TProjMainController> fController;
 };
+
+// The window's size on a first start; smaller where the screen's free area is smaller.
+inline constexpr QSize kWindowSize{1280, 800};
+// The window's place and size on a first start: kWindowSize, within the screen's available area
+// (less the window frame), centred in it.
+QRect fitToScreen(const QRect& available, const QSize& frameMargins);
+// Brings a window of this program to the front (a second start), keeping it maximised when it was.
+void bringToFront(QWidget* window);
 
 // The window size of the picture run: SIZE:<width>x<height> (e.g. SIZE:1366x768), else 1280 x 800.
 QSize screenshotSize(const QStringList& arguments);

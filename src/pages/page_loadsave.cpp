@@ -3,6 +3,7 @@
 #include "projcontroller.h"
 
 #include "datalinks.h"
+#include "datavalue.h"
 
 #include "project_files.h"
 
@@ -42,6 +43,21 @@ void fillList(QListWidget* list, const QStringList& names) {
     list->addItems(names);
     const auto found = list->findItems(selected, Qt::MatchExactly);
     if (!selected.isEmpty() && !found.isEmpty()) list->setCurrentItem(found.front());
+}
+
+// With nothing selected, the rule file the project names, or the only one there is, is selected:
+// a new project then needs no further choice.
+void preselect(QListWidget* list, const QString& projectRules) {
+    if (!selectedName(list).isEmpty() || list->count() == 0) return;
+    QString name = projectRules.trimmed();
+    if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+    name = QFileInfo(name).fileName();
+    const auto found =
+        name.isEmpty() ? QList<QListWidgetItem*>() : list->findItems(name, Qt::MatchFixedString);
+    if (!found.isEmpty())
+        list->setCurrentItem(found.front());
+    else if (list->count() == 1)
+        list->setCurrentRow(0);
 }
 
 } // namespace
@@ -153,6 +169,10 @@ void TfrmLoadSave::refresh() {
     fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbSubsidy")), rules);
     fillList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbOtherSubsidy")), rules);
     TProject* project = controller() ? controller()->currProject() : nullptr;
+    TAbstractDataValue* rulesValue =
+        project ? project->getValueWithXML(QStringLiteral("SubsidyFileName")) : nullptr;
+    preselect(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbSubsidy")),
+              rulesValue ? rulesValue->getAsString() : QString());
     const QString file = project ? project->useFileName() : QString();
     fCntPanel->findChild<QLineEdit*>(QStringLiteral("edDirectory"))
         ->setText(file.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(file).absolutePath()));
