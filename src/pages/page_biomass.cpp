@@ -89,7 +89,7 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
         part.grid = new TExtStringGrid(box);
         part.grid->setObjectName(declText(names[l][1]));
         // Header, unit row and up to ten substrates without scrolling; no blank space below.
-        part.grid->setHeightFromRows(4, 12);
+        part.grid->setHeightFromRows(3, 12);
         part.grid->onCanEditCell = [this, l](int col, int row, bool& can) {
             can = can && cellEditable(l, col, row);
         };

@@ -71,6 +71,7 @@ QStringList declaredPageTexts() {
         QStringLiteral("Wallons"),
         QStringLiteral("Year "),
         QStringLiteral("Year -0.5"),
+        QStringLiteral("n/a"),
     };
 }
 

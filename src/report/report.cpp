@@ -24,12 +24,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -788,7 +790,31 @@ QString createReport(TProject& project, const QString& templateDir, const QStrin
 
 QString createReport(TProject& project) {
     FMX_ASSERT(gApplGlobals() != nullptr, QStringLiteral("createReport before start-up"));
-    return createReport(project, gApplGlobals()->fHTMLTemplateDir, gDirs().fTempDir);
+    return createReport(project, gApplGlobals()->fHTMLTemplateDir, newReportImageDir());
+}
+
+QString newReportImageDir() {
+    registerReportExceptions();
+    // QTemporaryDir makes its folder with owner-only permissions under a random name.
+    static std::mutex guard;
+    static std::unique_ptr<QTemporaryDir> processDir;
+    static int count = 0;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!processDir || !processDir->isValid() || !QFileInfo::exists(processDir->path())) {
+        const QString base = gDirs().fTempDir.isEmpty() ? QDir::tempPath() : gDirs().fTempDir;
+        processDir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fermalux-report-XXXXXX"));
+        if (!processDir->isValid())
+            throw TBaseDataError(
+                tdek_ReportFileFailure,
+                QStringLiteral("The folder for the report's images cannot be made in \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(base), processDir->errorString()));
+    }
+    const QString dir = processDir->filePath(QStringLiteral("report-%1").arg(++count));
+    if (!QDir().mkdir(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw TBaseDataError(tdek_ReportFileFailure,
+                             QStringLiteral("The folder for the report's images cannot be made: \"%1\"")
+                                 .arg(QDir::toNativeSeparators(dir)));
+    return dir;
 }
 
 } // namespace fmx
