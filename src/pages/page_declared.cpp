@@ -92,6 +92,9 @@ TProject* TDeclaredPage::project() const {
 void TDeclaredPage::formShow(TPageDescr*) {
     setTexts();
     fBuilt->bind(project());
+    // Every money unit in the project's currency, one notation ("€/ton", "PLN/ton"); a page's own
+    // rules may then set its particular labels.
+    fBuilt->applyCurrency(projectUsesPLN(project()));
     updateDisplay();
     fBuilt->alignCaptions();
 }

@@ -166,6 +166,13 @@ void TfrmSubsidyListCountry::fillGrid() {
         GridFillWithListAsTableHorizontal(fGrid, list, 200);
     else
         GridFillWithListAsTable(fGrid, list, 200);
+    // Rule files are in euro: units written as on the other pages ("€/kWh").
+    if (fHorizontal) {
+        for (int r = 0; r < fGrid->rowCount(); ++r)
+            fGrid->setCells(1, r, currencyUnit(fGrid->cells(1, r), false));
+    } else {
+        applyCurrencyToGridRow(fGrid, 1, false);
+    }
     fGrid->autoSizeColumns();
     alignNumbers(fGrid);
     if (row >= fGrid->fixedRows() && row < fGrid->rowCount() && col >= fGrid->fixedCols() &&

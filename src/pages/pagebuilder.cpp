@@ -7,6 +7,7 @@
 #include "datavalue.h"
 #include "definitions.h"
 #include "dmdata.h"
+#include "extgrid.h"
 #include "fmx_assert.h"
 #include "translate.h"
 
@@ -77,6 +78,15 @@ QString currencyUnit(const QString& unit, bool pln) {
     u.replace(QStringLiteral("EUR"), cur);
     u.replace(QStringLiteral("€"), cur);
     return u;
+}
+
+void applyCurrencyToGridRow(TExtStringGrid* grid, int row, bool pln) {
+    if (!grid || row < 0 || row >= grid->rowCount()) return;
+    for (int col = 0; col < grid->colCount(); ++col) {
+        const QString unit = grid->cells(col, row);
+        if (unit.contains(QLatin1String("EUR")) || unit.contains(QStringLiteral("€")))
+            grid->setCells(col, row, currencyUnit(unit, pln));
+    }
 }
 
 TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec pageDecl)

@@ -539,16 +539,16 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     setObjectName(QStringLiteral("frmOfflineProjectActionBar"));
     auto* row = new QHBoxLayout(fCntPanel);
     row->setContentsMargins(4, 4, 4, 4);
-    auto addImage = [&](const char* name, const QString& extension) {
+    auto addImage = [&](const char* name, const QString& extension, const QString& picture) {
         auto* image = new TNavImage(fCntPanel);
         image->setObjectName(QString::fromLatin1(name));
         image->setCursor(Qt::PointingHandCursor);
-        getImage(QStringLiteral("Question"), 24, image);
+        getImage(picture, 24, image);
         connect(image, &TNavImage::clicked, this, [this, extension] { openHelp(extension); });
         row->addWidget(image);
     };
-    addImage("imgHelpHtml", QStringLiteral(".html"));
-    addImage("imgHelpPdf", QStringLiteral(".pdf"));
+    addImage("imgHelpHtml", QStringLiteral(".html"), QStringLiteral("HelpGuide"));
+    addImage("imgHelpPdf", QStringLiteral(".pdf"), QStringLiteral("HelpPdf"));
     row->addStretch(1);
     auto* save = new QPushButton(fCntPanel);
     save->setObjectName(QStringLiteral("btSaveProject"));

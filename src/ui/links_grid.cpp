@@ -221,7 +221,7 @@ void TGridValueLink::displayCell(TGridCellUILink* cellLink) {
         return;
     }
     if (grid->hasCheckBox(col, row)) grid->removeCheckBox(col, row);
-    grid->setCells(col, row, !fShowZeroValues && v->isDefaultOrEmptyOrZero() ? QString() : v->getAsString());
+    grid->setCells(col, row, !fShowZeroValues && v->isDefaultOrEmptyOrZero() ? QString() : displayText(v));
 }
 
 void TGridValueLink::cellValueDestroyed(TGridCellUILink* cellLink, TAbstractDataValue* value) {

@@ -45,9 +45,19 @@ void setBackground(QWidget* w, const QColor& color) {
 }
 
 // Writes the text typed into a control of the main window and not yet left. False when it was
-// refused (the message was shown and the control keeps the focus).
+// refused (the message was shown and the control keeps the focus). A data link writes its control
+// itself; any other edit runs its exit handling by losing the focus.
 bool writePendingEdit(QWidget* mainWindow) {
-    return !mainWindow || commitFocusedEdit(mainWindow);
+    if (!mainWindow) return true;
+    if (!commitFocusedEdit(mainWindow)) return false;
+    QWidget* focused = QApplication::focusWidget();
+    if (!focused || !mainWindow->isAncestorOf(focused) || focusIsLinked()) return true;
+    const bool isEdit = qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
+                        qobject_cast<QAbstractSpinBox*>(focused);
+    if (!isEdit) return true;
+    QPointer<QWidget> guard(focused);
+    focused->clearFocus();
+    return !(guard && guard->hasFocus());
 }
 
 // A control the user types into or chooses with (no read-only field, no button or label).

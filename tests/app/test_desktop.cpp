@@ -217,9 +217,10 @@ TEST_F(DesktopTest, NewProjectRefusalsAndReplacement) {
     TfrmLoadSave* page = page11();
     TProject* before = project();
     edit(QStringLiteral("777"));
-    // No template, no subsidy rules.
+    // No template, no subsidy rules (the project's rule file is chosen on showing the page).
     page->newProject();
     select(page, "lbTemplates", QStringLiteral("Default project template"));
+    page->contentPanel()->findChild<QListWidget*>(QStringLiteral("lbSubsidy"))->clearSelection();
     page->newProject();
     EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("No project template selected"),
                                          QStringLiteral("No subsidy rules selected")}));
