@@ -547,3 +547,31 @@ TEST_F(ReportTest, RegisteredTextsCoverEveryTranslatedText) {
 }
 
 } // namespace
+
+namespace fmxtest_report_dirs {
+
+using namespace fmx;
+
+// Each report gets its own image folder inside a folder only this user may open, so a second
+// report (or another user) never replaces the images a preview shows.
+TEST(ReportImageDir, EveryReportHasItsOwnPrivateFolder) {
+    const QString first = newReportImageDir();
+    const QString second = newReportImageDir();
+    EXPECT_NE(first, second);
+    for (const QString& dir : {first, second}) {
+        const QFileInfo info(dir);
+        EXPECT_TRUE(info.isDir()) << dir.toStdString();
+        EXPECT_TRUE(QDir(dir).isEmpty()) << dir.toStdString();
+    }
+    const QFileInfo process(QFileInfo(first).absolutePath());
+    EXPECT_EQ(process.absoluteFilePath(), QFileInfo(second).absolutePath());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(process.permissions() & others, QFileDevice::Permissions());
+    // Not a fixed name another process would share.
+    EXPECT_NE(process.fileName(), QStringLiteral("fermalux-report-XXXXXX"));
+    EXPECT_TRUE(process.fileName().startsWith(QStringLiteral("fermalux-report-")));
+}
+
+} // namespace fmxtest_report_dirs
