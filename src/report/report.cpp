@@ -604,9 +604,24 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
     const QString investment = text(val(fInstallationOut, QStringLiteral("Total") + q(rc.investment)));
     const QString operational = text(val(fExploitationOut, QStringLiteral("out_total") + q(rc.exploit)));
     const QString revenues = text(val(fExploitationOut, QStringLiteral("in_total") + q(rc.exploit)));
-    QString payback =
-        firstYearPositiveCumCashflowExcl(*listOf(subObj(fFinanceOut, rc.finance), "FinanceYearList"));
-    if (payback.isEmpty()) payback = QString::number(kNoPaybackYears);
+    TDataObjList& yearList = *listOf(subObj(fFinanceOut, rc.finance), "FinanceYearList");
+    QString payback = firstYearPositiveCumCashflowExcl(yearList);
+    // Without a payback within the projection the reader sees "more than N years" (the projection's
+    // last year), or "never" where the cumulative cash flow falls even in the last year.
+    QString paybackShown = payback;
+    QString paybackConcluded = payback;
+    if (payback.isEmpty()) {
+        payback = QString::number(kNoPaybackYears);
+        const int n = yearList.objCount();
+        const auto cumulative = [&yearList](int i) {
+            return val(yearList.obj(i), "cas_res_cumulative_cashflow_excl")->getAsFloat();
+        };
+        paybackConcluded = QStringLiteral("&gt;") + kNbsp + QString::number(std::max(0, n - 2));
+        paybackShown =
+            n >= 2 && cumulative(n - 1) <= cumulative(n - 2) ? esc(rrt(rrtNever)) : paybackConcluded;
+    }
+    const QString npvShown = formatFloat(bestNpv, 0, gUserFormatSettings) + kNbsp +
+                             (fPln ? QStringLiteral("PLN") : QStringLiteral("€"));
 
     const double land = val(fInstallationIn, "land_c1_user")->getAsFloat();
     const QString area = land != 0
@@ -647,8 +662,9 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
 
     s += rt(rtSumFinancial) + QStringLiteral("<ul>");
     const std::pair<TReportText, QString> results[] = {
-        {rtFinInvestment, investment}, {rtFinOperational, operational},  {rtFinRevenues, revenues},
-        {rtFinPayback, payback},       {rtFinNpv, roundedText(bestNpv)},
+        {rtFinInvestment, investment}, {rtFinOperational, operational},
+        {rtFinRevenues, revenues},     {rtFinPayback, paybackShown},
+        {rtFinNpv, npvShown},
     };
     for (const auto& [label, value] : results)
         s +=
@@ -658,7 +674,7 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
 
     conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.<br>") +
                   dmFormat(rt(rtConclBestCase), {energyForm}) + QStringLiteral("<br>") +
-                  dmFormat(rt(rtConclPayback), {payback});
+                  dmFormat(rt(rtConclPayback), {paybackConcluded});
     return s;
 }
 
