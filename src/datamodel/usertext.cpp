@@ -4,8 +4,6 @@
 #include "dmformat.h"
 #include "dmhooks.h"
 
-#include <QRegularExpression>
-
 namespace fmx {
 
 void assignValueAsStringWithDecimalsCheck(TAbstractDataValue* value, const QString& text) {
@@ -22,11 +20,6 @@ void assignValueAsStringWithDecimalsCheck(TAbstractDataValue* value, const QStri
                              {QString::number(decimals)}));
         }
         if (!fs.thousandSeparator.isEmpty()) t.remove(fs.thousandSeparator);
-    } else if (def->ValueType() == dvtInteger && !gUserFormatSettings.thousandSeparator.isEmpty()) {
-        // A whole number as the program shows it ("4,000"); separators only where grouping puts them.
-        const QString sep = QRegularExpression::escape(gUserFormatSettings.thousandSeparator);
-        const QRegularExpression grouped(QStringLiteral("^-?\\d{1,3}(%1\\d{3})+$").arg(sep));
-        if (grouped.match(t).hasMatch()) t.remove(gUserFormatSettings.thousandSeparator);
     }
     value->setAsString(t);
 }

@@ -618,7 +618,7 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         };
         paybackConcluded = QStringLiteral("&gt;") + kNbsp + QString::number(std::max(0, n - 2));
         paybackShown =
-            n >= 2 && cumulative(n - 1) <= cumulative(n - 2) ? esc(rrt(rrtNever)) : paybackConcluded;
+            n >= 2 && cumulative(n - 1) <= cumulative(n - 2) ? esc(rt(rtFinPaybackNever)) : paybackConcluded;
     }
     const QString npvShown = formatFloat(bestNpv, 0, gUserFormatSettings) + kNbsp +
                              (fPln ? QStringLiteral("PLN") : QStringLiteral("€"));

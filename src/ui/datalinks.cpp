@@ -142,7 +142,7 @@ QString groupDigits(const QString& text, const QString& decimalSeparator, const 
 QString displayText(TAbstractDataValue* value) {
     const QString text = value->getAsString();
     const TDataValueDef* def = value->Definition();
-    if (def->ValueType() != dvtFloat && def->ValueType() != dvtInteger) return text;
+    if (def->ValueType() != dvtFloat) return text;
     if (def->unitDescr().isEmpty() && def->XMLName().contains(QLatin1String("year"), Qt::CaseInsensitive))
         return text;
     return groupDigits(text, gUserFormatSettings.decimalSeparator, gUserFormatSettings.thousandSeparator);

@@ -61,7 +61,7 @@ bool defaultShowHints();
 
 // A value's text for reading (grid cells, read-only fields): numbers of the free format have their
 // whole part grouped as the formatted ones are ("4,000" beside "6,000"); a year (an unmeasured value
-// named after a year) and other types keep their text. Editing accepts the grouped text.
+// named after a year) and other types keep their text. Editing a number accepts the grouped text.
 QString displayText(TAbstractDataValue* value);
 // Thousands separators put into the whole part of a plain number text ("-12345.5" -> "-12,345.5");
 // any other text comes back unchanged.
