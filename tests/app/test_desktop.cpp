@@ -23,6 +23,9 @@
 
 #include "datalinks.h"
 #include "dataobj.h"
+#include "datavalue.h"
+#include "definitions.h"
+#include "dmformat.h"
 #include "extgrid.h"
 #include "navstyle.h"
 
@@ -720,6 +723,24 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     fDesk = std::make_unique<TDesktop>();
     EXPECT_EQ(irr()->getAsFloat(), 0);
     EXPECT_EQ(irrText(), tl(QStringLiteral("n/a")));
+    // 31: the Dutch farm's 4000 pigs are grouped as the supply beside them is.
+    proj()->navigateTo(31);
+    auto* manure =
+        proj()->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(QStringLiteral("sgManure"));
+    ASSERT_NE(manure, nullptr);
+    int grouped = 0;
+    for (int row = 2; row < manure->rowCount(); ++row)
+        for (int col = 1; col < manure->colCount(); ++col) {
+            auto* v = dynamic_cast<TAbstractDataValue*>(manure->GetObjectEx(col, row));
+            if (!v || v->getAsFloat() < 1000 || v->Definition()->XMLName() != QLatin1String("Nanimal"))
+                continue;
+            EXPECT_EQ(manure->cells(col, row),
+                      groupDigits(v->getAsString(), gUserFormatSettings.decimalSeparator,
+                                  gUserFormatSettings.thousandSeparator));
+            EXPECT_NE(manure->cells(col, row), v->getAsString());
+            ++grouped;
+        }
+    EXPECT_GE(grouped, 1);
     EXPECT_NE(tl(QStringLiteral("n/a")), QStringLiteral("n/a")); // in the language
 }
 
