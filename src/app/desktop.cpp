@@ -3,6 +3,7 @@
 #include "mainwindow.h"
 #include "splash.h"
 
+#include "datalinks.h"
 #include "msgbox.h"
 #include "navcontrol.h"
 #include "page_loadsave.h"
@@ -24,11 +25,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QLocale>
 #include <QPointer>
+#include <QScreen>
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
@@ -74,6 +78,9 @@ TDesktop::TDesktop() {
     if (TpsProjC* p = projectSet()) p->fOnProjectStateChanged = [this] { updateCaption(); };
     TfrmMain* w = window();
     w->fCanClose = [this] {
+        // Text typed and not yet left is part of the project: written first (or the window stays
+        // open with the refused text), then the unsaved-changes question sees it.
+        if (!commitFocusedEdit(window())) return false;
         TpsProjC* p = projectSet();
         return !p || p->askSaveChanges();
     };
@@ -89,8 +96,36 @@ TDesktop::TDesktop() {
     auto* help = new QShortcut(QKeySequence::HelpContents, w);
     QObject::connect(help, &QShortcut::activated, w,
                      [this] { openGuide(QStringLiteral(".html"), fController->currentPageID()); });
-    w->resize(1280, 800);
+    // The first start's size; restoreState puts back the size of the last run.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        // Before it is shown the window has no frame yet: room for a usual title bar and border.
+        QSize margins = w->frameGeometry().size() - w->size();
+        if (margins.isEmpty()) margins = QSize(16, 40);
+        const QRect frame = fitToScreen(screen->availableGeometry(), margins);
+        w->resize(frame.size());
+        w->move(frame.topLeft());
+    } else {
+        w->resize(kWindowSize);
+    }
     updateCaption();
+}
+
+QRect fitToScreen(const QRect& available, const QSize& frameMargins) {
+    // The frame (title bar, borders) is outside the window's own size.
+    const QSize room = available.size() - frameMargins;
+    const QSize size(std::min(kWindowSize.width(), room.width()),
+                     std::min(kWindowSize.height(), room.height()));
+    const QPoint topLeft(available.x() + std::max(0, (room.width() - size.width()) / 2),
+                         available.y() + std::max(0, (room.height() - size.height()) / 2));
+    return {topLeft, size};
+}
+
+void bringToFront(QWidget* window) {
+    // A minimised window opens again in the state it had (maximised stays maximised).
+    if (window->isMinimized()) window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+    window->activateWindow();
 }
 
 TDesktop::~TDesktop() {
@@ -135,16 +170,32 @@ void TDesktop::saveState() {
     }
 }
 
-bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageIDs) {
+namespace {
+
+// Lets every layout of a window reach its final geometry: a page just shown still has layout
+// requests pending (its captions would stand where the fields go).
+void settleLayouts(QWidget* window) {
+    for (int round = 0; round < 5; ++round) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        for (QWidget* w : window->findChildren<QWidget*>())
+            if (w->layout() && w->isVisible()) w->layout()->activate();
+        if (window->layout()) window->layout()->activate();
+        QCoreApplication::processEvents();
+    }
+}
+
+} // namespace
+
+bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageIDs, const QSize& size) {
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "fermalux: the folder \"%s\" cannot be created\n", qPrintable(folder));
         return false;
     }
     TfrmMain* w = window();
-    w->resize(1280, 800);
+    w->resize(size);
     w->show();
     auto save = [&](QWidget* widget, const QString& name) {
-        QCoreApplication::processEvents();
+        settleLayouts(widget);
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (!widget->grab().save(file)) {
             std::fprintf(stderr, "fermalux: the picture \"%s\" cannot be written\n", qPrintable(file));
@@ -177,7 +228,7 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
     preview.setWindowTitle(preview.windowTitle() + QStringLiteral(" - "));
     preview.setContent(html, QString(), QString());
     preview.show();
-    preview.resize(1280, 800);
+    preview.resize(size);
     const bool ok = save(&preview, QStringLiteral("report"));
     preview.hide();
     return ok;
@@ -196,6 +247,17 @@ bool TDesktop::openProjectFile(const QString& file) {
     TPageDescr* page = p->getPageWithID(11);
     if (auto* loadSave = page ? dynamic_cast<TfrmLoadSave*>(page->page()) : nullptr) loadSave->refresh();
     return true;
+}
+
+QSize screenshotSize(const QStringList& arguments) {
+    const QStringList parts = namedArgument(arguments, QStringLiteral("SIZE")).split(QLatin1Char('x'));
+    bool okW = false;
+    bool okH = false;
+    const int width = parts.size() == 2 ? parts[0].toInt(&okW) : 0;
+    const int height = parts.size() == 2 ? parts[1].toInt(&okH) : 0;
+    if (okW && okH && width >= 640 && height >= 480 && width <= 7680 && height <= 4320)
+        return {width, height};
+    return {1280, 800};
 }
 
 QString namedArgument(const QStringList& arguments, const QString& name) {
@@ -239,11 +301,7 @@ bool raiseRunningInstance(const QString& title) {
     QObject::connect(gInstanceServer, &QLocalServer::newConnection, [] {
         while (QLocalSocket* s = gInstanceServer->nextPendingConnection())
             s->deleteLater();
-        if (QWidget* w = gRaiseTarget.data()) {
-            w->showNormal();
-            w->raise();
-            w->activateWindow();
-        }
+        if (QWidget* w = gRaiseTarget.data()) bringToFront(w);
     });
     return false;
 }
@@ -284,7 +342,7 @@ int runDesktop(int argc, char** argv) {
         const QString projectFile = namedArgument(arguments, QStringLiteral("PROJECT"));
         const bool opened = projectFile.isEmpty() || desktop.openProjectFile(projectFile);
         if (!shots.isEmpty()) {
-            exitCode = opened && desktop.writeScreenshots(shots, pages) ? 0 : 1;
+            exitCode = opened && desktop.writeScreenshots(shots, pages, screenshotSize(arguments)) ? 0 : 1;
         } else {
             desktop.restoreState();
             desktop.window()->show();

@@ -5,10 +5,14 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+
+class QWidget;
 
 namespace fmx {
 
@@ -46,8 +50,9 @@ public:
     void saveState();
 
     // Visits the pages (all in navigation order, or the listed ones) and writes <folder>/<id>.png
-    // of the main window, then the report preview as report.png. False after a message on stderr.
-    bool writeScreenshots(const QString& folder, const QStringList& pageIDs);
+    // of the main window at the given size, then the report preview as report.png. Each picture is
+    // taken once the layouts are final. False after a message on stderr.
+    bool writeScreenshots(const QString& folder, const QStringList& pageIDs, const QSize& size = {1280, 800});
     // Loads a project file (NAME.base.xml) as the current project; false after the message.
     bool openProjectFile(const QString& file);
 
@@ -55,6 +60,17 @@ private:
     void updateCaption();
     std::unique_ptr<TProjMainController> fController;
 };
+
+// The window's size on a first start; smaller where the screen's free area is smaller.
+inline constexpr QSize kWindowSize{1280, 800};
+// The window's place and size on a first start: kWindowSize, within the screen's available area
+// (less the window frame), centred in it.
+QRect fitToScreen(const QRect& available, const QSize& frameMargins);
+// Brings a window of this program to the front (a second start), keeping it maximised when it was.
+void bringToFront(QWidget* window);
+
+// The window size of the picture run: SIZE:<width>x<height> (e.g. SIZE:1366x768), else 1280 x 800.
+QSize screenshotSize(const QStringList& arguments);
 
 // The named parameter NAME:value of the arguments (case-insensitive name), or empty.
 QString namedArgument(const QStringList& arguments, const QString& name);

@@ -94,8 +94,8 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
         TGridPart& part = fGrids[l];
         part.grid = new TExtStringGrid(box);
         part.grid->setObjectName(declText(names[l][1]));
-        part.grid->setMinimumHeight(130);
-        part.grid->setMaximumHeight(230);
+        // Header, unit row and up to ten substrates without scrolling; no blank space below.
+        part.grid->setHeightFromRows(3, 12);
         part.grid->onCanEditCell = [this, l](int col, int row, bool& can) {
             can = can && cellEditable(l, col, row);
         };
@@ -172,13 +172,8 @@ bool TfrmBiomassIn::cellEditable(int l, int col, int row) const {
 }
 
 void TfrmBiomassIn::updateDisplay() {
-    const bool pln = projectUsesPLN(project());
     for (int l = 0; l < 2; ++l) {
         TDataObjList* rows = list(l);
-        // The cost unit is one definition shared by all rows of both lists.
-        if (rows && rows->objCount() > 0)
-            if (TDataValueDef* cost = dmData->FindValueDefWithID(valRelcost_i))
-                cost->setUnitDescr(pln ? declText("PLN/ton") : declText("EUR/ton"));
         addPopupMenuToGrid(fGrids[l].grid);
         sortSubstrateRows(rows, l == 0);
         fill(l);
@@ -188,6 +183,8 @@ void TfrmBiomassIn::updateDisplay() {
 void TfrmBiomassIn::fill(int l) {
     TExtStringGrid* g = fGrids[l].grid;
     GridFillWithListAsTable(g, list(l), 200);
+    // The cost unit in the project's currency, written as on every page ("€/ton", "PLN/ton").
+    applyCurrencyToGridRow(g, 1, projectUsesPLN(project()));
     // Numbers right-aligned, as in every other field.
     for (int row = 2; row < g->rowCount(); ++row)
         for (int col = 1; col < g->colCount(); ++col) {

@@ -78,6 +78,7 @@ QStringList declaredPageTexts() {
         QStringLiteral("Wallons"),
         QStringLiteral("Year "),
         QStringLiteral("Year -0.5"),
+        QStringLiteral("n/a"),
     };
 }
 
@@ -98,6 +99,9 @@ TProject* TDeclaredPage::project() const {
 void TDeclaredPage::formShow(TPageDescr*) {
     setTexts();
     fBuilt->bind(project());
+    // Every money unit in the project's currency, one notation ("€/ton", "PLN/ton"); a page's own
+    // rules may then set its particular labels.
+    fBuilt->applyCurrency(projectUsesPLN(project()));
     updateDisplay();
     refreshDataWarnings();
     fBuilt->alignCaptions();

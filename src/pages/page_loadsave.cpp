@@ -3,6 +3,7 @@
 #include "projcontroller.h"
 
 #include "datalinks.h"
+#include "datavalue.h"
 
 #include "project.h"
 #include "project_files.h"
@@ -59,6 +60,21 @@ void markUserFiles(QListWidget* list, const std::vector<TDataFile>& files) {
                 tl(QStringLiteral("Your own file, in %1")).arg(QDir::toNativeSeparators(f.fDir)));
         }
     }
+}
+
+// With nothing selected, the rule file the project names, or the only one there is, is selected:
+// a new project then needs no further choice.
+void preselect(QListWidget* list, const QString& projectRules) {
+    if (!selectedName(list).isEmpty() || list->count() == 0) return;
+    QString name = projectRules.trimmed();
+    if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+    name = QFileInfo(name).fileName();
+    const auto found =
+        name.isEmpty() ? QList<QListWidgetItem*>() : list->findItems(name, Qt::MatchFixedString);
+    if (!found.isEmpty())
+        list->setCurrentItem(found.front());
+    else if (list->count() == 1)
+        list->setCurrentRow(0);
 }
 
 } // namespace
@@ -187,6 +203,10 @@ void TfrmLoadSave::refresh() {
                                            .arg(project->getValueWithID(valSubsidyFileName)->getAsString(),
                                                 rulesSummaryText(rulesSummary(*project->projectSub())));
     fCntPanel->findChild<QLabel*>(QStringLiteral("lbDataFolders"))->setText(folders);
+    TAbstractDataValue* rulesValue =
+        project ? project->getValueWithXML(QStringLiteral("SubsidyFileName")) : nullptr;
+    preselect(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbSubsidy")),
+              rulesValue ? rulesValue->getAsString() : QString());
     const QString file = project ? project->useFileName() : QString();
     fCntPanel->findChild<QLineEdit*>(QStringLiteral("edDirectory"))
         ->setText(file.isEmpty() ? QString() : QDir::toNativeSeparators(QFileInfo(file).absolutePath()));

@@ -2,6 +2,8 @@
 
 #include "project.h"
 
+#include "bgx_irr.h"
+
 #include "datalinks.h"
 #include "dataobj.h"
 #include "datavalue.h"
@@ -267,6 +269,9 @@ TfrmStorageOut::TfrmStorageOut() : TDeclaredPage(declText("TfrmStorageOut"), sto
 
 void TfrmStorageOut::updateDisplay() {
     TProject* p = project();
+    // The efficiencies are shown as percentages (38 for 0.38); their definitions carry no unit.
+    for (const char* xml : {"PEReff_chp_elec", "PEReff_chp_therm"})
+        if (QLabel* u = fBuilt->unit(declText(xml))) u->setText(declText("%"));
     fBuilt->setPanelVisible(declText("pnApplySep"), switchOn(p, valApply_sep));
     fBuilt->setPanelVisible(declText("pnApplyDry"), switchOn(p, valApply_dry));
     fBuilt->setPanelVisible(declText("pnApplyUfro"), switchOn(p, valApply_UFRO));
@@ -313,21 +318,40 @@ TfrmExploitationOut::TfrmExploitationOut(int pageID)
     auto* column = new QVBoxLayout(box);
     fGrid = new TExtStringGrid(box);
     fGrid->setObjectName(declText("sgFinanceOverview"));
-    fGrid->setMinimumHeight(420);
+    fGrid->setMinimumHeight(200);
     // No cell is edited here; the framework's rule would allow the values.
     fGrid->onCanEditCell = [](int, int, bool& can) { can = false; };
     column->addWidget(fGrid);
-    // The grid takes the page's width.
+    // The grid takes the page's width and the height the figures above leave.
     fBuilt->expandColumn(0);
-    fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 1, box, 1);
+    QVBoxLayout* pageColumn = fBuilt->columnLayout(0);
+    pageColumn->insertWidget(pageColumn->count() - 1, box, 1);
+    pageColumn->setStretch(pageColumn->count() - 1, 0);
     fGridLink = fBuilt->link(0)->linkGrid(fGrid, declText("FinanceYearList"));
+    // After the edit's own link has shown the stored figure.
+    fBuilt->link(0)->linkEvent(declText("finance_irr"), [this](TEventUILinkRec&) { showIrr(); });
     fGridLink->setGridReadOnly(true);
     fGridLink->setShowZeroValues(false);
     addPopupMenuToGrid(fGrid);
     showDataWarnings();
 }
 
+void TfrmExploitationOut::showIrr() {
+    QLineEdit* edit = fBuilt->edit(declText("finance_irr"));
+    TDataObj* finance = fBuilt->link(0)->dataObj();
+    TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
+    TAbstractDataValue* irr = finance ? finance->getValueWithID(valfinance_irr) : nullptr;
+    if (!edit || !years || !irr || irr->getAsFloat() != 0) return;
+    // The cash flows from year 0 on, as the calculation takes them.
+    std::vector<double> flows;
+    for (int k = 1; k < years->objCount(); ++k)
+        if (TAbstractDataValue* v = years->obj(k)->getValueWithID(valcas_res_cashflow))
+            flows.push_back(v->getAsFloat());
+    if (!flows.empty() && !internalRateOfReturn(flows)) edit->setText(tl(declText("n/a")));
+}
+
 void TfrmExploitationOut::updateDisplay() {
+    showIrr();
     TDataObj* finance = fBuilt->link(0)->dataObj();
     TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
     GridFillWithListAsTableHorizontal(fGrid, years, 200);

@@ -69,6 +69,9 @@ public:
     void updateDisplay() override;
 
 private:
+    // The internal rate of return reads "n/a" where the cash flows have none (stored as 0).
+    void showIrr();
+
     int fCase;
     TExtStringGrid* fGrid;
     TGridValueLink* fGridLink;

@@ -184,8 +184,9 @@ TfrmSubsidyListCountry::TfrmSubsidyListCountry(const char* name, int32_t country
     auto* column = new QVBoxLayout(box);
     fGrid = new TExtStringGrid(box);
     fGrid->setObjectName(QString::fromLatin1(gridName));
-    fGrid->setMinimumSize(720, horizontal ? 100 : 240);
-    if (horizontal) fGrid->setMaximumHeight(120);
+    fGrid->setMinimumWidth(720);
+    // As high as the entries (or values) need, no blank box around a single entry.
+    fGrid->setHeightFromRows(horizontal ? 2 : 3, 14);
     column->addWidget(fGrid);
     QVBoxLayout* pageColumn = fBuilt->columnLayout(0);
     pageColumn->insertWidget(pageColumn->count() - 1, box);
@@ -215,6 +216,13 @@ void TfrmSubsidyListCountry::fillGrid() {
         GridFillWithListAsTableHorizontal(fGrid, list, 200);
     else
         GridFillWithListAsTable(fGrid, list, 200);
+    // Rule files are in euro: units written as on the other pages ("€/kWh").
+    if (fHorizontal) {
+        for (int r = 0; r < fGrid->rowCount(); ++r)
+            fGrid->setCells(1, r, currencyUnit(fGrid->cells(1, r), false));
+    } else {
+        applyCurrencyToGridRow(fGrid, 1, false);
+    }
     fGrid->autoSizeColumns();
     alignNumbers(fGrid);
     if (row >= fGrid->fixedRows() && row < fGrid->rowCount() && col >= fGrid->fixedCols() &&

@@ -7,6 +7,7 @@
 #include "datavalue.h"
 #include "definitions.h"
 #include "dmdata.h"
+#include "extgrid.h"
 #include "fmx_assert.h"
 #include "translate.h"
 
@@ -77,6 +78,15 @@ QString currencyUnit(const QString& unit, bool pln) {
     u.replace(QStringLiteral("EUR"), cur);
     u.replace(QStringLiteral("€"), cur);
     return u;
+}
+
+void applyCurrencyToGridRow(TExtStringGrid* grid, int row, bool pln) {
+    if (!grid || row < 0 || row >= grid->rowCount()) return;
+    for (int col = 0; col < grid->colCount(); ++col) {
+        const QString unit = grid->cells(col, row);
+        if (unit.contains(QLatin1String("EUR")) || unit.contains(QStringLiteral("€")))
+            grid->setCells(col, row, currencyUnit(unit, pln));
+    }
 }
 
 TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec pageDecl)
@@ -241,6 +251,9 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
     if (!t.title.isEmpty()) fTitles.emplace_back(box, t.title);
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(10);
+    // A long table (the investment overview's 22 rows) keeps its rows close, so that its last row,
+    // the total, is on a 1280 x 800 screen.
+    if (t.rows.size() > 12) grid->setVerticalSpacing(1);
     const auto xmlOf = [&t](const QString& r, const QString& c) {
         return t.xmlName ? t.xmlName(r, c) : r + c;
     };

@@ -11,6 +11,7 @@
 #include "page_title.h"
 #include "sharedimages.h"
 
+#include "datalinks.h"
 #include "preview.h"
 
 #include "file_lock.h"
@@ -717,23 +718,27 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     setObjectName(QStringLiteral("frmOfflineProjectActionBar"));
     auto* row = new QHBoxLayout(fCntPanel);
     row->setContentsMargins(4, 4, 4, 4);
-    auto addImage = [&](const char* name, const QString& extension) {
+    auto addImage = [&](const char* name, const QString& extension, const QString& picture) {
         auto* image = new TNavImage(fCntPanel);
         image->setObjectName(QString::fromLatin1(name));
         image->setCursor(Qt::PointingHandCursor);
-        getImage(QStringLiteral("Question"), 24, image);
+        getImage(picture, 24, image);
         connect(image, &TNavImage::clicked, this, [this, extension] { openHelp(extension); });
         row->addWidget(image);
     };
-    addImage("imgHelpHtml", QStringLiteral(".html"));
-    addImage("imgHelpPdf", QStringLiteral(".pdf"));
+    addImage("imgHelpHtml", QStringLiteral(".html"), QStringLiteral("HelpGuide"));
+    addImage("imgHelpPdf", QStringLiteral(".pdf"), QStringLiteral("HelpPdf"));
     row->addStretch(1);
     auto* save = new QPushButton(fCntPanel);
     save->setObjectName(QStringLiteral("btSaveProject"));
+    // A click leaves the focus in the field being typed in: the button writes that text itself,
+    // once, and keeps the user there when it is refused.
+    save->setFocusPolicy(Qt::TabFocus);
     connect(save, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::saveProject);
     row->addWidget(save);
     auto* report = new QPushButton(fCntPanel);
     report->setObjectName(QStringLiteral("btGenerateReport"));
+    report->setFocusPolicy(Qt::TabFocus);
     connect(report, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::generateReport);
     row->addWidget(report);
     setTexts();
@@ -760,11 +765,13 @@ void TfrmOfflineProjectActionBar::initAfterLanguageSwitch() {
 }
 
 void TfrmOfflineProjectActionBar::generateReport() {
+    if (!commitFocusedEdit(fCntPanel->window())) return;
     auto* c = static_cast<TpsProjC*>(setController());
     if (c && c->currProject()) showProjectReport(*c->currProject());
 }
 
 void TfrmOfflineProjectActionBar::saveProject() {
+    if (!commitFocusedEdit(fCntPanel->window())) return;
     auto* c = static_cast<TpsProjC*>(setController());
     if (!c || !c->currProject()) return;
     if (!c->currProject()->useFileName().isEmpty()) {

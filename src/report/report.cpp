@@ -26,12 +26,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
+#include <mutex>
 #include <string_view>
 #include <vector>
 
@@ -606,9 +608,24 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
     const QString investment = text(val(fInstallationOut, QStringLiteral("Total") + q(rc.investment)));
     const QString operational = text(val(fExploitationOut, QStringLiteral("out_total") + q(rc.exploit)));
     const QString revenues = text(val(fExploitationOut, QStringLiteral("in_total") + q(rc.exploit)));
-    QString payback =
-        firstYearPositiveCumCashflowExcl(*listOf(subObj(fFinanceOut, rc.finance), "FinanceYearList"));
-    if (payback.isEmpty()) payback = QString::number(kNoPaybackYears);
+    TDataObjList& yearList = *listOf(subObj(fFinanceOut, rc.finance), "FinanceYearList");
+    QString payback = firstYearPositiveCumCashflowExcl(yearList);
+    // Without a payback within the projection the reader sees "more than N years" (the projection's
+    // last year), or "never" where the cumulative cash flow falls even in the last year.
+    QString paybackShown = payback;
+    QString paybackConcluded = payback;
+    if (payback.isEmpty()) {
+        payback = QString::number(kNoPaybackYears);
+        const int n = yearList.objCount();
+        const auto cumulative = [&yearList](int i) {
+            return val(yearList.obj(i), "cas_res_cumulative_cashflow_excl")->getAsFloat();
+        };
+        paybackConcluded = QStringLiteral("&gt;") + kNbsp + QString::number(std::max(0, n - 2));
+        paybackShown =
+            n >= 2 && cumulative(n - 1) <= cumulative(n - 2) ? esc(rt(rtFinPaybackNever)) : paybackConcluded;
+    }
+    const QString npvShown = formatFloat(bestNpv, 0, gUserFormatSettings) + kNbsp +
+                             (fPln ? QStringLiteral("PLN") : QStringLiteral("€"));
 
     const double land = val(fInstallationIn, "land_c1_user")->getAsFloat();
     const QString area = land != 0
@@ -649,8 +666,9 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
 
     s += rt(rtSumFinancial) + QStringLiteral("<ul>");
     const std::pair<TReportText, QString> results[] = {
-        {rtFinInvestment, investment}, {rtFinOperational, operational},  {rtFinRevenues, revenues},
-        {rtFinPayback, payback},       {rtFinNpv, roundedText(bestNpv)},
+        {rtFinInvestment, investment}, {rtFinOperational, operational},
+        {rtFinRevenues, revenues},     {rtFinPayback, paybackShown},
+        {rtFinNpv, npvShown},
     };
     for (const auto& [label, value] : results)
         s +=
@@ -668,7 +686,7 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
 
     conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.<br>") +
                   dmFormat(rt(rtConclBestCase), {energyForm}) + QStringLiteral("<br>") +
-                  dmFormat(rt(rtConclPayback), {payback});
+                  dmFormat(rt(rtConclPayback), {paybackConcluded});
     return s;
 }
 
@@ -805,7 +823,31 @@ QString createReport(TProject& project, const QString& templateDir, const QStrin
 
 QString createReport(TProject& project) {
     FMX_ASSERT(gApplGlobals() != nullptr, QStringLiteral("createReport before start-up"));
-    return createReport(project, gApplGlobals()->fHTMLTemplateDir, gDirs().fTempDir);
+    return createReport(project, gApplGlobals()->fHTMLTemplateDir, newReportImageDir());
+}
+
+QString newReportImageDir() {
+    registerReportExceptions();
+    // QTemporaryDir makes its folder with owner-only permissions under a random name.
+    static std::mutex guard;
+    static std::unique_ptr<QTemporaryDir> processDir;
+    static int count = 0;
+    const std::lock_guard<std::mutex> lock(guard);
+    if (!processDir || !processDir->isValid() || !QFileInfo::exists(processDir->path())) {
+        const QString base = gDirs().fTempDir.isEmpty() ? QDir::tempPath() : gDirs().fTempDir;
+        processDir = std::make_unique<QTemporaryDir>(base + QStringLiteral("/fermalux-report-XXXXXX"));
+        if (!processDir->isValid())
+            throw TBaseDataError(
+                tdek_ReportFileFailure,
+                QStringLiteral("The folder for the report's images cannot be made in \"%1\": %2")
+                    .arg(QDir::toNativeSeparators(base), processDir->errorString()));
+    }
+    const QString dir = processDir->filePath(QStringLiteral("report-%1").arg(++count));
+    if (!QDir().mkdir(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner))
+        throw TBaseDataError(tdek_ReportFileFailure,
+                             QStringLiteral("The folder for the report's images cannot be made: \"%1\"")
+                                 .arg(QDir::toNativeSeparators(dir)));
+    return dir;
 }
 
 } // namespace fmx

@@ -31,8 +31,14 @@ inline constexpr const char* kReportChartPrefix = "rep";
 // Throws TBaseDataError (tdek_ReportFileFailure) when the template cannot be read or an image
 // cannot be written.
 QString createReport(TProject& project, const QString& templateDir, const QString& imageDir);
-// The same with the application's HTML template directory and temporary folder.
+// The same with the application's HTML template directory and a new folder of newReportImageDir.
 QString createReport(TProject& project);
+
+// A new, empty folder for the images of one report: inside a folder of the temporary folder that
+// only this user can open and that belongs to this process (removed when it ends), so that another
+// user cannot replace the images and two reports (of one process or of two) never share them.
+// Throws TBaseDataError (tdek_ReportFileFailure) when it cannot be made.
+QString newReportImageDir();
 
 // The template's text (UTF-8); throws TBaseDataError (tdek_ReportFileFailure) naming the file
 // when it cannot be read.

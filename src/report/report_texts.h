@@ -102,6 +102,7 @@ namespace fmx {
     X(FinRevenues, "Yearly revenues:")                                                                       \
     X(FinPayback, "Payback period (based on the cashflow):")                                                 \
     X(FinNpv, "Nett present value:")                                                                         \
+    X(FinPaybackNever, "never")                                                                              \
     X(SumVerdict, "Based on the information you provided, a biogas installation in your situation is:")      \
     X(Profitable, "\"profitable\"")                                                                          \
     X(NotProfitable, "\"not profitable\"")                                                                   \

@@ -4,6 +4,7 @@
 
 #include "dataobj.h"
 #include "datavalue.h"
+#include "definitions.h"
 #include "dmerrors.h"
 #include "dmformat.h"
 #include "errors.h"
@@ -119,8 +120,43 @@ void guardEvent(const std::function<void()>& body) {
     }
 }
 
-bool commitFocusedEdit() {
+QString groupDigits(const QString& text, const QString& decimalSeparator, const QString& thousandSeparator) {
+    int start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    int end = start;
+    while (end < text.size() && text[end].isDigit() && text[end].unicode() < 128)
+        ++end;
+    if (end - start < 4 || thousandSeparator.isEmpty()) return text;
+    // Only a plain number: digits, then nothing or the decimal separator and digits.
+    const QString rest = text.mid(end);
+    if (!rest.isEmpty()) {
+        if (!rest.startsWith(decimalSeparator)) return text;
+        for (QChar c : rest.mid(decimalSeparator.size()))
+            if (!c.isDigit()) return text;
+    }
+    QString whole = text.mid(start, end - start);
+    for (int at = whole.size() - 3; at > 0; at -= 3)
+        whole.insert(at, thousandSeparator);
+    return text.left(start) + whole + rest;
+}
+
+QString displayText(TAbstractDataValue* value) {
+    const QString text = value->getAsString();
+    const TDataValueDef* def = value->Definition();
+    if (def->ValueType() != dvtFloat) return text;
+    if (def->unitDescr().isEmpty() && def->XMLName().contains(QLatin1String("year"), Qt::CaseInsensitive))
+        return text;
+    return groupDigits(text, gUserFormatSettings.decimalSeparator, gUserFormatSettings.thousandSeparator);
+}
+
+bool focusIsLinked() {
+    for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+        if (qobject_cast<TExtUILink*>(w->property(kLinkProperty).value<QObject*>())) return true;
+    return false;
+}
+
+bool commitFocusedEdit(const QWidget* scope) {
     QWidget* w = QApplication::focusWidget();
+    if (!w || (scope && !scope->isAncestorOf(w))) return true;
     for (; w; w = w->parentWidget()) {
         if (auto* link = qobject_cast<TExtUILink*>(w->property(kLinkProperty).value<QObject*>()))
             return link->commitPending();
@@ -298,7 +334,7 @@ void TEditValueLink::afterLinkChange() {
     FMX_ASSERT(!item || item->nodeKind() == nkValue,
                QStringLiteral("TEditValueLink.afterLinkChange: the item is not a data value"));
     if (TAbstractDataValue* v = value()) {
-        if (!fBusyWithChange) e->setText(v->getAsString());
+        if (!fBusyWithChange) e->setText(e->isReadOnly() ? displayText(v) : v->getAsString());
     } else {
         e->setText(QString());
     }

@@ -59,12 +59,25 @@ void registerLinkTexts();
 void setDefaultShowHints(bool on);
 bool defaultShowHints();
 
+// A value's text for reading (grid cells, read-only fields): numbers of the free format have their
+// whole part grouped as the formatted ones are ("4,000" beside "6,000"); a year (an unmeasured value
+// named after a year) and other types keep their text. Editing a number accepts the grouped text.
+QString displayText(TAbstractDataValue* value);
+// Thousands separators put into the whole part of a plain number text ("-12345.5" -> "-12,345.5");
+// any other text comes back unchanged.
+QString groupDigits(const QString& text, const QString& decimalSeparator, const QString& thousandSeparator);
+
 // Sets the focus when the control can take it (enabled and visible).
 bool focusIfPossible(QWidget* control);
 
-// Writes what the user left pending in the control that has the focus (an edit not yet left),
-// before the page changes. False when the data model refused it (the message has been shown).
-bool commitFocusedEdit();
+// Writes what the user left pending in the control that has the focus (an edit or a grid cell not
+// yet left), before anything takes the user elsewhere (a page, a language, closing, a report).
+// With a scope, only a control inside it counts. False when the data model refused the text: the
+// message has been shown and the control keeps the focus and the text.
+bool commitFocusedEdit(const QWidget* scope = nullptr);
+// True when the control that has the focus (or a parent of it, a grid of its in-place editor) is
+// bound by a data link.
+bool focusIsLinked();
 
 // What runs one user action on a link: catches every error, shows it through the shell's message
 // functions and says which kind it was.

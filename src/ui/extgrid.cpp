@@ -60,6 +60,12 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : QTableWidget(parent) {
 TExtStringGrid::~TExtStringGrid() {
     // Cell links go before the grid's handlers and items.
     fSetObjFunc = nullptr;
+    if (fFitConnected) {
+        // The model and headers outlive this part of the grid while they are taken down.
+        disconnect(model(), nullptr, this, nullptr);
+        disconnect(verticalHeader(), nullptr, this, nullptr);
+        disconnect(horizontalHeader(), nullptr, this, nullptr);
+    }
     ++fProgrammatic;
     clear();
 }
@@ -90,12 +96,59 @@ void TExtStringGrid::autoSizeColumns() {
         for (int r = 0; r < rowCount(); ++r) {
             const QTableWidgetItem* it = item(r, c);
             if (!it) continue;
-            int cw = fm.horizontalAdvance(it->text());
+            const QVariant ownFont = it->data(Qt::FontRole);
+            int cw = ownFont.isValid() ? QFontMetrics(ownFont.value<QFont>()).horizontalAdvance(it->text())
+                                       : fm.horizontalAdvance(it->text());
             if (it->data(Qt::CheckStateRole).isValid()) cw += checkWidth;
             w = std::max(w, cw);
         }
         setColumnWidth(c, std::max(w + margin, 2 * margin));
     }
+}
+
+void TExtStringGrid::setHeightFromRows(int minRows, int maxRows) {
+    fMinRows = std::max(0, minRows);
+    fMaxRows = std::max(0, maxRows);
+    if (fMaxRows == 0) {
+        setMinimumHeight(0);
+        setMaximumHeight(QWIDGETSIZE_MAX);
+        return;
+    }
+    if (!fFitConnected) {
+        fFitConnected = true;
+        connect(model(), &QAbstractItemModel::rowsInserted, this, &TExtStringGrid::fitHeight);
+        connect(model(), &QAbstractItemModel::rowsRemoved, this, &TExtStringGrid::fitHeight);
+        connect(model(), &QAbstractItemModel::columnsInserted, this, &TExtStringGrid::fitHeight);
+        connect(model(), &QAbstractItemModel::columnsRemoved, this, &TExtStringGrid::fitHeight);
+        connect(model(), &QAbstractItemModel::modelReset, this, &TExtStringGrid::fitHeight);
+        connect(verticalHeader(), &QHeaderView::sectionResized, this, &TExtStringGrid::fitHeight);
+        connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TExtStringGrid::fitHeight);
+    }
+    fitHeight();
+}
+
+int TExtStringGrid::rowsHeight() const {
+    const int shown = std::max(fMinRows, std::min(rowCount(), std::max(fMaxRows, 1)));
+    int h = 2 * frameWidth();
+    for (int r = 0; r < shown; ++r)
+        h += r < rowCount() ? rowHeight(r) : verticalHeader()->defaultSectionSize();
+    // The horizontal scroll bar takes a row's room where the columns are wider than the grid.
+    int room = width() - 2 * frameWidth();
+    if (rowCount() > shown) room -= style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    if (horizontalHeader()->length() > room)
+        h += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return h;
+}
+
+void TExtStringGrid::fitHeight() {
+    if (fMaxRows == 0) return;
+    const int h = rowsHeight();
+    if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
+}
+
+void TExtStringGrid::resizeEvent(QResizeEvent* event) {
+    QTableWidget::resizeEvent(event);
+    fitHeight(); // a narrower grid may need its horizontal scroll bar
 }
 
 TExtGridItem* TExtStringGrid::itemAt(int col, int row, bool create) const {

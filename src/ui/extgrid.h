@@ -64,9 +64,15 @@ public:
     bool isFixedCell(int col, int row) const { return col < fFixedCols || row < fFixedRows; }
     void setDefaultColWidth(int w);
     void setColWidth(int col, int w) { setColumnWidth(col, w); }
-    // Sizes every column to its widest cell text (measured with the grid's font, with room for a
-    // check box and for the bold font of archived references).
+    // Sizes every column to its widest cell text, each cell measured with its own font (a bold row
+    // is wider), with room for a check box.
     void autoSizeColumns();
+    // The grid's height follows its rows: as high as its rows (and a horizontal scroll bar where the
+    // columns are wider than the grid) need, at least minRows and at most maxRows rows high; it
+    // follows rows added and removed. maxRows 0 ends this.
+    void setHeightFromRows(int minRows, int maxRows);
+    // The height the rows need within those bounds.
+    int rowsHeight() const;
 
     QString cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);
@@ -173,9 +179,11 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     bool allowMove(int newCol, int newRow);
+    void fitHeight();
     void applyFixedFlags();
     class TExtGridItem* itemAt(int col, int row, bool create) const;
 
@@ -192,6 +200,9 @@ private:
     int fInvalidCol = -1;
     int fInvalidRow = -1;
     int fProgrammatic = 0;
+    int fMinRows = 0;
+    int fMaxRows = 0;
+    bool fFitConnected = false;
     QPointer<QMenu> fPopupMenu;
     std::vector<TGridComboItem> fComboItems;
 };

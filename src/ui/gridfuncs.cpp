@@ -123,7 +123,7 @@ void fillListAsTable(TExtStringGrid* grid, TDataObjList* list, int colWidth, boo
                         grid->setColWidth(at, def->ColWidth());
                 }
             }
-            set(at, line, v->getAsString());
+            set(at, line, displayText(v));
             setObject(at, line, v);
             ++at;
         }
@@ -177,7 +177,7 @@ void GridFillWithObjPropsEx(TExtStringGrid* grid, TDataObj* obj, bool showUnits,
     for (TAbstractDataValue* v : values) {
         grid->setCells(0, row, v->Definition()->DisplayName());
         if (showUnits) grid->setCells(1, row, v->Definition()->unitDescr());
-        if (showValues) grid->setCells(valueCol, row, v->getAsString());
+        if (showValues) grid->setCells(valueCol, row, displayText(v));
         grid->SetObjectEx(valueCol, row, v);
         ++row;
     }
@@ -238,11 +238,11 @@ void gridCellValidate(TExtStringGrid* grid, int col, int row, QString& value, bo
     const QString typed = value;
     const TLinkWriteResult r = runLinkWrite([&]() { assignValueAsStringWithDecimalsCheck(v, typed); });
     if (r == TLinkWriteResult::Ok) {
-        value = v->getAsString();
+        value = displayText(v);
         grid->setInvalidCell(-1, -1);
         return;
     }
-    if (r == TLinkWriteResult::DataError) value = v->getAsString();
+    if (r == TLinkWriteResult::DataError) value = displayText(v);
     valid = false;
     grid->setRefuseNextCellChange(true);
     grid->setInvalidCell(col, row);
@@ -256,7 +256,7 @@ bool gridCellChanging(TExtStringGrid* grid, int, int, int, int) {
     // Leaving a cell whose text was refused: it shows the stored value again.
     if (grid->invalidCol() >= 0) {
         if (TAbstractDataValue* v = cellValue(grid, grid->invalidCol(), grid->invalidRow()))
-            grid->setCells(grid->invalidCol(), grid->invalidRow(), v->getAsString());
+            grid->setCells(grid->invalidCol(), grid->invalidRow(), displayText(v));
         grid->setInvalidCell(-1, -1);
     }
     return true;

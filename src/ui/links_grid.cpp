@@ -221,7 +221,7 @@ void TGridValueLink::displayCell(TGridCellUILink* cellLink) {
         return;
     }
     if (grid->hasCheckBox(col, row)) grid->removeCheckBox(col, row);
-    grid->setCells(col, row, !fShowZeroValues && v->isDefaultOrEmptyOrZero() ? QString() : v->getAsString());
+    grid->setCells(col, row, !fShowZeroValues && v->isDefaultOrEmptyOrZero() ? QString() : displayText(v));
 }
 
 void TGridValueLink::cellValueDestroyed(TGridCellUILink* cellLink, TAbstractDataValue* value) {
@@ -287,6 +287,15 @@ int TGridValueLink::clipboardCellCount() {
                 ++count;
         });
     return count;
+}
+
+bool TGridValueLink::commitPending() {
+    TExtStringGrid* g = Grid();
+    if (!g || !g->inplaceEditor()) return true;
+    g->hideInplaceEdit(); // validates and writes the cell (gridCellValidate)
+    if (g->invalidCol() < 0) return true;
+    g->setFocus(Qt::OtherFocusReason);
+    return false;
 }
 
 bool TGridValueLink::focusControlLinkedTo(TAbstractRootObj* item) {

@@ -65,6 +65,8 @@ public:
     bool focusControlLinkedTo(TAbstractRootObj* item) override;
     bool findControlLinkedToValue(TAbstractRootObj* item, int32_t targetEnumVal,
                                   TFindValControlRes& res) override;
+    // Writes the text of an open in-place editor; false (the cell keeps the focus) when refused.
+    bool commitPending() override;
     // The pen of the clipboard borders right now (dotted or dash-dot, alternating).
     Qt::PenStyle currPenStyle() const { return fCurrPenStyle; }
     bool clipboardTimerActive() const { return fTimer && fTimer->isActive(); }

@@ -1,5 +1,6 @@
 #include "navcontrol.h"
 
+#include "datalinks.h"
 #include "flags.h"
 #include "sharedimages.h"
 
@@ -10,15 +11,21 @@
 #include "messages.h"
 #include "translate.h"
 
+#include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollArea>
-#include <QTextEdit>
+#include <QScrollBar>
+#include <QShortcut>
+#include <QStyle>
 #include <QTimer>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace fmx {
@@ -37,17 +44,41 @@ void setBackground(QWidget* w, const QColor& color) {
     w->setPalette(pal);
 }
 
-// Runs the exit handler of an edit of the main window that holds the focus, so that text typed but
-// not yet left is written. False when the edit took the focus back (its text was refused).
+// Writes the text typed into a control of the main window and not yet left. False when it was
+// refused (the message was shown and the control keeps the focus). A data link writes its control
+// itself; any other edit runs its exit handling by losing the focus.
 bool writePendingEdit(QWidget* mainWindow) {
+    if (!mainWindow) return true;
+    if (!commitFocusedEdit(mainWindow)) return false;
     QWidget* focused = QApplication::focusWidget();
-    if (!focused || !mainWindow || !mainWindow->isAncestorOf(focused)) return true;
+    if (!focused || !mainWindow->isAncestorOf(focused) || focusIsLinked()) return true;
     const bool isEdit = qobject_cast<QLineEdit*>(focused) || qobject_cast<QPlainTextEdit*>(focused) ||
-                        qobject_cast<QTextEdit*>(focused) || qobject_cast<QAbstractSpinBox*>(focused);
+                        qobject_cast<QAbstractSpinBox*>(focused);
     if (!isEdit) return true;
     QPointer<QWidget> guard(focused);
     focused->clearFocus();
     return !(guard && guard->hasFocus());
+}
+
+// A control the user types into or chooses with (no read-only field, no button or label).
+bool isInput(const QWidget* w) {
+    if (auto* e = qobject_cast<const QLineEdit*>(w)) return !e->isReadOnly();
+    if (auto* e = qobject_cast<const QPlainTextEdit*>(w)) return !e->isReadOnly();
+    if (qobject_cast<const QPushButton*>(w) || qobject_cast<const QToolButton*>(w)) return false;
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractItemView*>(w);
+}
+
+// Gives the focus to the first input of a page that was just shown, in the page's tab order.
+void focusFirstInput(QWidget* panel) {
+    if (!panel) return;
+    for (QWidget* w = panel->nextInFocusChain(); w && w != panel; w = w->nextInFocusChain()) {
+        if (!panel->isAncestorOf(w)) continue;
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || !w->isVisibleTo(panel)) continue;
+        if (!isInput(w)) continue;
+        w->setFocus(Qt::TabFocusReason);
+        return;
+    }
 }
 
 } // namespace
@@ -92,6 +123,12 @@ void TPageDescr::restyle() {
     if (fUIHelpers) fUIHelpers->styleForActivate();
 }
 
+void TPageDescr::translatePage() {
+    if (!fPage || fLanguage == currentLanguage()) return;
+    fLanguage = currentLanguage();
+    fPage->initAfterLanguageSwitch();
+}
+
 void TPageDescr::activate() {
     TMainPageController* main = fSetController->mainPage();
     if (!fPage) {
@@ -100,8 +137,11 @@ void TPageDescr::activate() {
         if (!fPage) return;
         fPage->fDescr = this;
         fPage->fSetContr = fSetController;
+        fLanguage = currentLanguage();
         fPage->formCreate();
     }
+    // A kept page last shown before a language switch (its set was not shown then).
+    translatePage();
     QWidget* panel = fPage->findChild<QWidget*>(QStringLiteral("pnPageContent"));
     FMX_ASSERT(panel, QStringLiteral("TPageController.activate: panel \"pnPageContent\" not found"));
     if (!panel) return;
@@ -364,6 +404,7 @@ bool TPageSetController::navigateTo(TPageDescr* page) {
     if (fCurrPage && fCurrPage->isActive()) fCurrPage->deactivate();
     fCurrPage = page;
     page->activate();
+    if (page->page()) focusFirstInput(page->page()->contentPanel());
     pageChanged();
     return true;
 }
@@ -477,6 +518,49 @@ bool TMainPageController::navigateTo(TPageSetDescr* pageSet) {
     return true;
 }
 
+void TMainPageController::createShortcuts() {
+    QWidget* w = fMainPage;
+    const auto add = [w](const QKeySequence& keys, std::function<void()> action) {
+        auto* shortcut = new QShortcut(keys, w);
+        QObject::connect(shortcut, &QShortcut::activated, w, std::move(action));
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), [this] { navigatePageStep(1); });
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), [this] { navigatePageStep(-1); });
+    for (int i = 0; i < std::min(pageSetDescrCount(), 9); ++i)
+        add(QKeySequence(Qt::ALT | static_cast<Qt::Key>(Qt::Key_1 + i)), [this, i] {
+            TPageSetDescr* d = getPageSetDescr(i);
+            if (d && d->isVisible()) navigateTo(d);
+        });
+}
+
+std::vector<TPageDescr*> TMainPageController::pagesInNavigationOrder(TPageSetController* c) {
+    std::vector<TPageDescr*> pages;
+    if (!c || !c->rootGroup()) return pages;
+    std::function<void(const TPageGroupDescr*)> walk = [&](const TPageGroupDescr* g) {
+        if (!g->isVisible()) return;
+        for (const TPageGroupDescr::TItem& item : g->listItems()) {
+            if (item.fPage)
+                pages.push_back(item.fPage);
+            else if (item.fGroup && item.fGroup->isEnabled())
+                walk(item.fGroup);
+        }
+    };
+    walk(c->rootGroup());
+    return pages;
+}
+
+bool TMainPageController::navigatePageStep(int step) {
+    TPageSetController* c = activeController();
+    if (!c || step == 0) return false;
+    const std::vector<TPageDescr*> pages = pagesInNavigationOrder(c);
+    auto at = std::find(pages.begin(), pages.end(), c->currPage());
+    int i = at == pages.end() ? -1 : static_cast<int>(at - pages.begin());
+    // The next enabled page that way; none past either end.
+    for (i += step; i >= 0 && i < static_cast<int>(pages.size()); i += step)
+        if (pages[static_cast<size_t>(i)]->isEnabled()) return c->navigateTo(pages[static_cast<size_t>(i)]);
+    return false;
+}
+
 TPageSetController* TMainPageController::activeController() const {
     return fActivePageSet ? fActivePageSet->controller() : nullptr;
 }
@@ -498,6 +582,7 @@ void TMainPageController::createForm() {
         fActionBarPanel->hide();
     }
     createMainNav();
+    createShortcuts();
     if (!fPageSets.empty()) navigateTo(fPageSets.front().get());
 
     if (fShowLangFlags) {
@@ -552,6 +637,12 @@ void TMainPageController::onSelectSecMenu(QObject* sender) {
 
 void TMainPageController::onLangFlagClick(QObject* /*sender*/, int newLangID) {
     const int previous = currentLanguage();
+    // The pages are shown again in the new language: what was typed is written first, or the user
+    // stays with the refused text in the old language.
+    if (!writePendingEdit(fMainPage)) {
+        if (fLanguageFlags) fLanguageFlags->setActiveLang(previous);
+        return;
+    }
     try {
         switchLanguage(newLangID);
     } catch (const TBaseDataError& e) {
@@ -567,10 +658,11 @@ void TMainPageController::onLangFlagClick(QObject* /*sender*/, int newLangID) {
         if (!c) continue;
         c->setPageLabels();
         if (!d->isActive()) continue;
+        // Kept pages of the other sets follow when they are shown again (TPageDescr::activate).
         for (int i = 0; i < c->pageCount(); ++i) {
             TPageDescr* p = c->getPage(i);
             if (p->uiHelpers()) p->uiHelpers()->styleForActivate();
-            if (p->page()) p->page()->initAfterLanguageSwitch();
+            p->translatePage();
         }
         if (c->actionBar() && c->actionBar()->page()) c->actionBar()->page()->initAfterLanguageSwitch();
         std::function<void(TPageGroupDescr*)> restyleGroups = [&](TPageGroupDescr* g) {
@@ -580,6 +672,7 @@ void TMainPageController::onLangFlagClick(QObject* /*sender*/, int newLangID) {
         };
         restyleGroups(c->rootGroup());
     }
+    updateSecNavWidth();
 }
 
 // ---------------------------------------------------------------- panels
@@ -593,6 +686,9 @@ constexpr int kIndentNoLabel = 2;
 constexpr int kExpImageSize = 11;
 constexpr int kExpImageRight = 22;
 constexpr int kLabelIndent = 8;
+// The bounds of the navigation column's width, which follows its longest label.
+constexpr int kMinSecNavWidth = 200;
+constexpr int kMaxSecNavWidth = 360;
 
 class TNP_PageSetDescrUIHelpers : public TPageSetDescrUIHelpers {
 public:
@@ -627,14 +723,23 @@ public:
         if (fPage->isActive()) scrollIntoView();
     }
     // The row of the current page is scrolled into the navigation column's view once the column
-    // has its new heights (groups opened with it).
+    // has its new heights (groups opened with it). Only up or down: the column never scrolls
+    // sideways, which would cut the start off every label.
     void scrollIntoView() {
         QPointer<TNavPanel> row = fNavPanel;
         QTimer::singleShot(0, row, [row] {
             if (!row) return;
             for (QWidget* w = row->parentWidget(); w; w = w->parentWidget())
                 if (auto* area = qobject_cast<QScrollArea*>(w)) {
-                    area->ensureWidgetVisible(row, 0, 0);
+                    if (!area->widget()) return;
+                    const int top = row->mapTo(area->widget(), QPoint(0, 0)).y();
+                    QScrollBar* bar = area->verticalScrollBar();
+                    const int view = area->viewport()->height();
+                    if (top < bar->value())
+                        bar->setValue(top);
+                    else if (top + row->height() > bar->value() + view)
+                        bar->setValue(top + row->height() - view);
+                    area->horizontalScrollBar()->setValue(0);
                     return;
                 }
         });
@@ -804,6 +909,7 @@ void TNP_MainPageController::createMainNav() {
 }
 
 void TNP_MainPageController::clearSecNavigation() {
+    fSecNavRoot = nullptr;
     if (fSecRoot) {
         delete fSecRoot;
         fSecRoot = nullptr;
@@ -935,6 +1041,50 @@ void TNP_MainPageController::createSecNav(TPageGroupDescr* root) {
     fNavSecPanel->layout()->addWidget(fSecRoot);
     fNavSecPanel->setFixedHeight(fSecRoot->maximumHeight());
     fNavSecPanel->show();
+    fSecNavRoot = root;
+    updateSecNavWidth();
+}
+
+int TNP_MainPageController::labelsWidth(const TPageGroupDescr* group, int depth, int x) const {
+    const int styleIndex = TNavStyler::levelIndex(depth);
+    const auto textWidth = [](const TNavPanelStylingSet& style, const QString& text) {
+        int w = 0;
+        for (TNavState state : {TNavState::Normal, TNavState::Hover, TNavState::Active})
+            w = std::max(w, QFontMetrics(style.font(state)).horizontalAdvance(text));
+        return w;
+    };
+    int width = 0;
+    const bool hasLabel = !group->navLabel().isEmpty() && group->parentGroup();
+    if (hasLabel) {
+        if (group->isVisible())
+            width = x + 2 * 2 + kLabelIndent +
+                    textWidth(fStyler.getTitleStyle(styleIndex), group->navLabel()) + kExpImageRight;
+        x += kIndent;
+    } else {
+        x += kIndentNoLabel;
+    }
+    if (!group->isVisible()) return 0;
+    const TNavPanelStylingSet& pageStyle = fStyler.getPageStyle(styleIndex);
+    for (const TPageGroupDescr::TItem& item : group->listItems()) {
+        if (item.fPage)
+            width =
+                std::max(width, x + 2 * 1 + kLabelIndent + textWidth(pageStyle, item.fPage->navLabel()) + 4);
+        else if (item.fGroup)
+            width = std::max(width, labelsWidth(item.fGroup, depth + 1, x));
+    }
+    return width;
+}
+
+void TNP_MainPageController::updateSecNavWidth() {
+    if (!fNavSecPanel || !fSecRoot || !fSecNavRoot) return;
+    QScrollArea* area = nullptr;
+    for (QWidget* w = fNavSecPanel->parentWidget(); w && !area; w = w->parentWidget())
+        area = qobject_cast<QScrollArea*>(w);
+    if (!area) return;
+    // Room for the vertical scroll bar, which a long tree needs; long labels beyond the bound are cut
+    // at their end and shown whole as tooltip.
+    const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
+    area->setFixedWidth(std::clamp(labelsWidth(fSecNavRoot, 0, 0) + bar, kMinSecNavWidth, kMaxSecNavWidth));
 }
 
 QWidget* TNP_MainPageController::groupPanel(const TPageGroupDescr* group) const {

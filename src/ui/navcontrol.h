@@ -142,6 +142,8 @@ public:
     void activate();
     // Destroys the form (close on deactivation) or moves its panel back into it.
     void deactivate();
+    // Runs the form's initAfterLanguageSwitch when it was made in another language than the current.
+    void translatePage();
 
 private:
     void restyle();
@@ -159,6 +161,7 @@ private:
     TShowOnWeb fShowOnWeb;
     bool fEnabled = true;
     int fCreateIdx;
+    int fLanguage = 0; // the language the form's texts are in
 };
 
 class TPageGroupDescr {
@@ -343,9 +346,15 @@ public:
 
     bool navigateTo(int pageSetID);
     bool navigateTo(TPageSetDescr* pageSet);
+    // The next (step 1) or previous (step -1) enabled page of the shown set in navigation order
+    // (Ctrl+PgDown, Ctrl+PgUp); false at either end or when the step was refused.
+    bool navigatePageStep(int step);
+    // The pages of a set as the navigation lists them, top to bottom (hidden groups left out).
+    static std::vector<TPageDescr*> pagesInNavigationOrder(TPageSetController* controller);
 
     // Builds the main window with its navigation, shows the first page set and, with flags, makes
-    // the application's language the active one. The caller runs the event loop.
+    // the application's language the active one. The caller runs the event loop. The window's keys:
+    // Ctrl+PgDown and Ctrl+PgUp step through the pages, Alt+1, Alt+2, ... choose a page set.
     void createForm();
 
     void onSelectMainMenu(QObject* sender);
@@ -370,10 +379,12 @@ public:
     virtual void createSecNav(TPageGroupDescr* /*root*/) {}
     virtual void onLanguageChange(int /*langID*/) {}
     virtual void setPageLabels() {}
+    virtual void updateSecNavWidth() {}
 
 protected:
     // Deactivates the shown page set and destroys the window, the flags and the page sets (once).
     void shutdown();
+    void createShortcuts();
     // The page set whose controller handles a click on a page button.
     TPageSetController* activeController() const;
 
@@ -409,13 +420,18 @@ public:
 
     // Expands or collapses a group's panel and resizes every enclosing panel by the difference.
     void toggleGroup(TPageGroupDescr* group);
+    // Sets the width of the navigation column's scroll area from its longest label (within bounds).
+    void updateSecNavWidth() override;
 
 private:
     QWidget* buildGroup(TPageGroupDescr* group, QWidget* parent, int depth);
+    // The width the labels of group and its items need, the group standing at x.
+    int labelsWidth(const TPageGroupDescr* group, int depth, int x) const;
 
     QWidget* fNavMainPanel = nullptr;
     QWidget* fNavSecPanel = nullptr;
-    QWidget* fSecRoot = nullptr; // the root group's panel
+    QWidget* fSecRoot = nullptr;                  // the root group's panel
+    const TPageGroupDescr* fSecNavRoot = nullptr; // the group it shows
     TNavStyler fStyler;
 };
 

@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace fmx {
 
 TNavPanel::TNavPanel(QWidget* parent) : QFrame(parent) {
@@ -63,6 +65,26 @@ TNavLabel::TNavLabel(QWidget* parent) : QLabel(parent) {
 
 void TNavLabel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit clicked(this);
+}
+
+QString TNavLabel::shownText() const {
+    const int room = contentsRect().width() - std::max(0, indent());
+    return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
+}
+
+QSize TNavLabel::minimumSizeHint() const {
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void TNavLabel::paintEvent(QPaintEvent*) {
+    const QString shown = shownText();
+    // The whole text as tooltip only where it is cut.
+    const QString tip = shown == text() ? QString() : text();
+    if (toolTip() != tip) setToolTip(tip);
+    QPainter p(this);
+    p.setFont(font());
+    p.setPen(palette().color(foregroundRole()));
+    p.drawText(contentsRect().adjusted(std::max(0, indent()), 0, 0, 0), static_cast<int>(alignment()), shown);
 }
 
 TNavImage::TNavImage(QWidget* parent) : QLabel(parent) {

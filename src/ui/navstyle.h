@@ -56,19 +56,25 @@ private:
     int fTag = 0;
 };
 
-// A transparent label that reports a left click.
+// A transparent label that reports a left click. A text longer than the label is cut at its end
+// ("Electricity with heat…") and shown whole as the tooltip; the label never asks for the width of
+// its whole text, so a long label cannot widen the navigation column.
 class TNavLabel : public QLabel {
     Q_OBJECT
 public:
     explicit TNavLabel(QWidget* parent = nullptr);
     int tag() const { return fTag; }
     void setTag(int tag) { fTag = tag; }
+    // The text as drawn in the label's current width.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
 
 signals:
     void clicked(QObject* sender);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     int fTag = 0;

@@ -53,8 +53,18 @@ QPixmap standardIcon(const QString& type, int size, bool grey) {
 QPixmap makeImage(const QString& type, int size) {
     static const QStringList messageSizes{QStringLiteral("16"), QStringLiteral("24"), QStringLiteral("32"),
                                           QStringLiteral("48"), QStringLiteral("64")};
+    // The two user guides: the HTML guide's question mark, the PDF guide's document.
+    if (size > 0 && (type == QLatin1String("HelpGuide") || type == QLatin1String("HelpPdf")))
+        return renderSvg(type == QLatin1String("HelpGuide") ? QStringLiteral(":/fmx/images/help_guide.svg")
+                                                            : QStringLiteral(":/fmx/images/help_pdf.svg"),
+                         QSize(size, size));
     if (size > 0 && messageSizes.contains(QString::number(size))) return standardIcon(type, size, false);
     if (size == -32 && type == QLatin1String("Question")) return standardIcon(type, 32, true);
+    // The two user guides: the HTML guide's question mark, the PDF guide's document.
+    if (size > 0 && (type == QLatin1String("HelpGuide") || type == QLatin1String("HelpPdf")))
+        return renderSvg(type == QLatin1String("HelpGuide") ? QStringLiteral(":/fmx/images/help_guide.svg")
+                                                            : QStringLiteral(":/fmx/images/help_pdf.svg"),
+                         QSize(size, size));
     if (size == 11) {
         static const QHash<QString, QString> expansion{
             {QStringLiteral("Expanded"), QStringLiteral("expanded")},

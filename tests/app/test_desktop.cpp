@@ -10,6 +10,7 @@
 #include "flags.h"
 #include "navstyle.h"
 #include "page_loadsave.h"
+#include "page_outputs.h"
 #include "page_subsidyloadsave.h"
 #include "projcontroller.h"
 
@@ -24,14 +25,27 @@
 #include "registry.h"
 #include "translate.h"
 
+#include "datalinks.h"
+#include "dataobj.h"
+#include "datavalue.h"
+#include "definitions.h"
+#include "dmformat.h"
+#include "extgrid.h"
+#include "navstyle.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
+#include <QTableWidgetItem>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -210,9 +224,10 @@ TEST_F(DesktopTest, NewProjectRefusalsAndReplacement) {
     TfrmLoadSave* page = page11();
     TProject* before = project();
     edit(QStringLiteral("777"));
-    // No template, no subsidy rules.
+    // No template, no subsidy rules (the project's rule file is chosen on showing the page).
     page->newProject();
     select(page, "lbTemplates", QStringLiteral("Default project template"));
+    page->contentPanel()->findChild<QListWidget*>(QStringLiteral("lbSubsidy"))->clearSelection();
     page->newProject();
     EXPECT_EQ(shownTexts(), (QStringList{QStringLiteral("No project template selected"),
                                          QStringLiteral("No subsidy rules selected")}));
@@ -551,6 +566,346 @@ TEST_F(DesktopTest, KeypadDecimalKeyTypesTheUsersSeparator) {
     QTest::keyClick(&edit, Qt::Key_5);
     QTest::keyClick(&edit, Qt::Key_Period); // the main keyboard's full stop stays one
     EXPECT_EQ(edit.text(), QStringLiteral("1,5."));
+}
+
+// ---------------------------------------------------------------- what a user meets
+
+class DesktopUseTest : public DesktopTest {
+protected:
+    void SetUp() override {
+        DesktopTest::SetUp();
+        w = fDesk->window();
+        w->resize(kWindowSize);
+        w->show();
+        QApplication::setActiveWindow(w);
+        w->activateWindow();
+        QCoreApplication::processEvents();
+    }
+    // Page 31 shown: its first input (the retention time) has the focus; text typed, not left.
+    QLineEdit* typeOnPage31(const QString& text) {
+        fDesk->controller()->navigateTo(kProjectSetID);
+        proj()->navigateTo(31);
+        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!edit) return nullptr;
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        return edit;
+    }
+    int retention() {
+        return findValueByPath(project(), QStringLiteral("BiomassIn.trt_user"))->getAsInteger();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+    }
+    TfrmMain* w = nullptr;
+};
+
+TEST_F(DesktopUseTest, TypedTextIsWrittenBeforeWhateverTakesTheUserAway) {
+    const auto bar = [this] {
+        return static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page());
+    };
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"navigation", [&] { proj()->navigateTo(32); }},
+        {"Ctrl+PgDown",
+         [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown, Qt::ControlModifier); }},
+        {"page-set tab", [&] { fDesk->controller()->navigateTo(kSubsidySetID); }},
+        {"Alt+2", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_2, Qt::AltModifier); }},
+        {"Save project", [&] { bar()->saveProject(); }}, // asks for a name: none given
+        {"language flag",
+         [&] {
+             QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(1043)->fShape, Qt::LeftButton);
+         }},
+        {"close",
+         [&] {
+             gSink.queueAnswer(idCancel); // the unsaved-changes question sees the text
+             w->close();
+         }},
+    };
+    int days = 40;
+    for (const auto& [what, act] : actions) {
+        QLineEdit* edit = typeOnPage31(QString::number(++days));
+        ASSERT_NE(edit, nullptr) << what;
+        EXPECT_EQ(edit->objectName(), QStringLiteral("edtrt_user")) << what;
+        gSink.fShown.clear();
+        act();
+        EXPECT_EQ(retention(), days) << what;
+    }
+    EXPECT_TRUE(w->isVisible());
+    ASSERT_EQ(gSink.fShown.size(), 1u); // the question of closing
+    EXPECT_EQ(gSink.fShown[0].fFlags & MB_BUTTONMASK, MB_YESNOCANCEL);
+}
+
+TEST_F(DesktopUseTest, RefusedTypedTextKeepsTheUserWhereTheyAre) {
+    const int before = retention();
+    ASSERT_NE(typeOnPage31(QStringLiteral("abc")), nullptr);
+    QWidget* field = QApplication::focusWidget();
+    const std::vector<std::pair<const char*, std::function<void()>>> actions = {
+        {"navigation", [&] { proj()->navigateTo(32); }},
+        {"page-set tab", [&] { fDesk->controller()->navigateTo(kSubsidySetID); }},
+        {"language flag",
+         [&] {
+             QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(1043)->fShape, Qt::LeftButton);
+         }},
+        {"Generate Report",
+         [&] { static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page())->generateReport(); }},
+        {"close", [&] { w->close(); }},
+    };
+    for (const auto& [what, act] : actions) {
+        gSink.fShown.clear();
+        act();
+        ASSERT_EQ(gSink.fShown.size(), 1u) << what; // the message, and no question or report after it
+        EXPECT_EQ(gSink.fShown[0].fText, QStringLiteral("\"abc\" is not a valid number")) << what;
+        EXPECT_EQ(QApplication::focusWidget(), field) << what;
+        EXPECT_EQ(qobject_cast<QLineEdit*>(field)->text(), QStringLiteral("abc")) << what;
+        EXPECT_EQ(proj()->currPage()->pageID(), 31) << what;
+        EXPECT_EQ(fDesk->controller()->activePageSet()->pageSetID(), kProjectSetID) << what;
+        EXPECT_EQ(currentLanguage(), kDefaultLanguage) << what;
+        EXPECT_TRUE(w->isVisible()) << what;
+        EXPECT_EQ(retention(), before) << what;
+    }
+}
+
+TEST_F(DesktopUseTest, KeysStepThroughThePagesInNavigationOrderAndChooseTheSets) {
+    TProjMainController* main = fDesk->controller();
+    const std::vector<TPageDescr*> order = TMainPageController::pagesInNavigationOrder(proj());
+    ASSERT_EQ(order.front()->pageID(), 11);
+    ASSERT_EQ(order[1]->pageID(), 121);
+    const auto key = [](int k, Qt::KeyboardModifier m) {
+        QWidget* target =
+            QApplication::focusWidget() ? QApplication::focusWidget() : QApplication::activeWindow();
+        QTest::keyClick(target, static_cast<Qt::Key>(k), m);
+    };
+    key(Qt::Key_PageUp, Qt::ControlModifier); // nothing before the first page
+    EXPECT_EQ(proj()->currPage()->pageID(), 11);
+    for (size_t i = 1; i < order.size(); ++i) {
+        key(Qt::Key_PageDown, Qt::ControlModifier);
+        ASSERT_EQ(proj()->currPage(), order[i]) << i;
+    }
+    key(Qt::Key_PageDown, Qt::ControlModifier); // nothing after the last
+    EXPECT_EQ(proj()->currPage(), order.back());
+    key(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(proj()->currPage(), order[order.size() - 2]);
+    key(Qt::Key_2, Qt::AltModifier);
+    EXPECT_EQ(main->activePageSet()->pageSetID(), kSubsidySetID);
+    key(Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(main->activePageSet()->pageSetID(), kProjectSetID);
+}
+
+TEST_F(DesktopUseTest, KeptPagesOfTheOtherSetFollowALanguageSwitch) {
+    TProjMainController* main = fDesk->controller();
+    TfrmLoadSave* p11 = page11();
+    main->navigateTo(kSubsidySetID);
+    main->subsidySet()->navigateTo(1002);
+    QWidget* germany = main->subsidySet()->getPageWithID(1002)->page();
+    const auto label11 = [&] {
+        return p11->contentPanel()->findChild<QLabel*>(QStringLiteral("lbSelectSubsidy"))->text();
+    };
+    const auto title1002 = [&] {
+        QStringList titles;
+        for (auto* box : static_cast<TNPage*>(germany)->contentPanel()->findChildren<QGroupBox*>())
+            titles << box->title();
+        return titles.join(QLatin1Char('|'));
+    };
+    const QString englishTitles = title1002();
+    // Dutch while the subsidy set is shown, then page 11.
+    QTest::mouseClick(main->languageFlags()->flagOf(1043)->fShape, Qt::LeftButton);
+    ASSERT_EQ(currentLanguage(), 1043);
+    const QString dutchTitles = title1002();
+    EXPECT_NE(dutchTitles, englishTitles);
+    main->navigateTo(kProjectSetID);
+    EXPECT_EQ(label11(), tl(QStringLiteral("Selection of subsidy rules:")));
+    EXPECT_NE(label11(), QStringLiteral("Selection of subsidy rules:"));
+    // English while the project set is shown, then page 1002.
+    QTest::mouseClick(main->languageFlags()->flagOf(kDefaultLanguage)->fShape, Qt::LeftButton);
+    ASSERT_EQ(currentLanguage(), kDefaultLanguage);
+    main->navigateTo(kSubsidySetID);
+    EXPECT_EQ(main->subsidySet()->currPage()->page(), germany); // kept, not made again
+    EXPECT_EQ(title1002(), englishTitles);
+}
+
+TEST_F(DesktopUseTest, NavigationColumnNeverScrollsSidewaysAndItsLabelsKeepTheirStart) {
+    QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(1036)->fShape, Qt::LeftButton);
+    ASSERT_EQ(currentLanguage(), 1036);
+    auto* area = w->findChild<QScrollArea*>(QStringLiteral("sbSecondaryNavigation"));
+    ASSERT_NE(area, nullptr);
+    for (int setID : {kProjectSetID, kSubsidySetID}) {
+        fDesk->controller()->navigateTo(setID);
+        TPageSetController* c = fDesk->controller()->getPageSetDescrID(setID)->controller();
+        for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+            c->navigateTo(page);
+            settle();
+            EXPECT_EQ(area->horizontalScrollBar()->value(), 0) << page->pageID();
+            EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0) << page->pageID();
+            EXPECT_LE(area->widget()->width(), area->viewport()->width()) << page->pageID();
+        }
+        // A label is whole, or cut at its end with the whole text as tooltip.
+        for (auto* label : area->widget()->findChildren<TNavLabel*>()) {
+            const QString shown = label->shownText();
+            if (shown == label->text()) continue;
+            EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << label->text().toStdString();
+            EXPECT_TRUE(label->text().startsWith(shown.chopped(1))) << label->text().toStdString();
+            label->repaint();
+            EXPECT_EQ(label->toolTip(), label->text());
+        }
+    }
+    // The column is as wide as its longest label needs, within bounds.
+    EXPECT_GE(area->width(), 200);
+    EXPECT_LE(area->width(), 360);
+}
+
+TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
+    // 31: the substrate grids are as high as their rows, without scrolling or blank space.
+    proj()->navigateTo(31);
+    settle();
+    QWidget* page31 = proj()->currPage()->page()->contentPanel();
+    for (const char* name : {"sgManure", "sgCosub"}) {
+        auto* grid = page31->findChild<TExtStringGrid*>(QLatin1String(name));
+        ASSERT_NE(grid, nullptr);
+        int rows = 2 * grid->frameWidth();
+        for (int r = 0; r < grid->rowCount(); ++r)
+            rows += grid->rowHeight(r);
+        EXPECT_EQ(grid->verticalScrollBar()->maximum(), 0) << name;
+        // No blank space: what is not rows is the horizontal scroll bar, where the columns need it.
+        const QScrollBar* bar = grid->horizontalScrollBar();
+        EXPECT_EQ(grid->height() - rows, bar->isVisible() ? bar->height() : 0) << name;
+        EXPECT_GE(grid->height(), rows) << name;
+    }
+    auto* cosub = page31->findChild<TExtStringGrid*>(QStringLiteral("sgCosub"));
+    const int before = cosub->height();
+    page31->findChild<QPushButton*>(QStringLiteral("btCosubAdd"))->click();
+    settle();
+    EXPECT_EQ(cosub->height(), before + cosub->rowHeight(cosub->rowCount() - 1));
+
+    // 44: the bold totals, the last row, are within the window.
+    proj()->navigateTo(44);
+    settle();
+    QWidget* page44 = proj()->currPage()->page()->contentPanel();
+    auto* totals = page44->findChild<QLineEdit*>(QStringLiteral("edTotal_CHP"));
+    ASSERT_NE(totals, nullptr);
+    auto* content = fDesk->controller()->contentBox();
+    EXPECT_LE(totals->mapTo(w, QPoint(0, totals->height())).y(),
+              content->mapTo(w, QPoint(0, content->height())).y());
+
+    // 522: the yearly overview takes the height left below the figures; bold rows fit their text.
+    proj()->navigateTo(522);
+    settle();
+    QWidget* page522 = proj()->currPage()->page()->contentPanel();
+    auto* grid = page522->findChild<TExtStringGrid*>(QStringLiteral("sgFinanceOverview"));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_GE(grid->mapTo(w, QPoint(0, grid->height())).y(),
+              content->mapTo(w, QPoint(0, content->height())).y() - 40);
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        QTableWidgetItem* item = grid->item(row, 0);
+        if (!item || !item->font().bold()) continue;
+        EXPECT_GE(grid->columnWidth(0), QFontMetrics(item->font()).horizontalAdvance(item->text())) << row;
+    }
+}
+
+TEST_F(DesktopUseTest, PicturesAreTakenOnceTheCaptionsStandLeftOfTheirFields) {
+    ASSERT_TRUE(fDesk->writeScreenshots(fDir.path(), {QStringLiteral("511")}));
+    QWidget* page = proj()->getPageWithID(511)->page()->contentPanel();
+    int checked = 0;
+    for (QLabel* caption : page->findChildren<QLabel*>()) {
+        QWidget* field = caption->buddy();
+        if (!field || !caption->isVisible()) continue;
+        const QRect c(caption->mapTo(w, QPoint(0, 0)), caption->size());
+        const QRect f(field->mapTo(w, QPoint(0, 0)), field->size());
+        EXPECT_LE(c.right(), f.left()) << caption->text().toStdString();
+        EXPECT_TRUE(c.top() < f.bottom() && f.top() < c.bottom()) << caption->text().toStdString();
+        ++checked;
+    }
+    EXPECT_GE(checked, 10);
+}
+
+TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
+    // 42: the CHP efficiencies are percentages.
+    proj()->navigateTo(42);
+    QWidget* page42 = proj()->currPage()->page()->contentPanel();
+    for (const char* unit : {"lbUnitPEReff_chp_elec", "lbUnitPEReff_chp_therm"})
+        EXPECT_EQ(page42->findChild<QLabel*>(QLatin1String(unit))->text(), QStringLiteral("%")) << unit;
+    // 522: an internal rate of return that exists is shown; the French plant has one.
+    fDesk.reset();
+    switchLanguage(1036);
+    fDesk = std::make_unique<TDesktop>();
+    const auto page522 = [this] {
+        proj()->navigateTo(522);
+        return static_cast<TfrmExploitationOut*>(proj()->currPage()->page());
+    };
+    const auto irr = [&] {
+        return page522()->built()->link(0)->dataObj()->getValueWithXML(QStringLiteral("finance_irr"));
+    };
+    const auto irrText = [&] { return page522()->built()->edit(QStringLiteral("finance_irr"))->text(); };
+    ASSERT_NE(irr()->getAsFloat(), 0);
+    EXPECT_EQ(irrText(), irr()->getAsString());
+    // The Dutch plant's cash flows never turn: no rate exists, and none is shown as 0.00.
+    fDesk.reset();
+    switchLanguage(1043);
+    fDesk = std::make_unique<TDesktop>();
+    EXPECT_EQ(irr()->getAsFloat(), 0);
+    EXPECT_EQ(irrText(), tl(QStringLiteral("n/a")));
+    // 31: the Dutch farm's 4000 pigs are grouped as the supply beside them is.
+    proj()->navigateTo(31);
+    auto* manure =
+        proj()->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(QStringLiteral("sgManure"));
+    ASSERT_NE(manure, nullptr);
+    int grouped = 0;
+    for (int row = 2; row < manure->rowCount(); ++row)
+        for (int col = 1; col < manure->colCount(); ++col) {
+            auto* v = dynamic_cast<TAbstractDataValue*>(manure->GetObjectEx(col, row));
+            if (!v || v->getAsFloat() < 1000 || v->Definition()->XMLName() != QLatin1String("Nanimal"))
+                continue;
+            EXPECT_EQ(manure->cells(col, row),
+                      groupDigits(v->getAsString(), gUserFormatSettings.decimalSeparator,
+                                  gUserFormatSettings.thousandSeparator));
+            EXPECT_NE(manure->cells(col, row), v->getAsString());
+            ++grouped;
+        }
+    EXPECT_GE(grouped, 1);
+    EXPECT_NE(tl(QStringLiteral("n/a")), QStringLiteral("n/a")); // in the language
+}
+
+TEST_F(DesktopUseTest, NewProjectNeedsNoRuleChoiceWhenTheProjectNamesOne) {
+    TfrmLoadSave* page = page11();
+    auto* rules = page->contentPanel()->findChild<QListWidget*>(QStringLiteral("lbSubsidy"));
+    ASSERT_NE(rules->currentItem(), nullptr);
+    EXPECT_TRUE(rules->currentItem()->isSelected());
+    EXPECT_EQ(rules->currentItem()->text(),
+              QFileInfo(project()->getValueWithXML(QStringLiteral("SubsidyFileName"))->getAsString())
+                  .fileName()
+                  .remove(QStringLiteral(".base.xml")));
+    select(page, "lbTemplates", QStringLiteral("NL project template"));
+    gSink.queueAnswer(idYes);
+    page->newProject();
+    EXPECT_FALSE(shownTexts().contains(QStringLiteral("No subsidy rules selected")));
+    EXPECT_EQ(project()->getValueWithXML(QStringLiteral("Template"))->getAsString(),
+              QStringLiteral("NL project template"));
+}
+
+TEST(DesktopWindow, FirstStartFitsTheScreenAndASecondStartKeepsItMaximised) {
+    struct Case {
+        QRect available;
+        QRect expected;
+    } cases[] = {
+        {{0, 0, 1920, 1040}, {312, 100, 1280, 800}},  // room enough: centred
+        {{0, 32, 1366, 736}, {35, 32, 1280, 696}},    // a 1366 x 768 laptop with a panel above
+        {{1920, 0, 1024, 600}, {1920, 0, 1008, 560}}, // a small second screen
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(fitToScreen(c.available, QSize(16, 40)), c.expected) << c.available.width();
+
+    QWidget window;
+    window.showMaximized();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(window.isMaximized());
+    bringToFront(&window);
+    EXPECT_TRUE(window.isMaximized());
+    window.setWindowState(Qt::WindowMaximized | Qt::WindowMinimized);
+    bringToFront(&window);
+    EXPECT_FALSE(window.isMinimized());
+    EXPECT_TRUE(window.isMaximized());
 }
 
 TEST(Splash, ClosesByItselfAfterASecond) {

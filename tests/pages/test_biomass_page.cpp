@@ -130,7 +130,7 @@ TEST_F(BiomassPageTest, SortByTypeThenNameWithEmptyRowsLast) {
 
 TEST_F(BiomassPageTest, CostUnitFollowsTheCountry) {
     open();
-    EXPECT_EQ(page->grid(0)->cells(6, 1), QStringLiteral("EUR/ton"));
+    EXPECT_EQ(page->grid(0)->cells(6, 1), QStringLiteral("€/ton"));
     sub(defExploitationIn)->getValueWithID(valfinancial_aspects_country)->setAsInteger(kCountryPoland);
     page->formShow(nullptr);
     EXPECT_EQ(page->grid(0)->cells(6, 1), QStringLiteral("PLN/ton"));

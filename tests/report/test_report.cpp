@@ -312,6 +312,7 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
         {{1, 1, 3.5, 1}, true, "biomethane", "4"},
         {{1, 1, 2.5, 1}, false, "biogas", "2"},
         {{-9, -9, -9, -8}, true, "biomethane with heat consumption of a third party", "-8"},
+        {{-2479936, -3e6, -3e6, -3e6}, true, "electricity", "-2,479,936"},
         {{-9, -9, -9, -8}, false, "biogas with heat consumption of a third party", "-8"},
     };
     for (const Case& c : cases) {
@@ -324,8 +325,9 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
                                   QStringLiteral("</b>.<br>")));
         EXPECT_TRUE(html.contains(QStringLiteral("The most profitable case is <b>") + q(c.form) +
                                   QStringLiteral("</b>.")));
+        // Grouped like the pages' amounts, with the currency.
         EXPECT_TRUE(html.contains(QStringLiteral("<li>Nett present value: <b>") + q(c.npvText) +
-                                  QStringLiteral("</b></li>")));
+                                  QStringLiteral("&nbsp;€</b></li>")));
         EXPECT_EQ(html.contains(QStringLiteral("<li>Upgrade biogas to biomethane</li>")), c.upgrade);
     }
 }
@@ -333,13 +335,14 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
 TEST_F(ReportTest, PaybackDecidesTheVerdict) {
     // Electricity is made the best case; its cumulative cash flow (excluding amortisation) is set.
     struct Case {
-        double firstPositive; // position of the first positive year, -1 for none
+        double firstPositive; // position of the first positive year, -1 for none (rising), -2 none (falling)
         double maxPayback;
         int payback;
         bool profitable;
     };
     const Case cases[] = {
         {-1, 15, kNoPaybackYears, false},
+        {-2, 15, kNoPaybackYears, false}, // falling to the end: never
         {-1, kNoPaybackYears, kNoPaybackYears, true},
         {0, 0, -1, true}, // the first year already positive
         {6, 5, 5, true},
@@ -353,17 +356,22 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
         for (int i = 0; i < list->objCount(); ++i)
             list->obj(i)
                 ->getValueWithXML(QStringLiteral("cas_res_cumulative_cashflow_excl"))
-                ->setAsFloat(c.firstPositive >= 0 && i >= c.firstPositive ? 100.0 * (i + 1) : -1000.0 + i);
+                ->setAsFloat(c.firstPositive >= 0 && i >= c.firstPositive ? 100.0 * (i + 1)
+                             : c.firstPositive == -2                      ? -1000.0 - i
+                                                                          : -1000.0 + i);
         financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->setAsFloat(1e12);
         EXPECT_EQ(firstYearPositiveCumCashflowExcl(*list),
                   c.firstPositive < 0 ? QString() : QString::number(c.payback));
         const QString html = report();
-        const QString payback = QString::number(c.payback);
+        // No payback within the projection reads "more than" its last year, never 999.
+        const QString payback = c.firstPositive < 0 ? QStringLiteral("&gt;&nbsp;%1").arg(list->objCount() - 2)
+                                                    : QString::number(c.payback);
         SCOPED_TRACE(payback.toStdString());
         const QString word =
             c.profitable ? QStringLiteral("\"profitable\"") : QStringLiteral("\"not profitable\"");
-        EXPECT_TRUE(html.contains(QStringLiteral("<li>Payback period (based on the cashflow): <b>") +
-                                  payback + QStringLiteral("</b></li>")));
+        const QString shown = c.firstPositive == -2 ? QStringLiteral("never") : payback;
+        EXPECT_TRUE(html.contains(QStringLiteral("<li>Payback period (based on the cashflow): <b>") + shown +
+                                  QStringLiteral("</b></li>")));
         EXPECT_TRUE(
             html.contains(QStringLiteral("your situation is:&nbsp;<b>") + word + QStringLiteral("</b>.")));
         EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogas installation is&nbsp;<b>") + word));
@@ -577,3 +585,31 @@ TEST_F(ReportTest, RegisteredTextsCoverEveryTranslatedText) {
 }
 
 } // namespace
+
+namespace fmxtest_report_dirs {
+
+using namespace fmx;
+
+// Each report gets its own image folder inside a folder only this user may open, so a second
+// report (or another user) never replaces the images a preview shows.
+TEST(ReportImageDir, EveryReportHasItsOwnPrivateFolder) {
+    const QString first = newReportImageDir();
+    const QString second = newReportImageDir();
+    EXPECT_NE(first, second);
+    for (const QString& dir : {first, second}) {
+        const QFileInfo info(dir);
+        EXPECT_TRUE(info.isDir()) << dir.toStdString();
+        EXPECT_TRUE(QDir(dir).isEmpty()) << dir.toStdString();
+    }
+    const QFileInfo process(QFileInfo(first).absolutePath());
+    EXPECT_EQ(process.absoluteFilePath(), QFileInfo(second).absolutePath());
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_EQ(process.permissions() & others, QFileDevice::Permissions());
+    // Not a fixed name another process would share.
+    EXPECT_NE(process.fileName(), QStringLiteral("fermalux-report-XXXXXX"));
+    EXPECT_TRUE(process.fileName().startsWith(QStringLiteral("fermalux-report-")));
+}
+
+} // namespace fmxtest_report_dirs

@@ -549,3 +549,23 @@ TEST_F(LinksTest, DestroyingLinksBeforeOrAfterTheirControls) {
 
 } // namespace
 } // namespace fmxtest
+
+TEST(DisplayText, WholePartsOfPlainNumbersAreGrouped) {
+    const struct {
+        const char* text;
+        const char* decimal;
+        const char* thousand;
+        const char* expected;
+    } cases[] = {
+        {"4000", ".", ",", "4,000"},       {"-1234567.25", ".", ",", "-1,234,567.25"},
+        {"43129,5", ",", ".", "43.129,5"}, {"999", ".", ",", "999"},
+        {"1E20", ".", ",", "1E20"},       // not a plain number
+        {"12345 t", ".", ",", "12345 t"}, // nor is a number with text
+        {"1,234", ".", ",", "1,234"},     // already grouped
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fmx::groupDigits(QString::fromLatin1(c.text), QString::fromLatin1(c.decimal),
+                                   QString::fromLatin1(c.thousand)),
+                  QString::fromLatin1(c.expected))
+            << c.text;
+}
