@@ -40,8 +40,7 @@ TCsvTable parseCsv(const QString& text, const QString& fileName) {
             if (i < n && text[i] == QLatin1Char('"')) {
                 ++i;
                 for (;;) {
-                    if (i >= n)
-                        csvError(fileName, startLine, QStringLiteral("a quoted field is not closed"));
+                    if (i >= n) csvError(fileName, startLine, QStringLiteral("a quoted field is not closed"));
                     if (text[i] == QLatin1Char('"')) {
                         if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
                             cell += QLatin1Char('"');
@@ -80,9 +79,9 @@ TCsvTable parseCsv(const QString& text, const QString& fileName) {
         } else {
             if (cells.size() > table.fHeader.size())
                 csvError(fileName, startLine,
-                            QStringLiteral("%1 fields, the header has %2")
-                                .arg(cells.size())
-                                .arg(table.fHeader.size()));
+                         QStringLiteral("%1 fields, the header has %2")
+                             .arg(cells.size())
+                             .arg(table.fHeader.size()));
             table.fRows.emplace_back(startLine, cells);
         }
     }

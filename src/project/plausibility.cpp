@@ -31,10 +31,10 @@ enum TKeyKind { kkNone, kkSubstrate, kkCountry };
 // measures, and what the user should look at when it is out of range.
 struct TQuantityDef {
     const char* id;
-    const char* name;   // English, shown through tl
-    const char* unit;   // the unit of value and range (money in EUR; shown in PLN for Poland)
-    const char* scope;  // what a band or an unkeyed range was published for
-    const char* band;   // the unit of the size band ("" when the quantity has no bands)
+    const char* name;  // English, shown through tl
+    const char* unit;  // the unit of value and range (money in EUR; shown in PLN for Poland)
+    const char* scope; // what a band or an unkeyed range was published for
+    const char* band;  // the unit of the size band ("" when the quantity has no bands)
     TKeyKind keyKind;
     bool money;
     int pageID;
@@ -47,16 +47,18 @@ const TQuantityDef kQuantities[] = {
     {"specific_investment_upgrading", "Specific investment of the upgrading unit", "EUR/(Nm3/h)",
      "upgrading units", "Nm3/h", kkNone, true, fpInvestmentOut,
      "Check the cost coefficients of the upgrading unit in the components database."},
-    {"biogas_yield_odm", "Biogas yield per tonne of organic dry matter", "Nm3/t ODM", "farm biogas plants", "", kkSubstrate,
-     false, fpSubstrates, "Check the substrate in the substrates database."},
-    {"biogas_yield_fm", "Biogas yield per tonne of fresh mass", "Nm3/t", "farm biogas plants", "", kkSubstrate, false,
-     fpSubstrates, "Check the dry matter, organic dry matter and biogas yield of the substrate."},
-    {"methane_yield_odm", "Methane yield per tonne of organic dry matter", "Nm3/t ODM", "farm biogas plants", "", kkSubstrate,
-     false, fpSubstrates, "Check the biogas yield and methane content of the substrate."},
-    {"methane_yield_fm", "Methane yield per tonne of fresh mass", "Nm3/t", "farm biogas plants", "", kkSubstrate, false,
-     fpSubstrates, "Check the dry matter, organic dry matter, biogas yield and methane content of the substrate."},
-    {"manure_per_animal", "Manure per animal place", "m3/year", "farm biogas plants", "", kkSubstrate, false, fpSubstrates,
-     "Check the production per animal of the manure in the substrates database."},
+    {"biogas_yield_odm", "Biogas yield per tonne of organic dry matter", "Nm3/t ODM", "farm biogas plants",
+     "", kkSubstrate, false, fpSubstrates, "Check the substrate in the substrates database."},
+    {"biogas_yield_fm", "Biogas yield per tonne of fresh mass", "Nm3/t", "farm biogas plants", "",
+     kkSubstrate, false, fpSubstrates,
+     "Check the dry matter, organic dry matter and biogas yield of the substrate."},
+    {"methane_yield_odm", "Methane yield per tonne of organic dry matter", "Nm3/t ODM", "farm biogas plants",
+     "", kkSubstrate, false, fpSubstrates, "Check the biogas yield and methane content of the substrate."},
+    {"methane_yield_fm", "Methane yield per tonne of fresh mass", "Nm3/t", "farm biogas plants", "",
+     kkSubstrate, false, fpSubstrates,
+     "Check the dry matter, organic dry matter, biogas yield and methane content of the substrate."},
+    {"manure_per_animal", "Manure per animal place", "m3/year", "farm biogas plants", "", kkSubstrate, false,
+     fpSubstrates, "Check the production per animal of the manure in the substrates database."},
     {"chp_efficiency_el", "Electrical efficiency of the CHP", "%", "CHP engines", "kWe", kkNone, false,
      fpEnergyOut, "Check the efficiency coefficients of the CHP in the components database."},
     {"chp_efficiency_th", "Thermal efficiency of the CHP", "%", "CHP engines", "kWe", kkNone, false,
@@ -74,22 +76,22 @@ const TQuantityDef kQuantities[] = {
      "", kkNone, false, fpBiomassOut, "Check the retention time and the substrate amounts."},
     {"retention_time", "Retention time", "days", "farm biogas plants", "", kkNone, false, fpBiomassIn,
      "Check the retention time."},
-    {"price_electricity_sale", "Electricity sales price", "EUR/kWh", "farm biogas plants", "", kkCountry, true, fpCostsIn,
-     "Check the price against the current market."},
-    {"price_electricity_purchase", "Electricity purchase price", "EUR/kWh", "farm biogas plants", "", kkCountry, true,
-     fpCostsIn, "Check the price against your electricity bill."},
+    {"price_electricity_sale", "Electricity sales price", "EUR/kWh", "farm biogas plants", "", kkCountry,
+     true, fpCostsIn, "Check the price against the current market."},
+    {"price_electricity_purchase", "Electricity purchase price", "EUR/kWh", "farm biogas plants", "",
+     kkCountry, true, fpCostsIn, "Check the price against your electricity bill."},
     {"price_heat_sale", "Heat sales price", "EUR/GJ", "farm biogas plants", "", kkCountry, true, fpCostsIn,
      "Check the price against the heat contract."},
-    {"price_biomethane_sale", "Biomethane sales price", "EUR/Nm3", "farm biogas plants", "", kkCountry, true, fpCostsIn,
-     "Check the price against the current gas market."},
+    {"price_biomethane_sale", "Biomethane sales price", "EUR/Nm3", "farm biogas plants", "", kkCountry, true,
+     fpCostsIn, "Check the price against the current gas market."},
     {"interest_rate", "Interest rate", "%", "farm loans", "", kkNone, false, fpCostsIn,
      "Check the rate your bank offers."},
     {"inflation", "General inflation", "%/year", "long-term inflation", "", kkNone, false, fpEscalation,
      "Check the long-term assumption."},
     {"escalation_energy", "Escalation of energy prices", "%/year", "long-term price escalation", "", kkNone,
      false, fpEscalation, "Check the long-term assumption."},
-    {"escalation_biomass", "Escalation of biomass prices", "%/year", "long-term price escalation", "",
-     kkNone, false, fpEscalation, "Check the long-term assumption."},
+    {"escalation_biomass", "Escalation of biomass prices", "%/year", "long-term price escalation", "", kkNone,
+     false, fpEscalation, "Check the long-term assumption."},
     {"escalation_digestate", "Escalation of export cost of manure/digestate", "%/year",
      "long-term price escalation", "", kkNone, false, fpEscalation, "Check the long-term assumption."},
 };
@@ -125,10 +127,10 @@ int writtenDecimals(const QString& text) {
 struct TMeasure {
     const TQuantityDef* q;
     double value;
-    double band;          // the size the bands measure (NaN when the quantity has none)
-    QString name;         // a substrate's name (matched before its type)
-    QString key;          // substrate type or country
-    QString subject;      // shown after the quantity's name, e.g. the substrate
+    double band;     // the size the bands measure (NaN when the quantity has none)
+    QString name;    // a substrate's name (matched before its type)
+    QString key;     // substrate type or country
+    QString subject; // shown after the quantity's name, e.g. the substrate
     QString path;
 };
 
@@ -166,8 +168,8 @@ void measureSubstrates(TProject& project, std::vector<TMeasure>& out) {
         int32_t typeVal;
     };
     const TUse uses[] = {
-        {ldefSubstrateManureList, valSubstrateManureAdmRef, ldefAdmSubstrateManureList, "AdmSubstrateManureList",
-         valAdmSubManureType_i},
+        {ldefSubstrateManureList, valSubstrateManureAdmRef, ldefAdmSubstrateManureList,
+         "AdmSubstrateManureList", valAdmSubManureType_i},
         {ldefSubstrateCosubList, valSubstrateCosubAdmRef, ldefAdmSubstrateCosubList, "AdmSubstrateCosubList",
          valAdmSubCosubType_i},
     };
@@ -189,22 +191,25 @@ void measureSubstrates(TProject& project, std::vector<TMeasure>& out) {
         }
         for (TDataObj* rec : seen) {
             const int index = rec->indexInParentList();
-            const QString base = QStringLiteral("AdminVars.%1[%2].").arg(QLatin1String(u.dbXml)).arg(index + 1);
+            const QString base =
+                QStringLiteral("AdminVars.%1[%2].").arg(QLatin1String(u.dbXml)).arg(index + 1);
             const QString name = rec->getValueWithID(valAdmName)->getAsString();
             const int type = rec->getValueWithID(u.typeVal)->getAsInteger();
-            const QString key = type >= 1 && type <= 4 ? QLatin1String(kSubstrateTypeKeys[type - 1]) : QString();
+            const QString key =
+                type >= 1 && type <= 4 ? QLatin1String(kSubstrateTypeKeys[type - 1]) : QString();
             const double yieldOdm = num(rec, valAdmBiogasProd);
             const double odm = num(rec, valAdmODM) / 100.0;
             const double ch4 = num(rec, valAdmCH4) / 100.0;
             const QString yieldPath = base + QStringLiteral("AdmBiogasProd");
             add(out, "biogas_yield_odm", yieldOdm, yieldPath, NAN, key, name, name);
             add(out, "biogas_yield_fm", yieldOdm * odm, yieldPath, NAN, key, name, name);
-            add(out, "methane_yield_odm", yieldOdm * ch4, base + QStringLiteral("AdmCH4"), NAN, key, name, name);
-            add(out, "methane_yield_fm", yieldOdm * odm * ch4, base + QStringLiteral("AdmCH4"), NAN, key, name,
+            add(out, "methane_yield_odm", yieldOdm * ch4, base + QStringLiteral("AdmCH4"), NAN, key, name,
                 name);
+            add(out, "methane_yield_fm", yieldOdm * odm * ch4, base + QStringLiteral("AdmCH4"), NAN, key,
+                name, name);
             if (std::find(withAnimals.begin(), withAnimals.end(), rec) != withAnimals.end())
-                add(out, "manure_per_animal", num(rec, valAdmRELprod_i), base + QStringLiteral("AdmRELprod_i"),
-                    NAN, key, name, name);
+                add(out, "manure_per_animal", num(rec, valAdmRELprod_i),
+                    base + QStringLiteral("AdmRELprod_i"), NAN, key, name, name);
         }
     }
 }
@@ -228,8 +233,8 @@ std::vector<TMeasure> measure(TProject& project) {
     if (kWe > 0) {
         const double gross = num(inst, "Total_CHP") - std::min(0.0, num(inst, "Subsidy_CHP"));
         add(out, "specific_investment_chp", gross / kWe, QStringLiteral("InstallationOut.Total_CHP"), kWe);
-        add(out, "chp_efficiency_el", num(inst, "PEReff_chp_elec"), QStringLiteral("InstallationOut.PEReff_chp_elec"),
-            perEngine);
+        add(out, "chp_efficiency_el", num(inst, "PEReff_chp_elec"),
+            QStringLiteral("InstallationOut.PEReff_chp_elec"), perEngine);
         add(out, "chp_efficiency_th", num(inst, "PEReff_chp_therm"),
             QStringLiteral("InstallationOut.PEReff_chp_therm"), perEngine);
         const double elProd = num(inst, "Electric_energy_prod_CHP");
@@ -261,9 +266,11 @@ std::vector<TMeasure> measure(TProject& project) {
         QStringLiteral("BiomassOut.Utilisation_of_digester"));
     add(out, "retention_time", num(biomassIn, valtrt_user), QStringLiteral("BiomassIn.trt_user"));
 
-    TAbstractDataValue* countryValue = exploitIn ? exploitIn->getValueWithID(valfinancial_aspects_country) : nullptr;
+    TAbstractDataValue* countryValue =
+        exploitIn ? exploitIn->getValueWithID(valfinancial_aspects_country) : nullptr;
     const int country = countryValue ? countryValue->getAsInteger() : 1;
-    const QString countryKey = country >= 1 && country <= 8 ? QLatin1String(kCountryKeys[country - 1]) : QString();
+    const QString countryKey =
+        country >= 1 && country <= 8 ? QLatin1String(kCountryKeys[country - 1]) : QString();
     add(out, "price_electricity_sale", num(exploitIn, valenergy_production_relpriceelec),
         QStringLiteral("ExploitationIn.energy_production_relpriceelec"), NAN, countryKey);
     add(out, "price_electricity_purchase", num(exploitIn, valenergy_use_relcost_elec),
@@ -278,7 +285,8 @@ std::vector<TMeasure> measure(TProject& project) {
         QStringLiteral("ExploitationIn.financial_aspects_perinterest"));
     add(out, "inflation", num(cashflow, valPERinfl), QStringLiteral("CashflowIn.PERinfl"));
     add(out, "escalation_energy", num(cashflow, valPERescEnergy), QStringLiteral("CashflowIn.PERescEnergy"));
-    add(out, "escalation_biomass", num(cashflow, valPERescBiomass), QStringLiteral("CashflowIn.PERescBiomass"));
+    add(out, "escalation_biomass", num(cashflow, valPERescBiomass),
+        QStringLiteral("CashflowIn.PERescBiomass"));
     add(out, "escalation_digestate", num(cashflow, valPERescDigBiomass),
         QStringLiteral("CashflowIn.PERescDigBiomass"));
     return out;
@@ -355,8 +363,8 @@ TFinding findingOf(const TMeasure& m, const TRangeRow& r, double currency, bool 
         ++decimals;
     const int rangeDecimals = r.decimals;
     const QString value = fmt(f.value, decimals) + QLatin1Char(' ') + f.unit;
-    const QString range = fmt(f.low, rangeDecimals) + QChar(0x2013) + fmt(f.high, rangeDecimals) +
-                          QLatin1Char(' ') + f.unit;
+    const QString range =
+        fmt(f.low, rangeDecimals) + QChar(0x2013) + fmt(f.high, rangeDecimals) + QLatin1Char(' ') + f.unit;
     const QString sentence = above ? tl(QStringLiteral("%1 %2 is above the range %3 published for %4 (%5)."))
                                    : tl(QStringLiteral("%1 %2 is below the range %3 published for %4 (%5)."));
     f.text = sentence.arg(f.quantityText, value, range, scopeText(q, r), r.source) + QLatin1Char(' ') +
@@ -381,10 +389,11 @@ QString severityName(TFindingSeverity severity) {
 
 TRangeTable parseRangeTable(const QString& text, const QString& fileName) {
     const TCsvTable csv = parseCsv(text, fileName);
-    const QStringList needed = {QStringLiteral("quantity"), QStringLiteral("key"),  QStringLiteral("from"),
-                                QStringLiteral("to"),       QStringLiteral("low"),  QStringLiteral("high"),
-                                QStringLiteral("unit"),     QStringLiteral("severity"), QStringLiteral("source"),
-                                QStringLiteral("date")};
+    const QStringList needed = {QStringLiteral("quantity"), QStringLiteral("key"),
+                                QStringLiteral("from"),     QStringLiteral("to"),
+                                QStringLiteral("low"),      QStringLiteral("high"),
+                                QStringLiteral("unit"),     QStringLiteral("severity"),
+                                QStringLiteral("source"),   QStringLiteral("date")};
     std::vector<int> col;
     for (const QString& name : needed) {
         const int c = static_cast<int>(csv.fHeader.indexOf(name));
@@ -427,14 +436,15 @@ TRangeTable parseRangeTable(const QString& text, const QString& fileName) {
         r.decimals = std::max(writtenDecimals(cell(4)), writtenDecimals(cell(5)));
         if (cell(6) != QLatin1String(q->unit))
             tableError(fileName, line,
-                       QStringLiteral("the unit of %1 is \"%2\", not \"%3\"").arg(r.quantity, QLatin1String(q->unit),
-                                                                                 cell(6)));
+                       QStringLiteral("the unit of %1 is \"%2\", not \"%3\"")
+                           .arg(r.quantity, QLatin1String(q->unit), cell(6)));
         if (cell(7) == QLatin1String("warning"))
             r.severity = TFindingSeverity::Warning;
         else if (cell(7) == QLatin1String("note"))
             r.severity = TFindingSeverity::Note;
         else
-            tableError(fileName, line, QStringLiteral("severity is warning or note, not \"%1\"").arg(cell(7)));
+            tableError(fileName, line,
+                       QStringLiteral("severity is warning or note, not \"%1\"").arg(cell(7)));
         r.source = cell(8);
         r.date = cell(9);
         if (r.source.isEmpty() || r.date.isEmpty())
