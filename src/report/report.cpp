@@ -14,6 +14,7 @@
 #include "errors.h"
 #include "fmx_assert.h"
 #include "globals.h"
+#include "plausibility.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_schema.h"
@@ -110,7 +111,7 @@ public:
           fExploitationIn(subObj(&project, "ExploitationIn")), fCashflowIn(subObj(&project, "CashflowIn")),
           fBiomassOut(subObj(&project, "BiomassOut")), fInstallationOut(subObj(&project, "InstallationOut")),
           fExploitationOut(subObj(&project, "ExploitationOut")), fFinanceOut(subObj(&project, "FinanceOut")),
-          fAdminVars(subObj(&project, "AdminVars")) {
+          fAdminVars(subObj(&project, "AdminVars")), fFindings(checkProject(project)) {
         fPln = val(fExploitationIn, "financial_aspects_country")->getAsInteger() == kCountryPoland;
     }
 
@@ -251,6 +252,7 @@ private:
     TDataObj* fExploitationOut;
     TDataObj* fFinanceOut;
     TDataObj* fAdminVars;
+    std::vector<TFinding> fFindings; // the plausibility findings of the calculated project
     bool fPln = false;
 };
 
@@ -653,6 +655,15 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
             QStringLiteral("<li>") + rt(label) + QStringLiteral(" <b>") + value + QStringLiteral("</b></li>");
     s += QStringLiteral("</ul><br>");
     s += rt(rtSumVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.");
+    if (!fFindings.empty()) {
+        s += QStringLiteral("<br><br><b>") + rt(rtSumChecks) + QStringLiteral("</b><br>") +
+             rt(rtSumChecksIntro) + QStringLiteral("<ul>");
+        for (const TFinding& f : fFindings)
+            s += QStringLiteral("<li><b>") +
+                 rt(f.severity == TFindingSeverity::Warning ? rtCheckWarning : rtCheckNote) +
+                 QStringLiteral(":</b> ") + esc(f.text) + QStringLiteral("</li>");
+        s += QStringLiteral("</ul>");
+    }
 
     conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.<br>") +
                   dmFormat(rt(rtConclBestCase), {energyForm}) + QStringLiteral("<br>") +

@@ -78,7 +78,8 @@ TEST(PlausibilityTable, ReadsRowsWithOpenBandsAndRefusesWhatItCannotCheck) {
             EXPECT_TRUE(e.text().contains(QLatin1String(c.why))) << e.text().toStdString();
         }
     }
-    EXPECT_THROW(parseRangeTable(QStringLiteral("quantity,low,high\n"), QStringLiteral("r.csv")), TBaseDataError);
+    EXPECT_THROW(parseRangeTable(QStringLiteral("quantity,low,high\n"), QStringLiteral("r.csv")),
+                 TBaseDataError);
 }
 
 // A program folder with the object manager open on the shipped installation data.
@@ -112,21 +113,24 @@ protected:
     }
     static void writeTable(const QString& folder, const QString& text) {
         ASSERT_TRUE(QDir().mkpath(folder + QLatin1Char('/') + kRangesFolder));
-        writeFile(folder + QLatin1Char('/') + kRangesFolder + QLatin1Char('/') + kRangesFileName, text.toUtf8());
+        writeFile(folder + QLatin1Char('/') + kRangesFolder + QLatin1Char('/') + kRangesFileName,
+                  text.toUtf8());
     }
 };
 
 // The manure-only plant of 56 kWe (the Default template without its silage) costs about 12,040 EUR per
 // kWe: far above what small plants cost, so it must not pass without a word.
 TEST_F(PlausibilityTest, ManureOnlyPlantOf56kWeWarnsOnItsSpecificInvestment) {
-    std::unique_ptr<TProject> p = newProject("Default project template",
-                                             {{QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i"), QStringLiteral("0")},
-                                              {QStringLiteral("BiomassIn.SubstrateCosubList[2].Msub_i"), QStringLiteral("0")}});
+    std::unique_ptr<TProject> p =
+        newProject("Default project template",
+                   {{QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i"), QStringLiteral("0")},
+                    {QStringLiteral("BiomassIn.SubstrateCosubList[2].Msub_i"), QStringLiteral("0")}});
     ASSERT_TRUE(p);
     ASSERT_NEAR(out(*p, defInstallationOut, "Pchp_el"), 56.3, 0.1);
     const std::vector<TFinding> findings = checkProject(*p, shipped());
-    const auto it = std::find_if(findings.begin(), findings.end(),
-                                 [](const TFinding& f) { return f.quantity == QLatin1String("specific_investment_chp"); });
+    const auto it = std::find_if(findings.begin(), findings.end(), [](const TFinding& f) {
+        return f.quantity == QLatin1String("specific_investment_chp");
+    });
     ASSERT_NE(it, findings.end());
     EXPECT_EQ(it->severity, TFindingSeverity::Warning);
     EXPECT_NEAR(it->value, 12040, 1);
@@ -134,9 +138,10 @@ TEST_F(PlausibilityTest, ManureOnlyPlantOf56kWeWarnsOnItsSpecificInvestment) {
     EXPECT_EQ(it->high, 10000);
     EXPECT_EQ(it->path, QStringLiteral("InstallationOut.Total_CHP"));
     EXPECT_EQ(it->pageID, fpInvestmentOut);
-    EXPECT_EQ(it->text, QStringLiteral("Specific investment 12,040 EUR/kWe is above the range 4,000\u201310,000 "
-                                       "EUR/kWe published for plants below 75 kWe (HAUSJOURNAL; CARMEN2020). "
-                                       "Check the cost inputs."));
+    EXPECT_EQ(it->text,
+              QStringLiteral("Specific investment 12,040 EUR/kWe is above the range 4,000\u201310,000 "
+                             "EUR/kWe published for plants below 75 kWe (HAUSJOURNAL; CARMEN2020). "
+                             "Check the cost inputs."));
     // The same plant with its silage (about 300 kWe) is inside the range of its own size band.
     std::unique_ptr<TProject> full = newProject("Default project template");
     ASSERT_TRUE(full);
@@ -148,7 +153,9 @@ TEST_F(PlausibilityTest, ManureOnlyPlantOf56kWeWarnsOnItsSpecificInvestment) {
 // a finding naming the figure and the value concerned just above or just below it.
 TEST_F(PlausibilityTest, EachCheckFiresJustOutsideItsRangeAndStaysSilentJustInside) {
     using Edits = std::vector<std::pair<QString, QString>>;
-    const auto e = [](const char* path, const char* text) { return std::make_pair(QLatin1String(path), QLatin1String(text)); };
+    const auto e = [](const char* path, const char* text) {
+        return std::make_pair(QLatin1String(path), QLatin1String(text));
+    };
     const auto literal = [](double v) { return [v](TProject&) { return v; }; };
     const auto output = [](int32_t* def, const char* xml) {
         return [def, xml](TProject& p) { return out(p, *def, xml); };
@@ -172,58 +179,99 @@ TEST_F(PlausibilityTest, EachCheckFiresJustOutsideItsRangeAndStaysSilentJustInsi
                                e("AdminVars.AdmSubstrateManureList[1].AdmODM", "8"),
                                e("AdminVars.AdmSubstrateManureList[1].AdmCH4", "55")};
     const std::vector<TCase> cases = {
-        {"specific_investment_chp", {},
+        {"specific_investment_chp",
+         {},
          [](TProject& p) {
              return (out(p, defInstallationOut, "Total_CHP") - out(p, defInstallationOut, "Subsidy_CHP")) /
                     out(p, defInstallationOut, "Pchp_el");
          },
          QStringLiteral("InstallationOut.Total_CHP")},
-        {"specific_investment_upgrading", {},
+        {"specific_investment_upgrading",
+         {},
          [](TProject& p) {
-             return out(p, defInstallationOut, "Gas_upgrade_Biomethane") / out(p, defInstallationOut, "flow_biogas_total");
+             return out(p, defInstallationOut, "Gas_upgrade_Biomethane") /
+                    out(p, defInstallationOut, "flow_biogas_total");
          },
          QStringLiteral("InstallationOut.Gas_upgrade_Biomethane")},
         {"biogas_yield_odm", slurryYield, literal(400), yieldPath, "Cattle slurry (dairy)"},
         {"biogas_yield_fm", slurryYield, literal(32), yieldPath, "Cattle slurry (dairy)"},
         {"methane_yield_odm", slurryYield, literal(220), ch4Path, "Cattle slurry (dairy)"},
         {"methane_yield_fm", slurryYield, literal(17.6), ch4Path, "Cattle slurry (dairy)"},
-        {"manure_per_animal", {e("AdminVars.AdmSubstrateManureList[1].AdmRELprod_i", "21")}, literal(21),
-         QLatin1String(slurry) + QStringLiteral("AdmRELprod_i"), "Cattle slurry (dairy)"},
-        {"chp_efficiency_el", {}, output(&defInstallationOut, "PEReff_chp_elec"),
+        {"manure_per_animal",
+         {e("AdminVars.AdmSubstrateManureList[1].AdmRELprod_i", "21")},
+         literal(21),
+         QLatin1String(slurry) + QStringLiteral("AdmRELprod_i"),
+         "Cattle slurry (dairy)"},
+        {"chp_efficiency_el",
+         {},
+         output(&defInstallationOut, "PEReff_chp_elec"),
          QStringLiteral("InstallationOut.PEReff_chp_elec")},
-        {"chp_efficiency_th", {}, output(&defInstallationOut, "PEReff_chp_therm"),
+        {"chp_efficiency_th",
+         {},
+         output(&defInstallationOut, "PEReff_chp_therm"),
          QStringLiteral("InstallationOut.PEReff_chp_therm")},
-        {"full_load_hours", {e("AdminVars.AdmTchp", "7100")}, literal(7100), QStringLiteral("AdminVars.AdmTchp")},
-        {"own_electricity_share", {}, ratio("Electric_energy_use_CHP", "Electric_energy_prod_CHP"),
+        {"full_load_hours",
+         {e("AdminVars.AdmTchp", "7100")},
+         literal(7100),
+         QStringLiteral("AdminVars.AdmTchp")},
+        {"own_electricity_share",
+         {},
+         ratio("Electric_energy_use_CHP", "Electric_energy_prod_CHP"),
          QStringLiteral("InstallationOut.Electric_energy_use_CHP")},
-        {"own_heat_share", {}, ratio("Thermal_energy_use_CHP", "Heat_prod_CHP"),
+        {"own_heat_share",
+         {},
+         ratio("Thermal_energy_use_CHP", "Heat_prod_CHP"),
          QStringLiteral("InstallationOut.Thermal_energy_use_CHP")},
-        {"operating_cost_share", {},
+        {"operating_cost_share",
+         {},
          [](TProject& p) {
              return 100 *
-                    (out(p, defExploitationOut, "out_maintenance_chp") + out(p, defExploitationOut, "out_personnel_cost_chp") +
+                    (out(p, defExploitationOut, "out_maintenance_chp") +
+                     out(p, defExploitationOut, "out_personnel_cost_chp") +
                      out(p, defExploitationOut, "out_insurance_chp")) /
                     out(p, defExploitationOut, "chp_investment");
          },
          QStringLiteral("ExploitationOut.out_maintenance_chp")},
-        {"organic_loading_rate", {}, output(&defBiomassOut, "Utilisation_of_digester"),
+        {"organic_loading_rate",
+         {},
+         output(&defBiomassOut, "Utilisation_of_digester"),
          QStringLiteral("BiomassOut.Utilisation_of_digester")},
-        {"retention_time", {e("BiomassIn.trt_user", "47")}, literal(47), QStringLiteral("BiomassIn.trt_user")},
-        {"price_electricity_sale", {e("ExploitationIn.energy_production_relpriceelec", "0.083")}, literal(0.083),
+        {"retention_time",
+         {e("BiomassIn.trt_user", "47")},
+         literal(47),
+         QStringLiteral("BiomassIn.trt_user")},
+        {"price_electricity_sale",
+         {e("ExploitationIn.energy_production_relpriceelec", "0.083")},
+         literal(0.083),
          QStringLiteral("ExploitationIn.energy_production_relpriceelec")},
-        {"price_electricity_purchase", {e("ExploitationIn.energy_use_relcost_elec", "0.21")}, literal(0.21),
+        {"price_electricity_purchase",
+         {e("ExploitationIn.energy_use_relcost_elec", "0.21")},
+         literal(0.21),
          QStringLiteral("ExploitationIn.energy_use_relcost_elec")},
-        {"price_heat_sale", {e("ExploitationIn.energy_production_relpricetherm", "9.5")}, literal(9.5),
+        {"price_heat_sale",
+         {e("ExploitationIn.energy_production_relpricetherm", "9.5")},
+         literal(9.5),
          QStringLiteral("ExploitationIn.energy_production_relpricetherm")},
-        {"price_biomethane_sale", {e("ExploitationIn.energy_production_relpricebiometh", "0.31")}, literal(0.31),
+        {"price_biomethane_sale",
+         {e("ExploitationIn.energy_production_relpricebiometh", "0.31")},
+         literal(0.31),
          QStringLiteral("ExploitationIn.energy_production_relpricebiometh")},
-        {"interest_rate", {e("ExploitationIn.financial_aspects_perinterest", "5.5")}, literal(5.5),
+        {"interest_rate",
+         {e("ExploitationIn.financial_aspects_perinterest", "5.5")},
+         literal(5.5),
          QStringLiteral("ExploitationIn.financial_aspects_perinterest")},
         {"inflation", {e("CashflowIn.PERinfl", "2.2")}, literal(2.2), QStringLiteral("CashflowIn.PERinfl")},
-        {"escalation_energy", {e("CashflowIn.PERescEnergy", "1.7")}, literal(1.7), QStringLiteral("CashflowIn.PERescEnergy")},
-        {"escalation_biomass", {e("CashflowIn.PERescBiomass", "1.3")}, literal(1.3),
+        {"escalation_energy",
+         {e("CashflowIn.PERescEnergy", "1.7")},
+         literal(1.7),
+         QStringLiteral("CashflowIn.PERescEnergy")},
+        {"escalation_biomass",
+         {e("CashflowIn.PERescBiomass", "1.3")},
+         literal(1.3),
          QStringLiteral("CashflowIn.PERescBiomass")},
-        {"escalation_digestate", {e("CashflowIn.PERescDigBiomass", "0.9")}, literal(0.9),
+        {"escalation_digestate",
+         {e("CashflowIn.PERescDigBiomass", "0.9")},
+         literal(0.9),
          QStringLiteral("CashflowIn.PERescDigBiomass")},
     };
     for (const TCase& c : cases) {
@@ -233,18 +281,21 @@ TEST_F(PlausibilityTest, EachCheckFiresJustOutsideItsRangeAndStaysSilentJustInsi
         const double v = c.figure(*p);
         ASSERT_TRUE(std::isfinite(v) && v > 0);
         const double d = v * 1e-6;
-        const auto findingsWith = [&](double low, double high) { return checkProject(*p, tableOf({row(c.quantity, low, high, c.key)}));
+        const auto findingsWith = [&](double low, double high) {
+            return checkProject(*p, tableOf({row(c.quantity, low, high, c.key)}));
         };
         EXPECT_TRUE(findingsWith(v - d, v + d).empty()) << "inside";
         for (const bool above : {true, false}) {
             SCOPED_TRACE(above ? "above" : "below");
-            const std::vector<TFinding> f = above ? findingsWith(v - 3 * d, v - d) : findingsWith(v + d, v + 3 * d);
+            const std::vector<TFinding> f =
+                above ? findingsWith(v - 3 * d, v - d) : findingsWith(v + d, v + 3 * d);
             ASSERT_EQ(f.size(), 1u);
             EXPECT_EQ(f[0].quantity, QLatin1String(c.quantity));
             EXPECT_NEAR(f[0].value, v, d / 100);
             EXPECT_EQ(f[0].path, c.path);
             EXPECT_EQ(f[0].severity, TFindingSeverity::Warning);
-            EXPECT_TRUE(f[0].text.contains(above ? QStringLiteral(" is above the range ") : QStringLiteral(" is below the range ")))
+            EXPECT_TRUE(f[0].text.contains(above ? QStringLiteral(" is above the range ")
+                                                 : QStringLiteral(" is below the range ")))
                 << f[0].text.toStdString();
             // The path names a value of the project.
             EXPECT_NO_THROW(findValueByPath(p.get(), f[0].path));
@@ -258,15 +309,21 @@ TEST_F(PlausibilityTest, ARowForTheSubstrateOrItsSizeBandWinsOverAWiderOne) {
     std::unique_ptr<TProject> p = newProject("Default project template");
     ASSERT_TRUE(p);
     const double yield = 380; // cattle slurry (dairy) in the shipped database
-    const auto fired = [&](std::vector<TRangeRow> rows) { return checkProject(*p, tableOf(std::move(rows))).size(); };
+    const auto fired = [&](std::vector<TRangeRow> rows) {
+        return checkProject(*p, tableOf(std::move(rows))).size();
+    };
     // The slurry meets its own row; maize and grass silage meet the unkeyed one.
-    const std::vector<TFinding> f =
-        checkProject(*p, tableOf({row("biogas_yield_odm", 0, 1), row("biogas_yield_odm", 0, 1, "Liquid manure"),
-                                  row("biogas_yield_odm", yield, yield, "Cattle slurry (dairy)")}));
+    const std::vector<TFinding> f = checkProject(
+        *p, tableOf({row("biogas_yield_odm", 0, 1), row("biogas_yield_odm", 0, 1, "Liquid manure"),
+                     row("biogas_yield_odm", yield, yield, "Cattle slurry (dairy)")}));
     ASSERT_EQ(f.size(), 2u);
-    EXPECT_TRUE(f[0].quantityText.contains(QStringLiteral("Maize silage"))) << f[0].quantityText.toStdString();
-    EXPECT_TRUE(f[1].quantityText.contains(QStringLiteral("Grass silage"))) << f[1].quantityText.toStdString();
-    EXPECT_EQ(fired({row("biogas_yield_odm", yield, yield, "Liquid manure"), row("biogas_yield_odm", 0, 1, "Solid manure")}), 0u);
+    EXPECT_TRUE(f[0].quantityText.contains(QStringLiteral("Maize silage")))
+        << f[0].quantityText.toStdString();
+    EXPECT_TRUE(f[1].quantityText.contains(QStringLiteral("Grass silage")))
+        << f[1].quantityText.toStdString();
+    EXPECT_EQ(fired({row("biogas_yield_odm", yield, yield, "Liquid manure"),
+                     row("biogas_yield_odm", 0, 1, "Solid manure")}),
+              0u);
     EXPECT_EQ(fired({row("biogas_yield_odm", 0, 1, "liquid MANURE")}), 1u) << "keys ignore case";
 
     const double kWe = out(*p, defInstallationOut, "Pchp_el");
@@ -294,15 +351,19 @@ TEST_F(PlausibilityTest, PolishMoneyIsComparedInZlotyAtTheProjectsFactor) {
     ASSERT_GT(factor, 1);
     const double eur = price / factor;
     EXPECT_TRUE(checkProject(*p, tableOf({row("price_electricity_sale", eur * 0.99, eur * 1.01)})).empty());
-    const std::vector<TFinding> f = checkProject(*p, tableOf({row("price_electricity_sale", eur * 1.01, eur * 2)}));
+    const std::vector<TFinding> f =
+        checkProject(*p, tableOf({row("price_electricity_sale", eur * 1.01, eur * 2)}));
     ASSERT_EQ(f.size(), 1u);
     EXPECT_DOUBLE_EQ(f[0].value, price);
     EXPECT_NEAR(f[0].low, eur * 1.01 * factor, 1e-12);
     EXPECT_EQ(f[0].unit, QStringLiteral("PLN/kWh"));
     EXPECT_TRUE(f[0].text.contains(QStringLiteral("PLN/kWh"))) << f[0].text.toStdString();
     // A country row applies to its country only.
-    EXPECT_EQ(checkProject(*p, tableOf({row("price_electricity_sale", eur * 1.01, eur * 2, "Germany")})).size(), 0u);
-    EXPECT_EQ(checkProject(*p, tableOf({row("price_electricity_sale", eur * 1.01, eur * 2, "Poland")})).size(), 1u);
+    EXPECT_EQ(
+        checkProject(*p, tableOf({row("price_electricity_sale", eur * 1.01, eur * 2, "Germany")})).size(),
+        0u);
+    EXPECT_EQ(
+        checkProject(*p, tableOf({row("price_electricity_sale", eur * 1.01, eur * 2, "Poland")})).size(), 1u);
 }
 
 // The user's own table (in the user data folder) replaces the shipped one; a broken one is reported
@@ -370,7 +431,8 @@ TEST_F(PlausibilityTest, FindingsSpeakEachShippedLanguage) {
     ASSERT_EQ(english.size(), 2u);
     for (const char* file : {"nl.lng", "de.lng", "fr.lng", "it.lng", "pl.lng", "et.lng"}) {
         SCOPED_TRACE(file);
-        setActiveCatalogue(std::make_shared<TCatalogue>(readCatalogue(kShipped + QStringLiteral("Translate/") + QLatin1String(file))));
+        setActiveCatalogue(std::make_shared<TCatalogue>(
+            readCatalogue(kShipped + QStringLiteral("Translate/") + QLatin1String(file))));
         const std::vector<TFinding> f = checkProject(*p, table);
         ASSERT_EQ(f.size(), english.size());
         for (size_t i = 0; i < f.size(); ++i) {
