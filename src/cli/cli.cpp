@@ -3,6 +3,7 @@
 #include "datagen.h"
 
 #include "datalinks.h"
+#include "page_checks.h"
 #include "page_declared.h"
 #include "page_risk.h"
 #include "projcontroller.h"
@@ -500,6 +501,7 @@ void registerAllTexts() {
     registerFreeTexts(declaredPageTexts());
     registerFreeTexts(subsidyAdminPageTexts());
     registerFreeTexts(riskPageTexts());
+    registerFreeTexts(checksPageTexts());
 }
 
 QString findingsAsJson(const std::vector<TFinding>& findings) {

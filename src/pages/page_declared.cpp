@@ -75,7 +75,8 @@ QStringList declaredPageTexts() {
 }
 
 TDeclaredPage::TDeclaredPage(const QString& className, TPageSpec pageDecl)
-    : fBuilt(new TBuiltPage(fCntPanel, std::move(pageDecl))) {
+    : fBuilt(new TBuiltPage(fCntPanel, std::move(pageDecl))),
+      fWatcher([this] { fMarkers.update(fBuilt, project()); }) {
     // A form is named after its class without the type prefix, as every page of the program is.
     setObjectName(className.startsWith(QLatin1Char('T')) ? className.mid(1) : className);
 }
@@ -93,6 +94,8 @@ void TDeclaredPage::formShow(TPageDescr*) {
     fBuilt->bind(project());
     updateDisplay();
     fBuilt->alignCaptions();
+    fWatcher.watch(project());
+    fMarkers.update(fBuilt, project());
 }
 
 void TDeclaredPage::initAfterLanguageSwitch() {
