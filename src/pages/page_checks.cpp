@@ -28,8 +28,9 @@ namespace fmx {
 namespace {
 
 QIcon severityIcon(TFindingSeverity severity) {
-    return QApplication::style()->standardIcon(severity == TFindingSeverity::Warning ? QStyle::SP_MessageBoxWarning
-                                                                                     : QStyle::SP_MessageBoxInformation);
+    return QApplication::style()->standardIcon(severity == TFindingSeverity::Warning
+                                                   ? QStyle::SP_MessageBoxWarning
+                                                   : QStyle::SP_MessageBoxInformation);
 }
 
 QString severityText(TFindingSeverity severity) {
@@ -150,9 +151,10 @@ void TfrmChecksOut::setTexts() {
         "The figures of this project that lie outside the ranges published for farm biogas plants. A "
         "warning marks a figure that is very likely wrong, a note an assumption worth checking. The "
         "button opens the page of the value; the value carries the same mark there.")));
-    fLbNone->setText(tl(QStringLiteral("Every checked figure of this project lies inside its published range.")));
-    fTable->setHorizontalHeaderLabels({tl(QStringLiteral("Severity")), tl(QStringLiteral("Finding")),
-                                       tl(QStringLiteral("Page"))});
+    fLbNone->setText(
+        tl(QStringLiteral("Every checked figure of this project lies inside its published range.")));
+    fTable->setHorizontalHeaderLabels(
+        {tl(QStringLiteral("Severity")), tl(QStringLiteral("Finding")), tl(QStringLiteral("Page"))});
 }
 
 void TfrmChecksOut::refresh() {
@@ -193,9 +195,10 @@ void TfrmChecksOut::showPageOf(int row) {
 
 QStringList checksPageTexts() {
     return {
-        QStringLiteral("The figures of this project that lie outside the ranges published for farm biogas plants. A "
-                       "warning marks a figure that is very likely wrong, a note an assumption worth checking. The "
-                       "button opens the page of the value; the value carries the same mark there."),
+        QStringLiteral(
+            "The figures of this project that lie outside the ranges published for farm biogas plants. A "
+            "warning marks a figure that is very likely wrong, a note an assumption worth checking. The "
+            "button opens the page of the value; the value carries the same mark there."),
         QStringLiteral("Every checked figure of this project lies inside its published range."),
         QStringLiteral("Severity"),
         QStringLiteral("Finding"),
