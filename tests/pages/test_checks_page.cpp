@@ -62,8 +62,10 @@ TEST_F(ChecksPageTest, MarksAndListFollowEachCalculation) {
     ASSERT_EQ(marks(interest).size(), 1);
     // The finding first, then the value's own help.
     const QString tip = marks(interest)[0]->toolTip();
-    EXPECT_TRUE(tip.startsWith(QStringLiteral("Interest rate 5 % is above the range 0\u20133 %"))) << tip.toStdString();
-    EXPECT_TRUE(tip.endsWith(val(defExploitationIn, "financial_aspects_perinterest")->Definition()->displayDescription()));
+    EXPECT_TRUE(tip.startsWith(QStringLiteral("Interest rate 5 % is above the range 0\u20133 %")))
+        << tip.toStdString();
+    EXPECT_TRUE(tip.endsWith(
+        val(defExploitationIn, "financial_aspects_perinterest")->Definition()->displayDescription()));
     // Every page showing the total of the electricity case marks it; other totals are not marked.
     EXPECT_EQ(marks(invest->built()->edit(QStringLiteral("Total_CHP"))).size(), 1);
     EXPECT_EQ(marks(energy->built()->edit(QStringLiteral("Total_CHP"))).size(), 1);
@@ -74,7 +76,8 @@ TEST_F(ChecksPageTest, MarksAndListFollowEachCalculation) {
     EXPECT_TRUE(checks->table()->item(1, 1)->text().startsWith(QStringLiteral("Interest rate ")));
 
     // Back inside its range: the mark and the row go at the next calculation.
-    typeAndLeave(interest, costs->built()->edit(QStringLiteral("financial_aspects_tloan")), QStringLiteral("2.5"));
+    typeAndLeave(interest, costs->built()->edit(QStringLiteral("financial_aspects_tloan")),
+                 QStringLiteral("2.5"));
     EXPECT_TRUE(marks(interest).isEmpty());
     ASSERT_EQ(checks->table()->rowCount(), 1);
     EXPECT_EQ(checks->findings()[0].pageID, fpInvestmentOut);
@@ -82,7 +85,8 @@ TEST_F(ChecksPageTest, MarksAndListFollowEachCalculation) {
 
     // With no finding left the page says so instead of an empty list.
     setCurrentRangeTable({});
-    typeAndLeave(interest, costs->built()->edit(QStringLiteral("financial_aspects_tloan")), QStringLiteral("4"));
+    typeAndLeave(interest, costs->built()->edit(QStringLiteral("financial_aspects_tloan")),
+                 QStringLiteral("4"));
     EXPECT_EQ(checks->table()->rowCount(), 0);
     EXPECT_TRUE(checks->table()->isHidden());
     EXPECT_FALSE(checks->findChild<QLabel*>(QStringLiteral("lbChecksNone"))->isHidden());
