@@ -107,6 +107,11 @@ TfrmChecksOut::TfrmChecksOut() : fWatcher([this] { refresh(); }) {
     fLbIntro->setObjectName(QStringLiteral("lbChecksIntro"));
     fLbIntro->setWordWrap(true);
     column->addWidget(fLbIntro);
+    fLbProblems = new QLabel(fCntPanel);
+    fLbProblems->setObjectName(QStringLiteral("lbChecksProblems"));
+    fLbProblems->setWordWrap(true);
+    fLbProblems->setTextFormat(Qt::PlainText);
+    column->addWidget(fLbProblems);
     fLbNone = new QLabel(fCntPanel);
     fLbNone->setObjectName(QStringLiteral("lbChecksNone"));
     fLbNone->setWordWrap(true);
@@ -160,6 +165,11 @@ void TfrmChecksOut::setTexts() {
 void TfrmChecksOut::refresh() {
     TProject* p = project();
     fFindings = p ? checkProject(*p) : std::vector<TFinding>{};
+    QStringList problems;
+    for (const QString& why : currentRangeProblems())
+        problems << tl(QStringLiteral("A table of plausibility ranges is left out: %1")).arg(why);
+    fLbProblems->setText(problems.join(QLatin1Char('\n')));
+    fLbProblems->setVisible(!problems.isEmpty());
     fTable->setRowCount(static_cast<int>(fFindings.size()));
     auto* c = setController();
     for (int row = 0; row < static_cast<int>(fFindings.size()); ++row) {
@@ -200,6 +210,7 @@ QStringList checksPageTexts() {
             "warning marks a figure that is very likely wrong, a note an assumption worth checking. The "
             "button opens the page of the value; the value carries the same mark there."),
         QStringLiteral("Every checked figure of this project lies inside its published range."),
+        QStringLiteral("A table of plausibility ranges is left out: %1"),
         QStringLiteral("Severity"),
         QStringLiteral("Finding"),
         QStringLiteral("Page"),

@@ -79,6 +79,7 @@ private:
     TCalcWatcher fWatcher;
     QLabel* fLbIntro = nullptr;
     QLabel* fLbNone = nullptr;
+    QLabel* fLbProblems = nullptr; // tables of ranges that could not be read
     QTableWidget* fTable = nullptr;
     QVBoxLayout* fColumn = nullptr;
 };

@@ -380,6 +380,10 @@ bool& runTableLoaded() {
     static bool loaded = false;
     return loaded;
 }
+QStringList& runProblems() {
+    static QStringList problems;
+    return problems;
+}
 
 } // namespace
 
@@ -467,8 +471,8 @@ TRangeTable loadRangeTable(const QStringList& folders, QStringList* problems) {
             if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
             result = parseRangeTable(QString::fromUtf8(bytes), file);
         } catch (const TBaseDataError& e) {
-            const QString why = QStringLiteral("The plausibility ranges are not used: %1").arg(e.text());
-            logInfo(lmk_logWarning, why);
+            const QString why = e.text();
+            logInfo(lmk_logWarning, QStringLiteral("The plausibility ranges are not used: %1").arg(why));
             if (problems) problems->append(why);
         }
     }
@@ -481,14 +485,21 @@ QStringList rangeFolders() {
 
 const TRangeTable& currentRangeTable() {
     if (!runTableLoaded()) {
-        runTable() = loadRangeTable(rangeFolders());
+        runProblems().clear();
+        runTable() = loadRangeTable(rangeFolders(), &runProblems());
         runTableLoaded() = true;
     }
     return runTable();
 }
 
-void setCurrentRangeTable(TRangeTable table) {
+const QStringList& currentRangeProblems() {
+    currentRangeTable();
+    return runProblems();
+}
+
+void setCurrentRangeTable(TRangeTable table, QStringList problems) {
     runTable() = std::move(table);
+    runProblems() = std::move(problems);
     runTableLoaded() = true;
 }
 

@@ -61,8 +61,10 @@ TRangeTable loadRangeTable(const QStringList& folders, QStringList* problems = n
 QStringList rangeFolders();
 // The table of this run, loaded from rangeFolders() on first use.
 const TRangeTable& currentRangeTable();
-// Replaces the table of this run (a reload, or tests).
-void setCurrentRangeTable(TRangeTable table);
+// Why tables of this run's folders were skipped (empty when none was), once the table is loaded.
+const QStringList& currentRangeProblems();
+// Replaces the table of this run (a reload, or tests), with the problems met reading it.
+void setCurrentRangeTable(TRangeTable table, QStringList problems = {});
 
 // The page of the project page set a finding's value is shown on (its page ID in the navigation).
 enum TFindingPage : int {

@@ -91,6 +91,16 @@ TEST_F(ChecksPageTest, MarksAndListFollowEachCalculation) {
     EXPECT_TRUE(checks->table()->isHidden());
     EXPECT_FALSE(checks->findChild<QLabel*>(QStringLiteral("lbChecksNone"))->isHidden());
     EXPECT_TRUE(marks(invest->built()->edit(QStringLiteral("Total_CHP"))).isEmpty());
+    auto* problems = checks->findChild<QLabel*>(QStringLiteral("lbChecksProblems"));
+    EXPECT_TRUE(problems->isHidden());
+
+    // A table that could not be read is named on the page, with why.
+    setCurrentRangeTable({}, {QStringLiteral("mine.csv, line 3: unknown quantity \"x\"")});
+    checks->refresh();
+    EXPECT_FALSE(problems->isHidden());
+    EXPECT_EQ(problems->text(),
+              QStringLiteral(
+                  "A table of plausibility ranges is left out: mine.csv, line 3: unknown quantity \"x\""));
 }
 
 } // namespace
