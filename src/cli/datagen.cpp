@@ -209,7 +209,9 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
     if (QFileInfo::exists(ranges)) {
         QFile in(ranges);
         if (!in.open(QIODevice::ReadOnly))
-            sourceError(ranges, 0, QStringLiteral("the file cannot be read: %1").arg(in.errorString()));
+            throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
+                                 QStringLiteral("%1 cannot be read: %2")
+                                     .arg(QDir::toNativeSeparators(ranges), in.errorString()));
         const QByteArray bytes = in.readAll();
         parseRangeTable(QString::fromUtf8(bytes), ranges);
         const QString rangesOut = outDir + QLatin1Char('/') + kRangesFolder;

@@ -466,7 +466,9 @@ TRangeTable loadRangeTable(const QStringList& folders, QStringList* problems) {
         try {
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly))
-                tableError(file, 0, QStringLiteral("the file cannot be read: %1").arg(f.errorString()));
+                throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
+                                     QStringLiteral("%1 cannot be read: %2")
+                                         .arg(QDir::toNativeSeparators(file), f.errorString()));
             QByteArray bytes = f.readAll();
             if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
             result = parseRangeTable(QString::fromUtf8(bytes), file);
