@@ -4,12 +4,14 @@
 #include "datagen.h"
 
 #include "datalinks.h"
+#include "page_checks.h"
 #include "page_declared.h"
 #include "page_risk.h"
 #include "projcontroller.h"
 
 #include "app_start.h"
 #include "page_subsidy.h"
+#include "plausibility.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_files.h"
@@ -80,6 +82,8 @@ const char* const kUsage =
     "  --lang ID                 language identifier of the texts: 2057 English, 1043 Dutch, 1031 German,\n"
     "                            1036 French, 1040 Italian, 1045 Polish, 1061 Estonian\n"
     "  --format json|csv         output format of calc and risk (default json)\n"
+    "  --warnings                calc with --format csv: print the plausibility findings (one row each)\n"
+    "                            instead of the outputs; the JSON output always holds them as \"warnings\"\n"
     "\n"
     "Risk options:\n"
     "  --runs N                  Monte Carlo runs (default 10000)\n"
@@ -131,6 +135,7 @@ struct TOptions {
     QString fSources;
     QStringList fStartUpParams; // NAME:value parameters for the start-up, in their order
     bool fRisk = false;
+    bool fWarnings = false;
     std::optional<int> fRuns;
     std::optional<uint64_t> fSeed;
     QStringList fVaries;
@@ -198,6 +203,8 @@ TOptions parseOptions(const QStringList& args) {
             o.fPdf = next();
         } else if (a == QLatin1String("--sources")) {
             o.fSources = next();
+        } else if (a == QLatin1String("--warnings")) {
+            o.fWarnings = true;
         } else if (a == QLatin1String("--risk")) {
             o.fRisk = true;
         } else if (a == QLatin1String("--runs")) {
@@ -246,6 +253,8 @@ TOptions parseOptions(const QStringList& args) {
     const bool merge = o.fCommand == QLatin1String("batch-merge");
     const bool risk =
         o.fCommand == QLatin1String("risk") || ((o.fCommand == QLatin1String("report") || batch) && o.fRisk);
+    if (o.fWarnings && o.fCommand != QLatin1String("calc"))
+        throw TUsageError{QStringLiteral("--warnings belongs to calc")};
     if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty()))
         throw TUsageError{
             QStringLiteral("--runs, --seed and --vary belong to risk, report --risk and batch --risk")};
@@ -413,8 +422,10 @@ int cmdCalc(const TOptions& o) {
         printOut(out + QStringLiteral("}\n"));
         return kExitCalcFailed;
     }
-    printOut(o.fFormat == QLatin1String("csv") ? outputsAsCsv(*project)
-                                               : outputsAsJson(*project) + QLatin1Char('\n'));
+    if (o.fFormat == QLatin1String("csv"))
+        printOut(o.fWarnings ? findingsAsCsv(checkProject(*project)) : outputsAsCsv(*project));
+    else
+        printOut(outputsAsJson(*project) + QLatin1Char('\n'));
     return kExitOk;
 }
 
@@ -595,25 +606,62 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    registerFreeTexts(plausibilityTexts());
     // The desktop program's texts, so that the catalogue for translators is complete.
     registerLinkTexts();
     registerFreeTexts(desktopTexts());
     registerFreeTexts(declaredPageTexts());
     registerFreeTexts(subsidyAdminPageTexts());
     registerFreeTexts(riskPageTexts());
+    registerFreeTexts(checksPageTexts());
 }
 
+namespace {
+QString findingJson(const TFinding& f) {
+    return QStringLiteral("{\"kind\": %1, \"severity\": %2, \"text\": %3, \"quantity\": %4, \"value\": %5, "
+                          "\"low\": %6, \"high\": %7, \"unit\": %8, \"source\": %9, \"path\": %10}")
+        .arg(jsonString(f.kind), jsonString(severityName(f.severity)), jsonString(f.text), jsonString(f.quantity),
+             jsonNumber(f.value), jsonNumber(f.low), jsonNumber(f.high), jsonString(f.unit), jsonString(f.source))
+        .arg(jsonString(f.path));
+}
+} // namespace
+
+QString findingsAsJson(const std::vector<TFinding>& findings) {
+    QStringList items;
+    for (const TFinding& f : findings)
+        items << findingJson(f);
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+QString findingsAsCsv(const std::vector<TFinding>& findings) {
+    const auto field = [](QString text) {
+        if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+            text.contains(QLatin1Char('\n')))
+            text =
+                QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
+        return text;
+    };
+    QString out = QStringLiteral("kind,severity,quantity,value,low,high,unit,source,path,text\n");
+    for (const TFinding& f : findings)
+        out += QStringList{field(f.kind),       severityName(f.severity), field(f.quantity),
+                           jsonNumber(f.value), jsonNumber(f.low),        jsonNumber(f.high),
+                           field(f.unit),       field(f.source),          field(f.path),
+                           field(f.text)}
+                   .join(QLatin1Char(',')) +
+               QLatin1Char('\n');
+    return out;
+}
+
+// The data warnings (rule dates and sources) first, then the plausibility findings.
 QString warningsJson(TProject& project) {
-    QString out = QStringLiteral("[");
-    bool first = true;
-    for (const TProjectWarning& w : dataWarnings(project)) {
-        if (!first) out += QStringLiteral(", ");
-        first = false;
-        out += QStringLiteral("{\"kind\": ") + jsonString(w.kind) + QStringLiteral(", \"severity\": ") +
-               jsonString(w.severity) + QStringLiteral(", \"text\": ") + jsonString(w.text) +
-               QLatin1Char('}');
-    }
-    return out + QLatin1Char(']');
+    QStringList items;
+    for (const TProjectWarning& w : dataWarnings(project))
+        items << QStringLiteral("{\"kind\": ") + jsonString(w.kind) + QStringLiteral(", \"severity\": ") +
+                     jsonString(w.severity) + QStringLiteral(", \"text\": ") + jsonString(w.text) +
+                     QLatin1Char('}');
+    for (const TFinding& f : checkProject(project))
+        items << findingJson(f);
+    return QLatin1Char('[') + items.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
 
 QString outputsAsJson(TProject& project) {

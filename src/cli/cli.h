@@ -7,7 +7,8 @@
 //   catalogue [--out FILE]         the base-language catalogue for translators
 //   build-data --sources DIR --out DIR   generates the installation data
 // Project options: --template NAME | --file PATH, --subsidy NAME, --set Object.Value=text
-// (repeatable, applied in order), --lang ID, --format json|csv.
+// (repeatable, applied in order), --lang ID, --format json|csv; calc also --warnings (CSV of the
+// plausibility findings instead of the outputs).
 // Exit codes: 0 success, 1 bad input (message on standard error), 2 calculation failed.
 #pragma once
 
@@ -20,7 +21,8 @@
 
 namespace fmx {
 class TProject;
-}
+struct TFinding;
+} // namespace fmx
 
 namespace fmx::cli {
 
@@ -42,8 +44,15 @@ QString applyEdits(TProject& project, const std::vector<std::pair<QString, QStri
 // registered by declaring them).
 void registerAllTexts();
 
-// The outputs of a calculated project as one JSON object ({"ok": true, "BiomassOut": {...}, ...}).
-// With "warnings" (dataWarnings) right after "ok".
+// Plausibility findings as a JSON array of objects (kind, severity, text, quantity, value, low, high,
+// unit, source, path), and as CSV lines under the header "kind,severity,quantity,value,low,high,unit,
+// source,path,text".
+QString findingsAsJson(const std::vector<TFinding>& findings);
+QString findingsAsCsv(const std::vector<TFinding>& findings);
+
+// The outputs of a calculated project as one JSON object ({"ok": true, "warnings": [...],
+// "BiomassOut": {...}, ...}); the warnings are the data warnings (dataWarnings: rule dates and sources)
+// followed by the plausibility findings.
 QString outputsAsJson(TProject& project);
 // The same as lines "path,value" under the header "path,value".
 QString outputsAsCsv(TProject& project);

@@ -1,5 +1,6 @@
 #include "datagen.h"
 
+#include "plausibility.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_files.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cmath>
 
@@ -122,90 +124,6 @@ void applyIfExists(const QString& file, const std::function<void(const QString&)
 }
 
 } // namespace
-
-TCsvTable parseCsv(const QString& text, const QString& fileName) {
-    TCsvTable table;
-    table.fFile = fileName;
-    int line = 1;
-    int i = 0;
-    const int n = text.size();
-    while (i < n) {
-        const int startLine = line;
-        // Comments and blank lines.
-        if (text[i] == QLatin1Char('#') || text[i] == QLatin1Char('\n') || text[i] == QLatin1Char('\r')) {
-            while (i < n && text[i] != QLatin1Char('\n'))
-                ++i;
-            ++i;
-            ++line;
-            continue;
-        }
-        QStringList cells;
-        QString cell;
-        bool endOfRecord = false;
-        while (!endOfRecord) {
-            if (i < n && text[i] == QLatin1Char('"')) {
-                ++i;
-                for (;;) {
-                    if (i >= n)
-                        sourceError(fileName, startLine, QStringLiteral("a quoted field is not closed"));
-                    if (text[i] == QLatin1Char('"')) {
-                        if (i + 1 < n && text[i + 1] == QLatin1Char('"')) {
-                            cell += QLatin1Char('"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        break;
-                    }
-                    if (text[i] == QLatin1Char('\n')) ++line;
-                    cell += text[i++];
-                }
-                if (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\n') &&
-                    text[i] != QLatin1Char('\r'))
-                    sourceError(fileName, line, QStringLiteral("text follows a closing quote"));
-            } else {
-                while (i < n && text[i] != QLatin1Char(',') && text[i] != QLatin1Char('\n') &&
-                       text[i] != QLatin1Char('\r'))
-                    cell += text[i++];
-            }
-            cells << cell;
-            cell.clear();
-            if (i < n && text[i] == QLatin1Char(',')) {
-                ++i;
-                continue;
-            }
-            if (i < n && text[i] == QLatin1Char('\r')) ++i;
-            if (i < n && text[i] == QLatin1Char('\n')) ++i;
-            ++line;
-            endOfRecord = true;
-        }
-        if (table.fHeader.isEmpty()) {
-            for (QString& h : cells)
-                h = h.trimmed();
-            table.fHeader = cells;
-        } else {
-            if (cells.size() > table.fHeader.size())
-                sourceError(fileName, startLine,
-                            QStringLiteral("%1 fields, the header has %2")
-                                .arg(cells.size())
-                                .arg(table.fHeader.size()));
-            table.fRows.emplace_back(startLine, cells);
-        }
-    }
-    if (table.fHeader.isEmpty()) sourceError(fileName, 1, QStringLiteral("the file has no header line"));
-    return table;
-}
-
-TCsvTable readCsv(const QString& file) {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        throw TBaseDataError(
-            (registerShellExceptions(), tdek_OngeldigeParameter),
-            QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(file), f.errorString()));
-    QByteArray bytes = f.readAll();
-    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3);
-    return parseCsv(QString::fromUtf8(bytes), file);
-}
 
 namespace {
 
@@ -332,6 +250,25 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
         buildProject(ref, templates + QLatin1Char('/') + from, base + QStringLiteral(".csv"), base,
                      defaultRules, from)
             ->saveToFile(examplesOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
+    }
+
+    // The plausibility ranges ship as they are written, once the program has read every row.
+    const QString ranges = ref + QLatin1Char('/') + kRangesFileName;
+    if (QFileInfo::exists(ranges)) {
+        QFile in(ranges);
+        if (!in.open(QIODevice::ReadOnly))
+            throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
+                                 QStringLiteral("%1 cannot be read: %2")
+                                     .arg(QDir::toNativeSeparators(ranges), in.errorString()));
+        const QByteArray bytes = in.readAll();
+        parseRangeTable(QString::fromUtf8(bytes), ranges);
+        const QString rangesOut = outDir + QLatin1Char('/') + kRangesFolder;
+        ensureDir(rangesOut);
+        QSaveFile out(rangesOut + QLatin1Char('/') + kRangesFileName);
+        if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+            throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
+                                 QStringLiteral("%1 cannot be written: %2")
+                                     .arg(QDir::toNativeSeparators(out.fileName()), out.errorString()));
     }
 }
 

@@ -3,6 +3,8 @@
 // data/sources/README.md) and writes them as data-tree files. The same sources give the same bytes.
 #pragma once
 
+#include "csv_table.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -10,17 +12,10 @@
 
 namespace fmx::cli {
 
-// One parsed CSV file: header and rows, each row with its line number for messages.
-struct TCsvTable {
-    QString fFile;
-    QStringList fHeader;
-    std::vector<std::pair<int, QStringList>> fRows;
-};
-// Reads a UTF-8 CSV file (RFC 4180 quoting; lines starting with "#" are comments; blank lines are
-// skipped). Throws TBaseDataError naming the file and line for a malformed file.
-TCsvTable readCsv(const QString& file);
-// The same over a text (tests).
-TCsvTable parseCsv(const QString& text, const QString& fileName);
+// The CSV reader of the sources is the project layer's (csv_table.h).
+using fmx::parseCsv;
+using fmx::readCsv;
+using fmx::TCsvTable;
 
 // Generates every file below outDir (global.base.xml, Templates/Projects, Templates/Subsidy).
 // Needs the project schema declared and no object manager. Throws TBaseDataError naming the source

@@ -83,7 +83,8 @@ QStringList declaredPageTexts() {
 }
 
 TDeclaredPage::TDeclaredPage(const QString& className, TPageSpec pageDecl)
-    : fBuilt(new TBuiltPage(fCntPanel, std::move(pageDecl))) {
+    : fBuilt(new TBuiltPage(fCntPanel, std::move(pageDecl))),
+      fWatcher([this] { fMarkers.update(fBuilt, project()); }) {
     // A form is named after its class without the type prefix, as every page of the program is.
     setObjectName(className.startsWith(QLatin1Char('T')) ? className.mid(1) : className);
 }
@@ -105,6 +106,8 @@ void TDeclaredPage::formShow(TPageDescr*) {
     updateDisplay();
     refreshDataWarnings();
     fBuilt->alignCaptions();
+    fWatcher.watch(project());
+    fMarkers.update(fBuilt, project());
 }
 
 void TDeclaredPage::showDataWarnings() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "navcontrol.h"
+#include "page_checks.h"
 #include "pagebuilder.h"
 
 #include <QPointer>
@@ -30,6 +31,8 @@ public:
     void initAfterLanguageSwitch() override;
 
     TBuiltPage* built() const { return fBuilt; }
+    // The marks of the plausibility findings on the page's edits (they follow every calculation).
+    const TFindingMarkers& markers() const { return fMarkers; }
     // The current project: the project set's, or the one given (pages shown outside the navigation).
     TProject* project() const;
     void setProject(TProject* project) { fProject = project; }
@@ -56,6 +59,8 @@ protected:
 private:
     TProject* fProject = nullptr;
     QLabel* fDataWarnings = nullptr;
+    TFindingMarkers fMarkers;
+    TCalcWatcher fWatcher;
 };
 
 // The shared "Global exploitation overview": the four investment totals of InstallationOut (object

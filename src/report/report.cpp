@@ -16,6 +16,7 @@
 #include "errors.h"
 #include "fmx_assert.h"
 #include "globals.h"
+#include "plausibility.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_schema.h"
@@ -114,7 +115,7 @@ public:
           fExploitationIn(subObj(&project, "ExploitationIn")), fCashflowIn(subObj(&project, "CashflowIn")),
           fBiomassOut(subObj(&project, "BiomassOut")), fInstallationOut(subObj(&project, "InstallationOut")),
           fExploitationOut(subObj(&project, "ExploitationOut")), fFinanceOut(subObj(&project, "FinanceOut")),
-          fAdminVars(subObj(&project, "AdminVars")) {
+          fAdminVars(subObj(&project, "AdminVars")), fFindings(checkProject(project)) {
         fPln = val(fExploitationIn, "financial_aspects_country")->getAsInteger() == kCountryPoland;
         fWarnings = dataWarnings(project);
     }
@@ -256,6 +257,7 @@ private:
     TDataObj* fExploitationOut;
     TDataObj* fFinanceOut;
     TDataObj* fAdminVars;
+    std::vector<TFinding> fFindings; // the plausibility findings of the calculated project
     bool fPln = false;
     std::vector<TProjectWarning> fWarnings;
 };
@@ -681,6 +683,15 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
              QStringLiteral("</b><ul class=\"data-warnings\">");
         for (const TProjectWarning& w : fWarnings)
             s += QStringLiteral("<li>") + esc(w.text) + QStringLiteral("</li>");
+        s += QStringLiteral("</ul>");
+    }
+    if (!fFindings.empty()) {
+        s += QStringLiteral("<br><br><b>") + rt(rtSumChecks) + QStringLiteral("</b><br>") +
+             rt(rtSumChecksIntro) + QStringLiteral("<ul>");
+        for (const TFinding& f : fFindings)
+            s += QStringLiteral("<li><b>") +
+                 rt(f.severity == TFindingSeverity::Warning ? rtCheckWarning : rtCheckNote) +
+                 QStringLiteral(":</b> ") + esc(f.text) + QStringLiteral("</li>");
         s += QStringLiteral("</ul>");
     }
 

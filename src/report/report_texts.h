@@ -106,6 +106,11 @@ namespace fmx {
     X(SumVerdict, "Based on the information you provided, a biogas installation in your situation is:")      \
     X(Profitable, "\"profitable\"")                                                                          \
     X(NotProfitable, "\"not profitable\"")                                                                   \
+    X(SumChecks, "Checks")                                                                                   \
+    X(SumChecksIntro, "Some figures of this project lie outside the ranges published for farm biogas "      \
+                      "plants:")                                                                             \
+    X(CheckWarning, "Warning")                                                                               \
+    X(CheckNote, "Note")                                                                                     \
     X(ConclVerdict, "From the cashflow overviews, it can be concluded that a biogas installation is")        \
     X(ConclBestCase, "The most profitable case is <b>%s</b>.")                                               \
     X(ConclPayback, "The payback period, based on the cashflow, is <b>%s</b> years.")                        \

@@ -143,8 +143,8 @@ TEST_F(DesktopTest, PageTreeOfBothSetsWithEveryDeclaredPage) {
     EXPECT_EQ(proj()->currPage()->pageID(), 11);
 
     // The navigation starts with "File" / "Create new project" and ends with "Exploitation
-    // overview" / "Biomethane with heat suppl." followed by the page "Risk"; page 42 is labelled
-    // "Installation".
+    // overview" / "Biomethane with heat suppl." followed by the pages "Risk" and "Checks"; page 42
+    // is labelled "Installation".
     const auto top = proj()->rootGroup()->listItems();
     ASSERT_FALSE(top.empty());
     EXPECT_EQ(top.front().fGroup->navLabel(), QStringLiteral("File"));
@@ -153,10 +153,12 @@ TEST_F(DesktopTest, PageTreeOfBothSetsWithEveryDeclaredPage) {
     TPageGroupDescr* finance = top.back().fGroup;
     EXPECT_EQ(finance->navLabel(), QStringLiteral("Financial results"));
     const auto financeItems = finance->listItems();
-    ASSERT_GE(financeItems.size(), 2u);
+    ASSERT_GE(financeItems.size(), 3u);
     ASSERT_TRUE(financeItems.back().fPage);
-    EXPECT_EQ(financeItems.back().fPage->navLabel(), QStringLiteral("Risk"));
-    TPageGroupDescr* exploitation = financeItems[financeItems.size() - 2].fGroup;
+    EXPECT_EQ(financeItems.back().fPage->navLabel(), QStringLiteral("Checks"));
+    ASSERT_TRUE(financeItems[financeItems.size() - 2].fPage);
+    EXPECT_EQ(financeItems[financeItems.size() - 2].fPage->navLabel(), QStringLiteral("Risk"));
+    TPageGroupDescr* exploitation = financeItems[financeItems.size() - 3].fGroup;
     ASSERT_TRUE(exploitation);
     EXPECT_EQ(exploitation->navLabel(), QStringLiteral("Exploitation overview"));
     EXPECT_EQ(exploitation->listItems().back().fPage->navLabel(),

@@ -36,6 +36,62 @@ TEST(CliProcess, CalcPrintsOneJsonObjectOrCsvLines) {
     EXPECT_TRUE(csv.fOut.startsWith(QStringLiteral("path,value\nBiomassOut.")));
 }
 
+// The plausibility findings: "warnings" right after "ok" in the JSON, each with the fields batch runs
+// read; with --warnings the CSV holds them instead of the outputs.
+TEST(CliProcess, CalcReportsPlausibilityWarnings) {
+    const QStringList manureOnly = {QStringLiteral("calc"),
+                                    QStringLiteral("--template"),
+                                    kDefault,
+                                    QStringLiteral("--set"),
+                                    QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i=0"),
+                                    QStringLiteral("--set"),
+                                    QStringLiteral("BiomassIn.SubstrateCosubList[2].Msub_i=0")};
+    const TRun json = runCli(manureOnly);
+    ASSERT_EQ(json.fExit, 0) << json.fErr.toStdString();
+    EXPECT_TRUE(
+        json.fOut.startsWith(QStringLiteral("{\"ok\": true, \"warnings\": [{\"kind\": \"plausibility\", ")))
+        << json.fOut.left(200).toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(json.fOut.toUtf8()).object();
+    const QJsonArray warnings = o.value(QStringLiteral("warnings")).toArray();
+    ASSERT_FALSE(warnings.isEmpty());
+    const QJsonObject first = warnings[0].toObject();
+    EXPECT_EQ(first.keys(),
+              (QStringList{QStringLiteral("high"), QStringLiteral("kind"), QStringLiteral("low"),
+                           QStringLiteral("path"), QStringLiteral("quantity"), QStringLiteral("severity"),
+                           QStringLiteral("source"), QStringLiteral("text"), QStringLiteral("unit"),
+                           QStringLiteral("value")}));
+    EXPECT_EQ(first.value(QStringLiteral("quantity")).toString(), QStringLiteral("specific_investment_chp"));
+    EXPECT_EQ(first.value(QStringLiteral("severity")).toString(), QStringLiteral("warning"));
+    EXPECT_NEAR(first.value(QStringLiteral("value")).toDouble(), 12040, 1);
+    EXPECT_EQ(first.value(QStringLiteral("high")).toDouble(), 10000);
+    EXPECT_EQ(first.value(QStringLiteral("path")).toString(), QStringLiteral("InstallationOut.Total_CHP"));
+    // The sentence speaks the language asked for (the numbers follow the user's locale).
+    const TRun dutch = runCli(manureOnly + QStringList{QStringLiteral("--lang"), QStringLiteral("1043")});
+    const QJsonArray nl =
+        QJsonDocument::fromJson(dutch.fOut.toUtf8()).object().value(QStringLiteral("warnings")).toArray();
+    ASSERT_EQ(nl.size(), warnings.size());
+    EXPECT_TRUE(nl[0]
+                    .toObject()
+                    .value(QStringLiteral("text"))
+                    .toString()
+                    .contains(QStringLiteral(" ligt boven het bereik ")))
+        << nl[0].toObject().value(QStringLiteral("text")).toString().toStdString();
+
+    const TRun csv = runCli(manureOnly + QStringList{QStringLiteral("--format"), QStringLiteral("csv"),
+                                                     QStringLiteral("--warnings")});
+    ASSERT_EQ(csv.fExit, 0) << csv.fErr.toStdString();
+    const QStringList lines = csv.fOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    ASSERT_EQ(lines.size(), warnings.size() + 1);
+    EXPECT_EQ(lines[0], QStringLiteral("kind,severity,quantity,value,low,high,unit,source,path,text"));
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("plausibility,warning,specific_investment_chp,")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QStringLiteral("Check the cost inputs.\""))) << lines[1].toStdString();
+
+    const TRun misplaced = runCli({QStringLiteral("templates"), QStringLiteral("--warnings")});
+    EXPECT_EQ(misplaced.fExit, 1);
+    EXPECT_TRUE(misplaced.fErr.contains(QStringLiteral("--warnings belongs to calc")));
+}
+
 TEST(CliProcess, EditsChangeTheResultInOrder) {
     const auto biogas = [](const TRun& r) {
         return QJsonDocument::fromJson(r.fOut.toUtf8())

@@ -15,6 +15,7 @@ set(expected
     "share/fermalux/Templates/Examples/Dairy farm 250 cows.base.xml"
     "share/fermalux/Templates/HTML Report/report_template.html"
     share/fermalux/Translate/nl.lng
+    share/fermalux/Ranges/plausibility-ranges.csv
     share/applications/${APP_ID}.desktop
     share/metainfo/${APP_ID}.metainfo.xml
     share/icons/hicolor/scalable/apps/${APP_ID}.svg

@@ -15,6 +15,7 @@
 #include "dmformat.h"
 #include "dmhooks.h"
 #include "errors.h"
+#include "plausibility.h"
 #include "project_calc.h"
 #include "project_schema.h"
 #include "textkeys.h"
@@ -378,6 +379,37 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
         EXPECT_TRUE(html.contains(QStringLiteral("based on the cashflow, is <b>") + payback +
                                   QStringLiteral("</b> years.")));
     }
+}
+
+// The summary lists the plausibility findings, in their order with their severity, and only when there
+// are any; their texts are escaped like every other text.
+TEST_F(ReportTest, TheSummaryListsTheChecksWhenThereAreFindings) {
+    setCurrentRangeTable({});
+    EXPECT_FALSE(report().contains(QStringLiteral("<b>Checks</b>")));
+    TRangeTable table;
+    for (const char* quantity : {"interest_rate", "inflation"}) {
+        TRangeRow r;
+        r.quantity = q(quantity);
+        r.low = 90;
+        r.high = 99;
+        r.severity = table.rows.empty() ? TFindingSeverity::Warning : TFindingSeverity::Note;
+        r.source = QStringLiteral("<i>us</i>");
+        r.date = QStringLiteral("2025");
+        table.rows.push_back(r);
+    }
+    setCurrentRangeTable(table);
+    const QString html = report();
+    setCurrentRangeTable({});
+    const qsizetype checks = html.indexOf(QStringLiteral("<b>Checks</b>"));
+    ASSERT_GE(checks, 0);
+    EXPECT_LT(checks, html.indexOf(QStringLiteral("<h1>User Input</h1>")));
+    EXPECT_GT(checks, html.indexOf(QStringLiteral("<h1>Summary</h1>")));
+    const qsizetype warning = html.indexOf(QStringLiteral("<li><b>Warning:</b> Interest rate "), checks);
+    const qsizetype note = html.indexOf(QStringLiteral("<li><b>Note:</b> General inflation "), checks);
+    EXPECT_GT(warning, checks);
+    EXPECT_GT(note, warning);
+    EXPECT_TRUE(html.contains(QStringLiteral("(&lt;i&gt;us&lt;/i&gt;)")));
+    EXPECT_FALSE(html.contains(QStringLiteral("<i>us</i>")));
 }
 
 TEST_F(ReportTest, AreaAndManHoursAreRoundedOrUnknown) {

@@ -1,0 +1,224 @@
+#include "page_checks.h"
+
+#include "pagebuilder.h"
+#include "projcontroller.h"
+
+#include "datalinks.h"
+
+#include "dataobj.h"
+#include "datavalue.h"
+#include "definitions.h"
+#include "project.h"
+#include "project_schema.h"
+#include "translate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace fmx {
+
+namespace {
+
+QIcon severityIcon(TFindingSeverity severity) {
+    return QApplication::style()->standardIcon(severity == TFindingSeverity::Warning
+                                                   ? QStyle::SP_MessageBoxWarning
+                                                   : QStyle::SP_MessageBoxInformation);
+}
+
+QString severityText(TFindingSeverity severity) {
+    return severity == TFindingSeverity::Warning ? tl(QStringLiteral("Warning")) : tl(QStringLiteral("Note"));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- watcher
+
+void TCalcWatcher::watch(TProject* project) {
+    setLinkedObj(project ? project->getValueWithID(valRecalcNeeded) : nullptr);
+}
+
+bool TCalcWatcher::objIsChanged(TAbstractRootObj* triggered, int32_t, TAbstractRootObj*) {
+    auto* value = dynamic_cast<TAbstractDataValue*>(triggered);
+    if (value && value == linkedObj() && value->getAsInteger() == 2 && fOnCalculated) fOnCalculated();
+    return true;
+}
+
+// ---------------------------------------------------------------- markers
+
+TFindingMarkers::~TFindingMarkers() {
+    clear();
+}
+
+void TFindingMarkers::clear() {
+    for (auto& [control, action] : fMarks)
+        if (control && action) {
+            control->removeAction(action);
+            delete action;
+        }
+    fMarks.clear();
+}
+
+std::vector<QWidget*> TFindingMarkers::markedControls() const {
+    std::vector<QWidget*> controls;
+    for (const auto& [control, action] : fMarks)
+        if (control && action) controls.push_back(control);
+    return controls;
+}
+
+void TFindingMarkers::update(TBuiltPage* page, TProject* project) {
+    clear();
+    if (!page || !project) return;
+    for (const TFinding& f : checkProject(*project)) {
+        // A value of one of the page's objects ("Object.Value"; list rows are shown in grids).
+        const QStringList parts = f.path.split(QLatin1Char('.'));
+        if (parts.size() != 2 || f.path.contains(QLatin1Char('['))) continue;
+        for (size_t i = 0; i < page->links().size(); ++i) {
+            TDataObj* obj = page->links()[i]->dataObj();
+            TDataValueDef* def = page->findDef(static_cast<int>(i), parts[1]);
+            if (!obj || !def || obj->Definition()->XMLName() != parts[0]) continue;
+            auto* edit = qobject_cast<QLineEdit*>(page->control(parts[1]));
+            if (!edit) break;
+            auto* action = new QAction(severityIcon(f.severity), severityText(f.severity), edit);
+            action->setObjectName(QStringLiteral("acCheck") + parts[1]);
+            const QString help = def->displayDescription();
+            action->setToolTip(help.isEmpty() ? f.text : f.text + QStringLiteral("\n\n") + help);
+            edit->addAction(action, QLineEdit::TrailingPosition);
+            fMarks.emplace_back(edit, action);
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- the page
+
+TfrmChecksOut::TfrmChecksOut() : fWatcher([this] { refresh(); }) {
+    setObjectName(QStringLiteral("frmChecksOut"));
+    auto* column = new QVBoxLayout(fCntPanel);
+    column->setContentsMargins(16, 12, 16, 12);
+    fLbIntro = new QLabel(fCntPanel);
+    fLbIntro->setObjectName(QStringLiteral("lbChecksIntro"));
+    fLbIntro->setWordWrap(true);
+    column->addWidget(fLbIntro);
+    fLbProblems = new QLabel(fCntPanel);
+    fLbProblems->setObjectName(QStringLiteral("lbChecksProblems"));
+    fLbProblems->setWordWrap(true);
+    fLbProblems->setTextFormat(Qt::PlainText);
+    column->addWidget(fLbProblems);
+    fLbNone = new QLabel(fCntPanel);
+    fLbNone->setObjectName(QStringLiteral("lbChecksNone"));
+    fLbNone->setWordWrap(true);
+    column->addWidget(fLbNone);
+    fTable = new QTableWidget(0, 3, fCntPanel);
+    fTable->setObjectName(QStringLiteral("tbChecks"));
+    fTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    fTable->setWordWrap(true);
+    fTable->verticalHeader()->hide();
+    fTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    fTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    fTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    fTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(fTable, &QTableWidget::cellActivated, this, [this](int row, int) { showPageOf(row); });
+    column->addWidget(fTable, 1);
+    column->addStretch(0); // takes the free height while there is no list
+    fColumn = column;
+    setTexts();
+}
+
+TfrmChecksOut::~TfrmChecksOut() = default;
+
+TProject* TfrmChecksOut::project() const {
+    if (fProject) return fProject;
+    auto* c = dynamic_cast<TpsProjC*>(setController());
+    return c ? c->currProject() : nullptr;
+}
+
+void TfrmChecksOut::formShow(TPageDescr*) {
+    fWatcher.watch(project());
+    refresh();
+}
+
+void TfrmChecksOut::initAfterLanguageSwitch() {
+    setTexts();
+    refresh();
+}
+
+void TfrmChecksOut::setTexts() {
+    fLbIntro->setText(tl(QStringLiteral(
+        "The figures of this project that lie outside the ranges published for farm biogas plants. A "
+        "warning marks a figure that is very likely wrong, a note an assumption worth checking. The "
+        "button opens the page of the value; the value carries the same mark there.")));
+    fLbNone->setText(
+        tl(QStringLiteral("Every checked figure of this project lies inside its published range.")));
+    fTable->setHorizontalHeaderLabels(
+        {tl(QStringLiteral("Severity")), tl(QStringLiteral("Finding")), tl(QStringLiteral("Page"))});
+}
+
+void TfrmChecksOut::refresh() {
+    TProject* p = project();
+    fFindings = p ? checkProject(*p) : std::vector<TFinding>{};
+    QStringList problems;
+    for (const QString& why : currentRangeProblems())
+        problems << tl(QStringLiteral("A table of plausibility ranges is left out: %1")).arg(why);
+    fLbProblems->setText(problems.join(QLatin1Char('\n')));
+    fLbProblems->setVisible(!problems.isEmpty());
+    fTable->setRowCount(static_cast<int>(fFindings.size()));
+    auto* c = setController();
+    for (int row = 0; row < static_cast<int>(fFindings.size()); ++row) {
+        const TFinding& f = fFindings[static_cast<size_t>(row)];
+        fTable->setItem(row, 0, new QTableWidgetItem(severityIcon(f.severity), severityText(f.severity)));
+        auto* text = new QTableWidgetItem(f.text);
+        text->setToolTip(f.text);
+        fTable->setItem(row, 1, text);
+        QString pageName;
+        if (TPageDescr* page = c ? c->getPageWithID(f.pageID) : nullptr) {
+            pageName = page->navLabel();
+            if (page->group() && !page->group()->navLabel().isEmpty())
+                pageName = page->group()->navLabel() + QStringLiteral(" \u203a ") + pageName;
+        }
+        auto* go = new QPushButton(pageName.isEmpty() ? tl(QStringLiteral("Show")) : pageName);
+        go->setObjectName(QStringLiteral("btCheckPage%1").arg(row));
+        go->setEnabled(c != nullptr);
+        connect(go, &QPushButton::clicked, this, [this, row] { showPageOf(row); });
+        fTable->setCellWidget(row, 2, go);
+    }
+    fTable->setVisible(!fFindings.empty());
+    fLbNone->setVisible(fFindings.empty());
+    fColumn->setStretch(fColumn->count() - 1, fFindings.empty() ? 1 : 0);
+}
+
+void TfrmChecksOut::showPageOf(int row) {
+    TPageSetController* c = setController();
+    if (!c || row < 0 || row >= static_cast<int>(fFindings.size())) return;
+    const int pageID = fFindings[static_cast<size_t>(row)].pageID;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [c, pageID] { c->navigateTo(pageID); }, Qt::QueuedConnection);
+}
+
+QStringList checksPageTexts() {
+    return {
+        QStringLiteral(
+            "The figures of this project that lie outside the ranges published for farm biogas plants. A "
+            "warning marks a figure that is very likely wrong, a note an assumption worth checking. The "
+            "button opens the page of the value; the value carries the same mark there."),
+        QStringLiteral("Every checked figure of this project lies inside its published range."),
+        QStringLiteral("A table of plausibility ranges is left out: %1"),
+        QStringLiteral("Severity"),
+        QStringLiteral("Finding"),
+        QStringLiteral("Page"),
+        QStringLiteral("Show"),
+        QStringLiteral("Warning"),
+        QStringLiteral("Note"),
+        QStringLiteral("Checks"),
+    };
+}
+
+} // namespace fmx
