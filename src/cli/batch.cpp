@@ -3,6 +3,7 @@
 #include "project.h"
 #include "project_calc.h"
 #include "project_files.h"
+#include "plausibility.h"
 #include "project_schema.h"
 #include "risk_analysis.h"
 #include "risk_drivers.h"
@@ -38,6 +39,7 @@ QString oneLine(const QString& text) {
 
 const char* const kRiskFigureNames[] = {"npv_p10", "npv_p50", "npv_p90", "p_npv_positive"};
 const QString kBestCase = QStringLiteral("best_case");
+const QString kWarningsColumn = QStringLiteral("warnings");
 
 // The default outputs: per case its investment, yearly revenues and costs, net present value, internal
 // rate of return (the two electricity cases have one) and payback time.
@@ -217,6 +219,9 @@ void fillCells(TProject& project, const std::vector<TBatchColumn>& columns, cons
         case TBatchColumn::bcBestCase:
             cells << QLatin1String(kCaseNames[static_cast<size_t>(bestCase(project))].name);
             break;
+        case TBatchColumn::bcWarnings:
+            cells << QString::number(checkProject(project).size());
+            break;
         case TBatchColumn::bcRisk: {
             if (!risk) {
                 cells << QString();
@@ -282,6 +287,11 @@ std::vector<TBatchColumn> batchColumns(TProject& project, const TBatchOptions& o
         }
         columns.push_back(c);
     }
+    // How many of the row's figures lie outside the published ranges (notes and warnings).
+    TBatchColumn warnings;
+    warnings.name = kWarningsColumn;
+    warnings.kind = TBatchColumn::bcWarnings;
+    columns.push_back(warnings);
     if (options.fRisk)
         for (size_t k = 0; k < kCaseNames.size(); ++k)
             for (int f = 0; f < 4; ++f) {

@@ -206,7 +206,7 @@ TEST(CliBatch, EachBadRowIsReportedInItsRowAndTheOthersAreComputed) {
         const char* status;
         const char* message; // part of the message
     } rows[] = {
-        {"good;Default project template;;4,5;;", "ok", ""},
+        {"good;Default project template;;12,5;;", "ok", ""},
         {"tmpl;Nope;;;;", "failed", "unknown project template \"Nope\""},
         {"column;Default project template;;;;3", "failed", "there is no value \"Nope\""},
         {"text;Default project template;;abc;;", "failed", "\"abc\" is not a number"},
@@ -240,11 +240,15 @@ TEST(CliBatch, EachBadRowIsReportedInItsRowAndTheOthersAreComputed) {
             << rows[i].line << ": " << r.at(QStringLiteral("message")).toStdString();
         EXPECT_EQ(r.at(kNpv).isEmpty(), QLatin1String(rows[i].status) != QLatin1String("ok")) << rows[i].line;
     }
+    // The number of plausibility findings: an interest of 12.5 % lies above the published range.
+    EXPECT_EQ(result[0].at(QStringLiteral("warnings")), QStringLiteral("1"));
+    EXPECT_EQ(result[8].at(QStringLiteral("warnings")), QStringLiteral("0"));
+    EXPECT_EQ(result[1].at(QStringLiteral("warnings")), QString());
     // The output keeps the table's form (semicolons, decimal commas) and its figures are calc's.
     EXPECT_TRUE(readFile(out).startsWith("id;row;status;message;"));
     QString npv = result[0].at(kNpv);
     npv.replace(QLatin1Char(','), QLatin1Char('.'));
-    EXPECT_EQ(npv.toDouble(), calcNpv({kInterest + QStringLiteral("=4.5")}));
+    EXPECT_EQ(npv.toDouble(), calcNpv({kInterest + QStringLiteral("=12.5")}));
     npv = result[8].at(kNpv);
     npv.replace(QLatin1Char(','), QLatin1Char('.'));
     EXPECT_EQ(npv.toDouble(), calcNpv({}));
