@@ -479,6 +479,11 @@ void TfrmRiskOut::updateState() {
                         {formatFloat(fResult->runs, 0, gUserFormatSettings), QString::number(fResult->seed)});
         if (fResult->failedRuns > 0)
             text += QLatin1Char(' ') + dmFormat(rrt(rrtFailed), {QString::number(fResult->failedRuns)});
+        // A range end the calculation fails at leaves its tornado bar without that end.
+        if (!fResult->rangeFailure.isEmpty()) {
+            text += QLatin1Char(' ') + fResult->rangeFailure;
+            style = QStringLiteral("color: #b00000;");
+        }
     }
     fLbState->setText(text);
     fLbState->setStyleSheet(style);

@@ -58,8 +58,8 @@ QString riskMoneyText(double v) {
 }
 
 QString riskYearsText(double v) {
-    if (!std::isfinite(v)) return QStringLiteral("-");
-    if (v >= kNoPayback) return rrt(rrtNever);
+    if (std::isnan(v)) return QStringLiteral("-");
+    if (v >= kNoPayback) return rrt(rrtNever); // +infinity among them
     return formatFloat(v, 1, gUserFormatSettings);
 }
 

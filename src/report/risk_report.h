@@ -63,7 +63,8 @@ QStringList riskReportTexts();
 void registerRiskReportTexts();
 
 // Risk figures as the report and the risk page show them, in the user's number format: an amount
-// in whole units, a payback time in years with one decimal ("never" at the no-payback mark), and a
+// in whole units, a payback time in years with one decimal ("never" for +infinity and at the
+// no-payback mark), and a
 // driver's value as typed; "-" where there is no figure.
 QString riskMoneyText(double v);
 QString riskYearsText(double v);

@@ -71,6 +71,19 @@ QString riskResultAsJson(const TRiskResult& r) {
                        .arg(jsonString(r.drivers[static_cast<size_t>(bar.driver)].name),
                             jsonNumber(bar.npvLow), jsonNumber(bar.npvHigh));
         }
+        out += QStringLiteral("], \"break_even\": [");
+        for (size_t i = 0; i < cr.breakEven.size(); ++i) {
+            const TRiskBreakEven& be = cr.breakEven[i];
+            if (i > 0) out += QStringLiteral(", ");
+            out += QStringLiteral("{\"driver\": %1, \"value\": %2, \"npv\": %3, \"low\": %4, \"high\": %5, "
+                                  "\"edits\": %6")
+                       .arg(jsonString(r.drivers[static_cast<size_t>(be.driver)].name),
+                            be.found ? jsonNumber(be.value) : QStringLiteral("null"),
+                            be.found ? jsonNumber(be.npv) : QStringLiteral("null"), jsonNumber(be.low),
+                            jsonNumber(be.high), jsonStrings(be.edits));
+            if (!std::isnan(be.jumpsAt)) out += QStringLiteral(", \"jumps_at\": ") + jsonNumber(be.jumpsAt);
+            out += QLatin1Char('}');
+        }
         out += QStringLiteral("]}");
     }
     return out + QStringLiteral("}}");
@@ -114,6 +127,18 @@ QString riskResultAsCsv(const TRiskResult& r) {
             line(t + QStringLiteral("driver"), r.drivers[static_cast<size_t>(bar.driver)].name);
             line(t + QStringLiteral("npv_low"), num(bar.npvLow));
             line(t + QStringLiteral("npv_high"), num(bar.npvHigh));
+        }
+        for (size_t i = 0; i < cr.breakEven.size(); ++i) {
+            const TRiskBreakEven& be = cr.breakEven[i];
+            const QString t = p + QStringLiteral("break_even[%1].").arg(i + 1);
+            line(t + QStringLiteral("driver"), r.drivers[static_cast<size_t>(be.driver)].name);
+            line(t + QStringLiteral("value"), be.found ? num(be.value) : QString());
+            line(t + QStringLiteral("npv"), be.found ? num(be.npv) : QString());
+            line(t + QStringLiteral("low"), num(be.low));
+            line(t + QStringLiteral("high"), num(be.high));
+            if (!std::isnan(be.jumpsAt)) line(t + QStringLiteral("jumps_at"), num(be.jumpsAt));
+            for (int k = 0; k < be.edits.size(); ++k)
+                line(t + QStringLiteral("edits[%1]").arg(k + 1), be.edits[k]);
         }
     }
     return out;

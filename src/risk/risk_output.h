@@ -9,6 +9,9 @@ namespace fmx {
 
 // {"ok": true, "runs": N, "seed": S, "failed_runs": F, ["first_failure": "...",] "drivers": [...],
 // "cases": {"chp": {...}, "chp_heat": {...}, "biomethane": {...}, "biomethane_ext_heat": {...}}}
+// Each case also lists "break_even": per driver {"driver", "value", "npv", "low", "high", "edits"},
+// value and npv null when the net present value does not reach zero within [low, high], and then
+// "jumps_at" where it jumps across zero without reaching it.
 // Numbers are the shortest texts that read back as the same double; a figure that does not exist
 // (a failed tornado end, statistics without a completed run) is null. A result that is not ok gives
 // {"ok": false, "error": "..."}.
