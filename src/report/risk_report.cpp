@@ -67,6 +67,13 @@ QString riskValueText(double v) {
     return formatFloat(v, -1, gUserFormatSettings);
 }
 
+QString riskBreakEvenText(const TRiskResult& result, const TRiskBreakEven& breakEven) {
+    const bool factor = result.drivers.at(static_cast<size_t>(breakEven.driver)).kind == rdkFactor;
+    const QString mark = factor ? QStringLiteral(" \u00d7") : QString();
+    if (breakEven.found) return riskValueText(breakEven.value) + mark;
+    return dmFormat(rrt(rrtNotWithin), {riskValueText(breakEven.low), riskValueText(breakEven.high) + mark});
+}
+
 QString rrt(TRiskReportText id) {
     return tl(QString::fromUtf8(kTexts.at(static_cast<size_t>(id))));
 }
@@ -253,7 +260,29 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
                  QStringLiteral(" / ") + riskYearsText(cr.paybackP90)) +
              tdEnd + QStringLiteral("</tr>");
     }
-    h += QStringLiteral("</table><br>") + esc(rrt(rrtExplain)) + QStringLiteral("<br><br><br>");
+    h += QStringLiteral("</table><br>") + esc(rrt(rrtExplain)) + QStringLiteral("<br><br>");
+
+    // What it takes to break even: per driver and case.
+    if (!result.cases[0].breakEven.empty()) {
+        h += QStringLiteral("<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td "
+                            "colspan=\"5\">") +
+             esc(rrt(rrtBreakEvenTitle)) +
+             QStringLiteral("</td></tr><tr class=\"tablecolumnheader_label\">") + td +
+             esc(rrt(rrtColQuantity)) + tdEnd;
+        for (int c = 0; c < kRiskCaseCount; ++c)
+            h += td + esc(riskCaseCaption(c)) + tdEnd;
+        h += QStringLiteral("</tr>");
+        for (size_t d = 0; d < result.drivers.size(); ++d) {
+            h += QStringLiteral("<tr>") + td + esc(result.drivers[d].name) + tdEnd;
+            for (const TRiskCaseResult& cr : result.cases)
+                h += tdr +
+                     (d < cr.breakEven.size() ? esc(riskBreakEvenText(result, cr.breakEven[d])) : QString()) +
+                     tdEnd;
+            h += QStringLiteral("</tr>");
+        }
+        h += QStringLiteral("</table><br>") + esc(rrt(rrtBreakEvenExplain)) + QStringLiteral("<br><br>");
+    }
+    h += QStringLiteral("<br>");
     return h;
 }
 

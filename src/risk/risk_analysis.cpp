@@ -44,7 +44,7 @@ private:
 
 struct TOutcome {
     bool ok = false;
-    std::array<double, kRiskCaseCount> npv{}, payback{};
+    std::array<double, kRiskCaseCount> npv{}, payback{}, irr{};
     QString error;
 };
 
@@ -63,6 +63,7 @@ TOutcome runEngine(TRiskRecords& work) {
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
         out.npv[c] = work.user.*kfinance_npv[c] * work.outputFactor;
         out.payback[c] = work.user.*ksimply_payback_time[c];
+        out.irr[c] = work.user.*kfinance_irr[c];
     }
     return out;
 }
@@ -293,7 +294,8 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
             [](const TRiskTornadoBar& a, const TRiskTornadoBar& b) { return a.span() > b.span(); });
 
     // Monte Carlo.
-    std::array<std::vector<double>, kRiskCaseCount> npv, payback;
+    std::array<std::vector<double>, kRiskCaseCount> npv, payback, irr;
+    res.paybackYears = options.paybackYears > 0 ? options.paybackYears : records.user.financial_aspects_tloan;
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
         npv[c].reserve(static_cast<size_t>(std::max(options.runs, 0)));
         payback[c].reserve(static_cast<size_t>(std::max(options.runs, 0)));
@@ -319,6 +321,7 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
         for (size_t c = 0; c < kRiskCaseCount; ++c) {
             npv[c].push_back(o.npv[c]);
             payback[c].push_back(paybackOf(o.payback[c], work.user.Tcashflow));
+            irr[c].push_back(std::isfinite(o.irr[c]) ? o.irr[c] : -std::numeric_limits<double>::infinity());
         }
     }
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
@@ -327,6 +330,15 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
         cr.probabilityNpvPositive = shareAboveZero(npv[c]);
         std::sort(npv[c].begin(), npv[c].end());
         std::sort(payback[c].begin(), payback[c].end());
+        std::sort(irr[c].begin(), irr[c].end());
+        cr.irrP10 = percentileOfSorted(irr[c], 0.1);
+        cr.irrP50 = percentileOfSorted(irr[c], 0.5);
+        cr.irrP90 = percentileOfSorted(irr[c], 0.9);
+        size_t within = 0;
+        for (double y : payback[c])
+            if (y <= res.paybackYears) ++within;
+        cr.probabilityPayback =
+            payback[c].empty() ? kNaN : static_cast<double>(within) / static_cast<double>(payback[c].size());
         cr.npvP10 = percentileOfSorted(npv[c], 0.1);
         cr.npvP50 = percentileOfSorted(npv[c], 0.5);
         cr.npvP90 = percentileOfSorted(npv[c], 0.9);

@@ -30,6 +30,8 @@ struct TRiskOptions {
     int runs = 10000;
     uint64_t seed = 1;
     bool breakEven = true; // also search each driver's break-even value per case
+    // N of the probability that the plant pays back within N years; 0: the project's loan term.
+    double paybackYears = 0;
 };
 
 // The value of one driver at which a case's net present value is zero, everything else at the
@@ -60,6 +62,10 @@ struct TRiskCaseResult {
     double deterministicPayback = 0; // +infinity: never (as the percentiles below)
     double npvP10 = 0, npvP50 = 0, npvP90 = 0, npvMean = 0;
     double probabilityNpvPositive = 0;
+    // The internal rate of return (%) over the completed runs; a run without one counts as lower than
+    // any other (-infinity).
+    double irrP10 = 0, irrP50 = 0, irrP90 = 0;
+    double probabilityPayback = 0; // the share of the completed runs that pay back within paybackYears
     // Percentiles of the payback time; a run that never pays back, or only after the exploitation
     // period, counts as longer than any other and a percentile that falls among such runs is
     // +infinity ("never"); NaN without a completed run.
@@ -82,7 +88,8 @@ struct TRiskResult {
     QString firstFailure; // the engine's message for the first failed run
     std::vector<TRiskDriver> drivers;
     std::array<TRiskCaseResult, kRiskCaseCount> cases{};
-    QString currencyUnit; // "EUR", or "PLN" in a Polish project
+    QString currencyUnit;    // "EUR", or "PLN" in a Polish project
+    double paybackYears = 0; // N of probabilityPayback
 };
 
 // The engine's records of the project as the calculation fills them. Throws TBaseDataError when the

@@ -2,6 +2,7 @@
 
 #include "jsontext.h"
 #include "project_schema.h"
+#include "risk_stats.h"
 
 #include <cmath>
 #include <functional>
@@ -25,9 +26,14 @@ std::vector<std::pair<const char*, double>> caseFigures(const TRiskCaseResult& c
             {"npv_p90", c.npvP90},
             {"npv_mean", c.npvMean},
             {"probability_npv_positive", c.probabilityNpvPositive},
+            {"deterministic_payback", c.deterministicPayback},
             {"payback_p10", c.paybackP10},
             {"payback_p50", c.paybackP50},
-            {"payback_p90", c.paybackP90}};
+            {"payback_p90", c.paybackP90},
+            {"probability_payback_within", c.probabilityPayback},
+            {"irr_p10", c.irrP10},
+            {"irr_p50", c.irrP50},
+            {"irr_p90", c.irrP90}};
 }
 
 QString csvField(QString text) {
@@ -41,9 +47,11 @@ QString csvField(QString text) {
 
 QString riskResultAsJson(const TRiskResult& r) {
     if (!r.ok) return QStringLiteral("{\"ok\": false, \"error\": ") + jsonString(r.error) + QLatin1Char('}');
-    QString out = QStringLiteral("{\"ok\": true, \"runs\": %1, \"seed\": %2, \"failed_runs\": %3")
+    QString out = QStringLiteral("{\"ok\": true, \"runs\": %1, \"seed\": %2, \"currency\": %3, "
+                                 "\"payback_years\": %4, \"failed_runs\": %5")
                       .arg(r.runs)
                       .arg(r.seed)
+                      .arg(jsonString(r.currencyUnit), jsonNumber(r.paybackYears))
                       .arg(r.failedRuns);
     if (r.failedRuns > 0) out += QStringLiteral(", \"first_failure\": ") + jsonString(r.firstFailure);
     out += QStringLiteral(", \"drivers\": [");
@@ -63,7 +71,11 @@ QString riskResultAsJson(const TRiskResult& r) {
         for (const auto& [key, v] : caseFigures(cr))
             out += QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\": ") + jsonNumber(v) +
                    QStringLiteral(", ");
-        out += QStringLiteral("\"tornado\": [");
+        out += QStringLiteral("\"npv_curve\": [");
+        for (int k = 0; k <= 100 && !cr.npvSorted.empty(); ++k)
+            out += (k > 0 ? QStringLiteral(", ") : QString()) +
+                   jsonNumber(percentileOfSorted(cr.npvSorted, k / 100.0));
+        out += QStringLiteral("], \"tornado\": [");
         for (size_t i = 0; i < cr.tornado.size(); ++i) {
             const TRiskTornadoBar& bar = cr.tornado[i];
             if (i > 0) out += QStringLiteral(", ");
@@ -102,6 +114,8 @@ QString riskResultAsCsv(const TRiskResult& r) {
     }
     line(QStringLiteral("runs"), QString::number(r.runs));
     line(QStringLiteral("seed"), QString::number(r.seed));
+    line(QStringLiteral("currency"), r.currencyUnit);
+    line(QStringLiteral("payback_years"), num(r.paybackYears));
     line(QStringLiteral("failed_runs"), QString::number(r.failedRuns));
     if (r.failedRuns > 0) line(QStringLiteral("first_failure"), r.firstFailure);
     for (size_t i = 0; i < r.drivers.size(); ++i) {
