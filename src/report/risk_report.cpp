@@ -70,7 +70,9 @@ QString riskValueText(double v) {
 QString riskBreakEvenText(const TRiskResult& result, const TRiskBreakEven& breakEven) {
     const bool factor = result.drivers.at(static_cast<size_t>(breakEven.driver)).kind == rdkFactor;
     const QString mark = factor ? QStringLiteral(" \u00d7") : QString();
-    if (breakEven.found) return riskValueText(breakEven.value) + mark;
+    // Four significant digits: the break-even is a threshold to read, not an input to copy (the
+    // command line's edits carry it in full).
+    if (breakEven.found) return riskValueText(QString::number(breakEven.value, 'g', 4).toDouble()) + mark;
     return dmFormat(rrt(rrtNotWithin), {riskValueText(breakEven.low), riskValueText(breakEven.high) + mark});
 }
 

@@ -75,7 +75,8 @@ QString riskMoneyText(double v);
 QString riskYearsText(double v);
 QString riskValueText(double v);
 
-// A break-even as the report and the page show it: the driver's value (with " ×" for a factor), or
+// A break-even as the report and the page show it: the driver's value to four significant digits
+// (with " ×" for a factor), or
 // "not within LOW to HIGH".
 QString riskBreakEvenText(const TRiskResult& result, const TRiskBreakEven& breakEven);
 
