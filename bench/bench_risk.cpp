@@ -1,5 +1,5 @@
-// The risk analysis of a whole project: the default drivers, the tornado and 10,000 Monte Carlo
-// runs of the engine for the four cases.
+// The risk analysis of a whole project: the default drivers, the tornado, the break-even values and
+// 10,000 Monte Carlo runs of the engine for the four cases; and the break-even search alone.
 #include "bridge_project.h"
 
 #include "dmdata.h"
@@ -30,5 +30,19 @@ void BM_RiskAnalysis10000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RiskAnalysis10000)->Unit(benchmark::kMillisecond);
+
+// The break-even of every default driver for the four cases, on records captured once.
+void BM_BreakEven(benchmark::State& state) {
+    TBenchReferenceProject ref(state);
+    TProject* project = ref.project.get();
+    const std::vector<TRiskDriver> drivers = riskDrivers(*project, {});
+    const TRiskRecords records = captureRiskRecords(*project);
+    for (auto _ : state) {
+        const auto breakEven = riskBreakEven(records, drivers);
+        if (breakEven[0].size() != drivers.size()) state.SkipWithError("break-even incomplete");
+        benchmark::DoNotOptimize(breakEven[0].front().value);
+    }
+}
+BENCHMARK(BM_BreakEven)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -309,8 +309,31 @@ std::unique_ptr<TProject> openProject(const TOptions& o) {
             printErr(QStringLiteral("The project file \"%1\" does not exist").arg(o.fFile));
             return nullptr;
         }
-        std::unique_ptr<TProject> p = loadProject(f.absolutePath(), f.fileName().chopped(kBaseXmlExt.size()));
-        if (p && !o.fSubsidy.isEmpty()) p->setSubsidyRules(o.fSubsidy);
+        // The loader says what went wrong in message boxes: a file it refuses gets one line that names
+        // the program and the file, a file it keeps (with a warning) gets its messages as before.
+        TRecordingMessageSink loading;
+        TMessageSink* const previous = setMessageSink(&loading);
+        std::unique_ptr<TProject> p;
+        try {
+            p = loadProject(f.absolutePath(), f.fileName().chopped(kBaseXmlExt.size()));
+        } catch (...) {
+            setMessageSink(previous);
+            throw;
+        }
+        setMessageSink(previous);
+        QStringList said;
+        for (const TMessageRequest& m : loading.fShown)
+            said << m.fText.trimmed();
+        if (!p) {
+            printErr(QStringLiteral("cannot read %1: %2")
+                         .arg(QDir::toNativeSeparators(o.fFile), said.isEmpty()
+                                                                     ? QStringLiteral("not a project file")
+                                                                     : said.join(QStringLiteral("; "))));
+            return nullptr;
+        }
+        for (const TMessageRequest& m : loading.fShown)
+            previous->show(m);
+        if (!o.fSubsidy.isEmpty()) p->setSubsidyRules(o.fSubsidy);
         return p;
     }
     if (!o.fTemplate.isEmpty()) {
@@ -447,6 +470,12 @@ std::optional<TRiskResult> riskAnalysis(TProject& project, const TOptions& o, in
     if (o.fRuns) options.runs = *o.fRuns;
     if (o.fSeed) options.seed = *o.fSeed;
     TRiskResult result = runRiskAnalysis(project, drivers, options);
+    if (!result.rangeFailure.isEmpty()) {
+        // The ranges take the project where it cannot be calculated: bad input, no figures.
+        printErr(result.rangeFailure);
+        exitCode = kExitBadInput;
+        return result;
+    }
     if (result.ok && result.failedRuns > 0)
         printErr(QStringLiteral("%1 of %2 runs failed and are left out of the figures; the first: %3")
                      .arg(result.failedRuns)
@@ -469,7 +498,7 @@ int cmdRisk(const TOptions& o) {
     }
     int code = kExitOk;
     const std::optional<TRiskResult> result = riskAnalysis(*project, o, code);
-    if (!result) return code;
+    if (!result || code == kExitBadInput) return code;
     printOut(o.fFormat == QLatin1String("csv") ? riskResultAsCsv(*result)
                                                : riskResultAsJson(*result) + QLatin1Char('\n'));
     return code;
@@ -491,6 +520,7 @@ int cmdReport(const TOptions& o) {
         int code = kExitOk;
         std::optional<TRiskResult> result = riskAnalysis(*project, o, code);
         if (!result) return code;
+        if (code == kExitBadInput) return code;
         if (!result->ok) {
             printErr(
                 QStringLiteral("The risk analysis failed, so no report is written: %1").arg(result->error));

@@ -122,8 +122,50 @@ QString formatFloat(double value, int decimals, const TFormatSettings& fs) {
     return fracPart.isEmpty() ? sign + grouped : sign + grouped + fs.decimalSeparator + fracPart;
 }
 
+namespace {
+
+// A text with thousands separators is taken only when they split its whole part into groups of three
+// digits ("2,500"); "2,5" under "," as separator is a typing error or a decimal comma, and reading it
+// as 25 would change the figure tenfold without a word.
+const QString kMsgGrouping =
+    QStringLiteral("\"%s\" is not a valid number in the number format in use (%s): \"%s\" separates the "
+                   "decimals and \"%s\" only groups of three digits");
+
+QString numberFormatName(const TFormatSettings& fs) {
+    const QLocale& l = fs.locale;
+    if (l.language() == QLocale::C) return QStringLiteral("C");
+    return QLocale::languageToString(l.language()) + QStringLiteral(" (") +
+           QLocale::territoryToString(l.territory()) + QLatin1Char(')');
+}
+
+} // namespace
+
+bool thousandsGroupedByThree(const QString& text, const TFormatSettings& fs) {
+    if (fs.thousandSeparator.isEmpty() || !text.contains(fs.thousandSeparator)) return true;
+    QString s = text.trimmed();
+    if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) s.remove(0, 1);
+    // The separators belong to the whole part only: before the decimals and any exponent.
+    qsizetype end = fs.decimalSeparator.isEmpty() ? -1 : s.indexOf(fs.decimalSeparator);
+    if (end < 0) end = s.size();
+    const qsizetype exponent = s.indexOf(QLatin1Char('e'), 0, Qt::CaseInsensitive);
+    if (exponent >= 0 && exponent < end) end = exponent;
+    if (s.indexOf(fs.thousandSeparator, end) >= 0) return false;
+    const QStringList groups = s.left(end).split(fs.thousandSeparator);
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        const QString& g = groups[i];
+        const bool sized = i == 0 ? g.size() >= 1 && g.size() <= 3 : g.size() == 3;
+        if (!sized) return false;
+        for (const QChar c : g)
+            if (!c.isDigit()) return false;
+    }
+    return true;
+}
+
 double parseFloat(const QString& text, const TFormatSettings& fs) {
     QString s = text.trimmed();
+    if (!thousandsGroupedByThree(s, fs))
+        throw EConvertError(dmFormat(dmTl(kMsgGrouping),
+                                     {s, numberFormatName(fs), fs.decimalSeparator, fs.thousandSeparator}));
     if (!fs.thousandSeparator.isEmpty())
         for (const QChar c : fs.thousandSeparator)
             s.remove(c);

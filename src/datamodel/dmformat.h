@@ -41,8 +41,13 @@ void initFormatSettings(const QLocale& userLocale);
 // that many decimals (ties to even), with thousands separators and exactly that many decimals.
 QString formatFloat(double value, int decimals, const TFormatSettings& fs);
 // Removes every thousands separator, then parses with the format's decimal separator. Throws
-// EConvertError "\"%s\" is not a valid number" (translated) with the text after the removal.
+// EConvertError "\"%s\" is not a valid number" (translated) with the text after the removal. A text
+// with thousands separators anywhere but between groups of three digits of its whole part ("2,5" or
+// "1,23,4" when "," separates thousands) is refused with a message naming the format in use.
 double parseFloat(const QString& text, const TFormatSettings& fs);
+// True when text has no thousands separator of the format, or has them only between groups of three
+// digits of its whole part (the check parseFloat makes first).
+bool thousandsGroupedByThree(const QString& text, const TFormatSettings& fs);
 // Free format with "." and no thousands separator, "E" exponent for very large/small magnitudes.
 QString floatToXML(double value);
 // Trimmed text with "." as decimal separator; plain and exponent notation.

@@ -19,7 +19,6 @@ void assignValueAsStringWithDecimalsCheck(TAbstractDataValue* value, const QStri
                     dmFormat(dmTl(QStringLiteral("Error: too many decimal digits used, max %d allowed.")),
                              {QString::number(decimals)}));
         }
-        if (!fs.thousandSeparator.isEmpty()) t.remove(fs.thousandSeparator);
     }
     value->setAsString(t);
 }

@@ -152,6 +152,20 @@ TfrmRiskOut::TfrmRiskOut() {
     figuresColumn->addWidget(lbExplain);
     column->addWidget(gbFigures);
 
+    // What it takes to break even.
+    auto* gbBreakEven = named<QGroupBox>(content, "gbRiskBreakEven");
+    auto* breakEvenColumn = new QVBoxLayout(gbBreakEven);
+    fGridBreakEven = named<TExtStringGrid>(gbBreakEven, "sgRiskBreakEven");
+    fGridBreakEven->setColCount(1 + kRiskCaseCount);
+    fGridBreakEven->setFixedRows(1);
+    fGridBreakEven->setFixedCols(1);
+    fGridBreakEven->onCanEditCell = [](int, int, bool& canEdit) { canEdit = false; };
+    breakEvenColumn->addWidget(fGridBreakEven, 0, Qt::AlignLeft);
+    auto* lbBreakEven = named<QLabel>(gbBreakEven, "lbRiskBreakEvenExplain");
+    lbBreakEven->setWordWrap(true);
+    breakEvenColumn->addWidget(lbBreakEven);
+    column->addWidget(gbBreakEven);
+
     // The charts of one case.
     auto* gbCharts = named<QGroupBox>(content, "gbRiskCharts");
     auto* chartsColumn = new QVBoxLayout(gbCharts);
@@ -216,7 +230,7 @@ TfrmRiskOut::TfrmRiskOut() {
     column->addWidget(gbDrivers);
     column->addStretch(1);
 
-    for (TExtStringGrid* g : {fGridDrivers, fGridFigures}) {
+    for (TExtStringGrid* g : {fGridDrivers, fGridFigures, fGridBreakEven}) {
         g->horizontalHeader()->hide();
         g->verticalHeader()->hide();
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -278,6 +292,8 @@ void TfrmRiskOut::setTexts() {
     set("btDefaultRanges", tl(QStringLiteral("Default ranges")));
     set("gbRiskFigures", rrt(rrtFigures));
     set("lbRiskExplain", rrt(rrtExplain));
+    set("gbRiskBreakEven", rrt(rrtBreakEvenTitle));
+    set("lbRiskBreakEvenExplain", rrt(rrtBreakEvenExplain));
     set("gbRiskCharts", tl(QStringLiteral("Risk")));
     set("lbRiskCase", tl(QStringLiteral("Case:")));
 
@@ -294,8 +310,11 @@ void TfrmRiskOut::setTexts() {
     fGridDrivers->setCells(1, 0, rrt(rrtColLow));
     fGridDrivers->setCells(2, 0, tl(QStringLiteral("Project value")));
     fGridDrivers->setCells(3, 0, rrt(rrtColHigh));
-    for (int c = 0; c < kRiskCaseCount; ++c)
+    for (int c = 0; c < kRiskCaseCount; ++c) {
         fGridFigures->setCells(1 + c, 0, riskCaseCaption(c));
+        fGridBreakEven->setCells(1 + c, 0, riskCaseCaption(c));
+    }
+    fGridBreakEven->setCells(0, 0, rrt(rrtColQuantity));
     const QString rows[] = {
         rrt(rrtColNpv),
         tl(QStringLiteral("Net present value P10")),
@@ -366,6 +385,7 @@ void TfrmRiskOut::refresh() {
     rebuildDrivers();
     fillDrivers();
     fillFigures();
+    fillBreakEven();
     fillCharts();
     updateState();
 }
@@ -432,6 +452,30 @@ void TfrmRiskOut::fillFigures() {
     fitHeight(g);
 }
 
+void TfrmRiskOut::fillBreakEven() {
+    TExtStringGrid* g = fGridBreakEven;
+    const bool have = fResult && fResult->ok;
+    const size_t rows = have ? fResult->drivers.size() : 0;
+    g->setRowCount(1 + static_cast<int>(rows));
+    for (size_t d = 0; d < rows; ++d) {
+        const int row = 1 + static_cast<int>(d);
+        g->setCells(0, row, fResult->drivers[d].name);
+        for (int c = 0; c < kRiskCaseCount; ++c) {
+            const std::vector<TRiskBreakEven>& list = fResult->cases[static_cast<size_t>(c)].breakEven;
+            g->setCells(1 + c, row, d < list.size() ? riskBreakEvenText(*fResult, list[d]) : QString());
+            alignRight(g, 1 + c, row);
+        }
+    }
+    g->resizeColumnsToContents();
+    int width = 2 * g->frameWidth();
+    for (int col = 0; col <= kRiskCaseCount; ++col) {
+        if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 110));
+        width += g->columnWidth(col);
+    }
+    g->setFixedWidth(width);
+    fitHeight(g);
+}
+
 void TfrmRiskOut::fillCharts() {
     const int c = std::max(0, fCbCase->currentIndex());
     const QString caption = riskCaseCaption(c);
@@ -479,6 +523,11 @@ void TfrmRiskOut::updateState() {
                         {formatFloat(fResult->runs, 0, gUserFormatSettings), QString::number(fResult->seed)});
         if (fResult->failedRuns > 0)
             text += QLatin1Char(' ') + dmFormat(rrt(rrtFailed), {QString::number(fResult->failedRuns)});
+        // A range end the calculation fails at leaves its tornado bar without that end.
+        if (!fResult->rangeFailure.isEmpty()) {
+            text += QLatin1Char(' ') + fResult->rangeFailure;
+            style = QStringLiteral("color: #b00000;");
+        }
     }
     fLbState->setText(text);
     fLbState->setStyleSheet(style);
@@ -488,6 +537,8 @@ void TfrmRiskOut::updateState() {
         if (stale) textColor = QColor(0x80, 0x80, 0x80);
     };
     fGridFigures->viewport()->update();
+    fGridBreakEven->onGetCellColor = fGridFigures->onGetCellColor;
+    fGridBreakEven->viewport()->update();
 }
 
 bool TfrmRiskOut::runAgain() {
@@ -533,6 +584,7 @@ bool TfrmRiskOut::runAgain() {
     }
     fillDrivers();
     fillFigures();
+    fillBreakEven();
     fillCharts();
     updateState();
     return result->ok;

@@ -1,6 +1,7 @@
 // Page 53, "Risk": the risk analysis of the current project. The uncertain quantities (drivers) with
 // their editable ranges and a field to add a range on any numeric input, the runs and the seed, a
-// "Run again" button (the first visit runs it), the figures of the four cases, and for a chosen case the
+// "Run again" button (the first visit runs it), the figures of the four cases, what each driver takes
+// for each case to break even, and for a chosen case the
 // tornado and the spread of the net present value. A run takes well under a second, so it runs under a busy
 // cursor.
 //
@@ -78,6 +79,7 @@ private:
     void fillDrivers();
     void fillFigures();
     void fillCharts();
+    void fillBreakEven();
     void updateState();
     void driverCellValidate(int col, int row, QString& value, bool& valid);
 
@@ -91,6 +93,7 @@ private:
 
     TExtStringGrid* fGridDrivers = nullptr;
     TExtStringGrid* fGridFigures = nullptr;
+    TExtStringGrid* fGridBreakEven = nullptr; // per driver (rows) and case (columns)
     QLineEdit* fEdRuns = nullptr;
     QLineEdit* fEdSeed = nullptr;
     QLineEdit* fEdVary = nullptr;

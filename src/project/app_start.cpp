@@ -52,6 +52,8 @@ void registerProjectTexts() {
         QStringLiteral("\"%s\" is not a valid choice for \"%s\""),
         QStringLiteral("\"%s\" is not a valid date"),
         QStringLiteral("\"%s\" is not a valid number"),
+        QStringLiteral("\"%s\" is not a valid number in the number format in use (%s): \"%s\" separates the "
+                       "decimals and \"%s\" only groups of three digits"),
     };
     const QStringList calculation = {
         QString::fromLatin1(TBGXSubstrateError::kNoValidSubstrateText),

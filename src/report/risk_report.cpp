@@ -58,13 +58,22 @@ QString riskMoneyText(double v) {
 }
 
 QString riskYearsText(double v) {
-    if (!std::isfinite(v)) return QStringLiteral("-");
-    if (v >= kNoPayback) return rrt(rrtNever);
+    if (std::isnan(v)) return QStringLiteral("-");
+    if (v >= kNoPayback) return rrt(rrtNever); // +infinity among them
     return formatFloat(v, 1, gUserFormatSettings);
 }
 
 QString riskValueText(double v) {
     return formatFloat(v, -1, gUserFormatSettings);
+}
+
+QString riskBreakEvenText(const TRiskResult& result, const TRiskBreakEven& breakEven) {
+    const bool factor = result.drivers.at(static_cast<size_t>(breakEven.driver)).kind == rdkFactor;
+    const QString mark = factor ? QStringLiteral(" \u00d7") : QString();
+    // Four significant digits: the break-even is a threshold to read, not an input to copy (the
+    // command line's edits carry it in full).
+    if (breakEven.found) return riskValueText(QString::number(breakEven.value, 'g', 4).toDouble()) + mark;
+    return dmFormat(rrt(rrtNotWithin), {riskValueText(breakEven.low), riskValueText(breakEven.high) + mark});
 }
 
 QString rrt(TRiskReportText id) {
@@ -253,7 +262,29 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
                  QStringLiteral(" / ") + riskYearsText(cr.paybackP90)) +
              tdEnd + QStringLiteral("</tr>");
     }
-    h += QStringLiteral("</table><br>") + esc(rrt(rrtExplain)) + QStringLiteral("<br><br><br>");
+    h += QStringLiteral("</table><br>") + esc(rrt(rrtExplain)) + QStringLiteral("<br><br>");
+
+    // What it takes to break even: per driver and case.
+    if (!result.cases[0].breakEven.empty()) {
+        h += QStringLiteral("<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td "
+                            "colspan=\"5\">") +
+             esc(rrt(rrtBreakEvenTitle)) +
+             QStringLiteral("</td></tr><tr class=\"tablecolumnheader_label\">") + td +
+             esc(rrt(rrtColQuantity)) + tdEnd;
+        for (int c = 0; c < kRiskCaseCount; ++c)
+            h += td + esc(riskCaseCaption(c)) + tdEnd;
+        h += QStringLiteral("</tr>");
+        for (size_t d = 0; d < result.drivers.size(); ++d) {
+            h += QStringLiteral("<tr>") + td + esc(result.drivers[d].name) + tdEnd;
+            for (const TRiskCaseResult& cr : result.cases)
+                h += tdr +
+                     (d < cr.breakEven.size() ? esc(riskBreakEvenText(result, cr.breakEven[d])) : QString()) +
+                     tdEnd;
+            h += QStringLiteral("</tr>");
+        }
+        h += QStringLiteral("</table><br>") + esc(rrt(rrtBreakEvenExplain)) + QStringLiteral("<br><br>");
+    }
+    h += QStringLiteral("<br>");
     return h;
 }
 

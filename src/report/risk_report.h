@@ -46,6 +46,11 @@ inline constexpr const char* kRiskDistributionFile = "rep_risk_npv.gif";
                "the net present value with one quantity at its low or high end and everything else at the "  \
                "project's values, largest effect on top.")                                                   \
     X(Never, "never")                                                                                        \
+    X(BreakEvenTitle, "What it takes to break even")                                                        \
+    X(BreakEvenExplain, "Each figure is the value of the quantity at which the net present value of the "    \
+                        "case is zero, everything else at the project's values; a factor multiplies the "    \
+                        "project's values.")                                                                \
+    X(NotWithin, "not within %s to %s")                                                                      \
     X(Failed, "%s runs could not be calculated and are left out of the figures.")
 // clang-format on
 
@@ -63,11 +68,17 @@ QStringList riskReportTexts();
 void registerRiskReportTexts();
 
 // Risk figures as the report and the risk page show them, in the user's number format: an amount
-// in whole units, a payback time in years with one decimal ("never" at the no-payback mark), and a
+// in whole units, a payback time in years with one decimal ("never" for +infinity and at the
+// no-payback mark), and a
 // driver's value as typed; "-" where there is no figure.
 QString riskMoneyText(double v);
 QString riskYearsText(double v);
 QString riskValueText(double v);
+
+// A break-even as the report and the page show it: the driver's value to four significant digits
+// (with " ×" for a factor), or
+// "not within LOW to HIGH".
+QString riskBreakEvenText(const TRiskResult& result, const TRiskBreakEven& breakEven);
 
 // The translated caption of a case (the captions of the finance charts).
 QString riskCaseCaption(int caseIndex);

@@ -10,11 +10,13 @@
 #include "datavalue.h"
 #include "dmformat.h"
 #include "errors.h"
+#include "translate.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 
 namespace fmx {
 
@@ -42,7 +44,7 @@ private:
 
 struct TOutcome {
     bool ok = false;
-    std::array<double, kRiskCaseCount> npv{}, payback{};
+    std::array<double, kRiskCaseCount> npv{}, payback{}, irr{};
     QString error;
 };
 
@@ -61,6 +63,7 @@ TOutcome runEngine(TRiskRecords& work) {
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
         out.npv[c] = work.user.*kfinance_npv[c] * work.outputFactor;
         out.payback[c] = work.user.*ksimply_payback_time[c];
+        out.irr[c] = work.user.*kfinance_irr[c];
     }
     return out;
 }
@@ -76,13 +79,14 @@ void applyEdits(const TRiskDriver& driver, double x, TRiskRecords& work) {
     }
 }
 
-double shownPayback(double raw) {
-    return raw > 0 ? raw : kNoPayback;
-}
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
-double paybackPercentile(const std::vector<double>& sorted, double p) {
-    const double v = percentileOfSorted(sorted, p);
-    return std::isfinite(v) ? v : kNoPayback;
+// The engine's simple payback time as the analysis counts it: a plant that pays back only after its
+// exploitation period (or not at all) never pays back.
+double paybackOf(double raw, int32_t exploitationYears) {
+    if (!(raw > 0)) return kNever;
+    if (exploitationYears > 0 && raw > exploitationYears) return kNever;
+    return raw;
 }
 
 uint32_t dataChecksum(TProject& project) {
@@ -100,7 +104,95 @@ std::map<const TProject*, TStored>& storedResults() {
     return stored;
 }
 
+// The net present value of case c with the driver at x (its edits applied to the records); NaN
+// when the calculation fails.
+double npvWith(const TRiskRecords& records, const TRiskDriver& driver, double x, size_t c,
+               TRiskRecords& work) {
+    work = records;
+    applyEdits(driver, x, work);
+    const TOutcome o = runEngine(work);
+    return o.ok ? o.npv[c] : kNaN;
+}
+
+// Bisection for a zero of the net present value between a and b, whose values fa and fb differ in
+// sign; stops within tolerance of zero, else gives the end of the last bracket with the smaller
+// magnitude (which is far from zero where the value jumps across it).
+std::pair<double, double> bisect(const TRiskRecords& records, const TRiskDriver& driver, size_t c, double a,
+                                 double fa, double b, double fb, double tolerance, TRiskRecords& work) {
+    for (int i = 0; i < 100; ++i) {
+        const double m = a + (b - a) / 2;
+        if (m == a || m == b) break;
+        const double fm = npvWith(records, driver, m, c, work);
+        if (std::isnan(fm)) break;
+        if (std::fabs(fm) <= tolerance) return {m, fm};
+        if ((fm < 0) == (fa < 0)) {
+            a = m;
+            fa = fm;
+        } else {
+            b = m;
+            fb = fm;
+        }
+    }
+    return std::fabs(fa) <= std::fabs(fb) ? std::make_pair(a, fa) : std::make_pair(b, fb);
+}
+
 } // namespace
+
+std::array<std::vector<TRiskBreakEven>, kRiskCaseCount>
+riskBreakEven(const TRiskRecords& records, const std::vector<TRiskDriver>& drivers) {
+    std::array<std::vector<TRiskBreakEven>, kRiskCaseCount> out;
+    TRiskRecords work = records;
+    const TOutcome base = runEngine(work);
+    for (size_t d = 0; d < drivers.size(); ++d) {
+        const TRiskDriver& driver = drivers[d];
+        const auto [low, high] = riskDriverBounds(driver);
+        const double mode = driver.mode();
+        std::array<double, kRiskCaseCount> atLow{}, atHigh{};
+        for (int end = 0; end < 2; ++end) {
+            work = records;
+            applyEdits(driver, end == 0 ? low : high, work);
+            const TOutcome o = runEngine(work);
+            for (size_t c = 0; c < kRiskCaseCount; ++c)
+                (end == 0 ? atLow : atHigh)[c] = o.ok ? o.npv[c] : kNaN;
+        }
+        for (size_t c = 0; c < kRiskCaseCount; ++c) {
+            TRiskBreakEven be;
+            be.driver = static_cast<int>(d);
+            be.low = low;
+            be.high = high;
+            const double f0 = base.ok ? base.npv[c] : kNaN;
+            // A zero between the project's value and either end; the one nearer the project's value
+            // wins when both ends change sign.
+            // Zero within a unit of money (or a millionth of the project's net present value): a
+            // sign change without such a point is a jump across zero, no break-even.
+            const double tolerance = std::max(1.0, 1e-6 * std::fabs(f0));
+            std::optional<std::pair<double, double>> zero;
+            if (std::fabs(f0) <= tolerance) {
+                zero = std::make_pair(mode, f0);
+            } else if (std::isfinite(f0)) {
+                for (const auto& [x, fx] : {std::make_pair(low, atLow[c]), std::make_pair(high, atHigh[c])}) {
+                    if (!std::isfinite(fx) || x == mode || f0 * fx > 0) continue;
+                    const std::pair<double, double> z =
+                        bisect(records, driver, c, mode, f0, x, fx, tolerance, work);
+                    if (std::fabs(z.second) > tolerance) {
+                        if (std::isnan(be.jumpsAt)) be.jumpsAt = z.first;
+                        continue;
+                    }
+                    if (!zero || std::fabs(z.first - mode) < std::fabs(zero->first - mode)) zero = z;
+                }
+            }
+            if (zero) {
+                be.found = true;
+                be.value = zero->first;
+                be.npv = zero->second;
+                be.edits = driver.edits(be.value);
+                be.jumpsAt = kNaN;
+            }
+            out[c].push_back(std::move(be));
+        }
+    }
+    return out;
+}
 
 double TRiskTornadoBar::span() const {
     if (std::isnan(npvLow) || std::isnan(npvHigh)) return -1;
@@ -176,7 +268,7 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
     res.ok = true;
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
         res.cases[c].deterministicNpv = base.npv[c];
-        res.cases[c].deterministicPayback = shownPayback(base.payback[c]);
+        res.cases[c].deterministicPayback = paybackOf(base.payback[c], records.user.Tcashflow);
     }
 
     // Tornado: each driver at each end, everything else at the project's values.
@@ -188,6 +280,10 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
             const TOutcome o = runEngine(work);
             for (size_t c = 0; c < kRiskCaseCount; ++c)
                 ends[static_cast<size_t>(end)][c] = o.ok ? o.npv[c] : kNaN;
+            if (!o.ok && res.rangeFailure.isEmpty()) {
+                const double x = end == 0 ? drivers[d].low : drivers[d].high;
+                res.rangeFailure = tl(riskEndFailsText()).arg(drivers[d].name, riskValueShown(x), o.error);
+            }
         }
         for (size_t c = 0; c < kRiskCaseCount; ++c)
             res.cases[c].tornado.push_back({static_cast<int>(d), ends[0][c], ends[1][c]});
@@ -198,7 +294,8 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
             [](const TRiskTornadoBar& a, const TRiskTornadoBar& b) { return a.span() > b.span(); });
 
     // Monte Carlo.
-    std::array<std::vector<double>, kRiskCaseCount> npv, payback;
+    std::array<std::vector<double>, kRiskCaseCount> npv, payback, irr;
+    res.paybackYears = options.paybackYears > 0 ? options.paybackYears : records.user.financial_aspects_tloan;
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
         npv[c].reserve(static_cast<size_t>(std::max(options.runs, 0)));
         payback[c].reserve(static_cast<size_t>(std::max(options.runs, 0)));
@@ -223,7 +320,8 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
         }
         for (size_t c = 0; c < kRiskCaseCount; ++c) {
             npv[c].push_back(o.npv[c]);
-            payback[c].push_back(o.payback[c] > 0 ? o.payback[c] : std::numeric_limits<double>::infinity());
+            payback[c].push_back(paybackOf(o.payback[c], work.user.Tcashflow));
+            irr[c].push_back(std::isfinite(o.irr[c]) ? o.irr[c] : -std::numeric_limits<double>::infinity());
         }
     }
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
@@ -232,14 +330,34 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
         cr.probabilityNpvPositive = shareAboveZero(npv[c]);
         std::sort(npv[c].begin(), npv[c].end());
         std::sort(payback[c].begin(), payback[c].end());
+        std::sort(irr[c].begin(), irr[c].end());
+        cr.irrP10 = percentileOfSorted(irr[c], 0.1);
+        cr.irrP50 = percentileOfSorted(irr[c], 0.5);
+        cr.irrP90 = percentileOfSorted(irr[c], 0.9);
+        size_t within = 0;
+        for (double y : payback[c])
+            if (y <= res.paybackYears) ++within;
+        cr.probabilityPayback =
+            payback[c].empty() ? kNaN : static_cast<double>(within) / static_cast<double>(payback[c].size());
         cr.npvP10 = percentileOfSorted(npv[c], 0.1);
         cr.npvP50 = percentileOfSorted(npv[c], 0.5);
         cr.npvP90 = percentileOfSorted(npv[c], 0.9);
         const bool none = payback[c].empty();
-        cr.paybackP10 = none ? kNaN : paybackPercentile(payback[c], 0.1);
-        cr.paybackP50 = none ? kNaN : paybackPercentile(payback[c], 0.5);
-        cr.paybackP90 = none ? kNaN : paybackPercentile(payback[c], 0.9);
+        cr.paybackP10 = none ? kNaN : percentileOfSorted(payback[c], 0.1);
+        cr.paybackP50 = none ? kNaN : percentileOfSorted(payback[c], 0.5);
+        cr.paybackP90 = none ? kNaN : percentileOfSorted(payback[c], 0.9);
         cr.npvSorted = std::move(npv[c]);
+    }
+    if (options.breakEven) {
+        std::array<std::vector<TRiskBreakEven>, kRiskCaseCount> be = riskBreakEven(records, drivers);
+        for (size_t c = 0; c < kRiskCaseCount; ++c)
+            res.cases[c].breakEven = std::move(be[c]);
+    }
+    // Not one completed run: there are no figures.
+    if (options.runs > 0 && res.failedRuns == options.runs) {
+        res.ok = false;
+        res.error = tl(riskAllRunsFailText()).arg(QString::number(options.runs), res.firstFailure);
+        if (res.rangeFailure.isEmpty()) res.rangeFailure = res.error;
     }
     return res;
 }

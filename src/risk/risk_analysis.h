@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -28,6 +29,24 @@ inline constexpr int kRiskCaseCount = kCaseCount;
 struct TRiskOptions {
     int runs = 10000;
     uint64_t seed = 1;
+    bool breakEven = true; // also search each driver's break-even value per case
+    // N of the probability that the plant pays back within N years; 0: the project's loan term.
+    double paybackYears = 0;
+};
+
+// The value of one driver at which a case's net present value is zero, everything else at the
+// project's values: found by bisection between the least and the most a range of the driver may
+// reach (its value's limits, else its plausible bounds), or not within them.
+struct TRiskBreakEven {
+    int driver = 0; // index into TRiskResult::drivers
+    bool found = false;
+    double value = 0;         // the driver's value (found)
+    double npv = 0;           // the net present value there, what calc gives with the edits (found)
+    double low = 0, high = 0; // the interval searched
+    QStringList edits;        // the edits that set the driver at value (found)
+    // Not found, but the net present value jumps across zero at this value without reaching it (a
+    // threshold of the calculation); NaN otherwise.
+    double jumpsAt = std::numeric_limits<double>::quiet_NaN();
 };
 
 struct TRiskTornadoBar {
@@ -39,27 +58,38 @@ struct TRiskTornadoBar {
 };
 
 struct TRiskCaseResult {
-    double deterministicNpv = 0; // at the project's values
-    double deterministicPayback = 0;
+    double deterministicNpv = 0;     // at the project's values
+    double deterministicPayback = 0; // +infinity: never (as the percentiles below)
     double npvP10 = 0, npvP50 = 0, npvP90 = 0, npvMean = 0;
     double probabilityNpvPositive = 0;
-    // Percentiles of the payback time; a run that never pays back counts as longer than any other
-    // and a percentile that falls among such runs is kNoPayback.
+    // The internal rate of return (%) over the completed runs; a run without one counts as lower than
+    // any other (-infinity).
+    double irrP10 = 0, irrP50 = 0, irrP90 = 0;
+    double probabilityPayback = 0; // the share of the completed runs that pay back within paybackYears
+    // Percentiles of the payback time; a run that never pays back, or only after the exploitation
+    // period, counts as longer than any other and a percentile that falls among such runs is
+    // +infinity ("never"); NaN without a completed run.
     double paybackP10 = 0, paybackP50 = 0, paybackP90 = 0;
-    std::vector<TRiskTornadoBar> tornado; // largest span first
-    std::vector<double> npvSorted;        // the net present value of every completed run, ascending
+    std::vector<TRiskTornadoBar> tornado;  // largest span first
+    std::vector<TRiskBreakEven> breakEven; // one per driver, in driver order (with options.breakEven)
+    std::vector<double> npvSorted;         // the net present value of every completed run, ascending
 };
 
 struct TRiskResult {
     bool ok = false;
-    QString error; // why the project itself could not be calculated
+    QString error; // why there are no figures (the project cannot be calculated, a bad range, ...)
+    // Set when the ranges take the project where the calculation fails: at a tornado end (the bar
+    // lacks that end; the other figures stand) or in every Monte Carlo run (then also the error, and
+    // ok is false). The command line refuses such ranges as bad input; the page shows the message.
+    QString rangeFailure;
     int runs = 0;
     uint64_t seed = 0;
     int failedRuns = 0;
     QString firstFailure; // the engine's message for the first failed run
     std::vector<TRiskDriver> drivers;
     std::array<TRiskCaseResult, kRiskCaseCount> cases{};
-    QString currencyUnit; // "EUR", or "PLN" in a Polish project
+    QString currencyUnit;    // "EUR", or "PLN" in a Polish project
+    double paybackYears = 0; // N of probabilityPayback
 };
 
 // The engine's records of the project as the calculation fills them. Throws TBaseDataError when the
@@ -73,6 +103,11 @@ TRiskResult runRiskAnalysis(TProject& project, const std::vector<TRiskDriver>& d
 // The same on records captured before (no project needed; the benchmark's form).
 TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRiskDriver>& drivers,
                             const TRiskOptions& options);
+
+// The break-even of every driver for every case (what runRiskAnalysis stores with breakEven set).
+// Requires records of a project that calculates.
+std::array<std::vector<TRiskBreakEven>, kRiskCaseCount>
+riskBreakEven(const TRiskRecords& records, const std::vector<TRiskDriver>& drivers);
 
 // The last analysis run for a project, kept for its report. The result is handed out only while the
 // project's data are as they were when it was stored; after any change of inputs or rules it counts

@@ -6,6 +6,7 @@
 #include "value_paths.h"
 
 #include "datavalue.h"
+#include "dmerrors.h"
 #include "dmformat.h"
 #include "errors.h"
 #include "translate.h"
@@ -44,6 +45,59 @@ const QString kMsgBelowMin = QStringLiteral("\"%1\": the low end %2 is below the
 const QString kMsgAboveMax = QStringLiteral("\"%1\": the high end %2 is above the maximum %3 of the value");
 const QString kMsgWhole = QStringLiteral("\"%1\": the ends of the range must be whole numbers");
 const QString kMsgNoBase = QStringLiteral("\"%1\": the range %2 to %3 does not hold the project's value %4");
+const QString kMsgBelowPlausible =
+    QStringLiteral("\"%1\": the low end %2 is below %3, the least that is plausible for %4 (%5)");
+const QString kMsgAbovePlausible =
+    QStringLiteral("\"%1\": the high end %2 is above %3, the most that is plausible for %4 (%5)");
+const QString kMsgEndFails = QStringLiteral("With \"%1\" at %2 the calculation fails: %3");
+const QString kMsgAllRunsFail = QStringLiteral("All %1 runs failed; the first: %2");
+
+// The plausible bounds and why; the factor entry and the fallback come last.
+const std::vector<TRiskPlausibleBound>& boundsTable() {
+    static const std::vector<TRiskPlausibleBound> table{
+        {QStringLiteral("a share"),
+         {QStringLiteral("0-1")},
+         0,
+         1,
+         false,
+         QStringLiteral("a share lies between none, 0, and all, 1")},
+        {QStringLiteral("a percentage"),
+         {QStringLiteral("%"), QStringLiteral("% of total investment"), QStringLiteral("% of investment"),
+          QStringLiteral("Mass%"), QStringLiteral("Vol%")},
+         0,
+         100,
+         false,
+         QStringLiteral("an interest rate, a contingency or a content in percent lies between 0 and 100")},
+        {QStringLiteral("a yearly change in percent"),
+         {QStringLiteral("%/year")},
+         -100,
+         100,
+         false,
+         QStringLiteral("a price cannot lose more than all of itself in a year, and doubling every year is "
+                        "no forecast")},
+        {QStringLiteral("an amount of money, a price or a cost"),
+         {QStringLiteral("EUR*"), QStringLiteral("\u20ac*"), QStringLiteral("PLN*")},
+         -10,
+         10,
+         true,
+         QStringLiteral("a price or cost more than ten times the project's own either way describes another "
+                        "project; below zero it may be a fee received")},
+        {QStringLiteral("a factor on the project's values"),
+         {},
+         0,
+         10,
+         false,
+         QStringLiteral("below 0 a price, yield or cost changes its sign, and ten times the project's values "
+                        "describe another project")},
+        {QStringLiteral("a value without limits of its own"),
+         {},
+         -10,
+         10,
+         true,
+         QStringLiteral("more than ten times the project's value either way describes another project")},
+    };
+    return table;
+}
 
 [[noreturn]] void refuse(const QString& text) {
     throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter), text);
@@ -222,6 +276,7 @@ TRiskTarget targetOf(TProject& project, TAbstractDataValue* value, const QString
     t.hasMax = def->mmdValuePresent(1);
     if (t.hasMin) t.min = t.integer ? def->mmdValueAsInt(0) : def->mmdValueAsFloat(0);
     if (t.hasMax) t.max = t.integer ? def->mmdValueAsInt(1) : def->mmdValueAsFloat(1);
+    t.unit = def->unitDescr();
     return t;
 }
 
@@ -241,6 +296,12 @@ double clampToLimits(const TRiskTarget& t, double v) {
     return v;
 }
 
+// The least and the most a range on t may reach: its limits, else its plausible bounds.
+std::pair<double, double> rangeBounds(const TRiskTarget& t) {
+    const auto [low, high] = riskPlausibleRange(riskPlausibleBoundFor(t.unit, false), t.base);
+    return {t.hasMin ? t.min : low, t.hasMax ? t.max : high};
+}
+
 // ---- default drivers ----
 
 TAbstractDataValue* valueIn(TProject& project, int32_t objDef, int32_t valueDef) {
@@ -258,8 +319,9 @@ TRiskDriver valueDriver(const QString& name, const TRiskTarget& t, double low, d
     low = roundSignificant(low);
     high = roundSignificant(high);
     if (low > high) std::swap(low, high);
-    low = std::min(clampToLimits(t, low), t.base);
-    high = std::max(clampToLimits(t, high), t.base);
+    const auto [least, most] = rangeBounds(t);
+    low = std::min(std::clamp(low, least, most), t.base);
+    high = std::max(std::clamp(high, least, most), t.base);
     return TRiskDriver{name, rdkValue, low, high, {t}};
 }
 
@@ -325,12 +387,20 @@ constexpr const char* kMaintenanceCoefficients[] = {
     "AdmC11_BoilerC",    "AdmC11_CHP",        "AdmC13_CHP",        "AdmC14_CHP",
     "AdmC11_Upgrade_a",  "AdmC11_Upgrade_b",  "AdmC11_GasConnect", "AdmC11_Shovel"};
 
-void checkRange(const TRiskTarget& t, const QString& label, double low, double high) {
-    if (!std::isfinite(low) || !std::isfinite(high)) refuse(tl(kMsgNotNumber).arg(label, shown(low)));
+// Checks a range on target t (factor: the range of a factor driver, whose t is empty).
+void checkRange(const TRiskTarget& t, bool factor, const QString& label, double low, double high) {
+    if (!std::isfinite(low) || !std::isfinite(high))
+        refuse(tl(kMsgNotNumber).arg(label, shown(std::isfinite(low) ? high : low)));
     if (low > high) refuse(tl(kMsgLowAboveHigh).arg(label, shown(low), shown(high)));
     if (t.integer && (low != std::round(low) || high != std::round(high))) refuse(tl(kMsgWhole).arg(label));
     if (t.hasMin && low < t.min) refuse(tl(kMsgBelowMin).arg(label, shown(low), shown(t.min)));
     if (t.hasMax && high > t.max) refuse(tl(kMsgAboveMax).arg(label, shown(high), shown(t.max)));
+    const TRiskPlausibleBound& bound = riskPlausibleBoundFor(t.unit, factor);
+    const auto [least, most] = riskPlausibleRange(bound, factor ? 1 : t.base);
+    if (!t.hasMin && low < least)
+        refuse(tl(kMsgBelowPlausible).arg(label, shown(low), shown(least), tl(bound.kind), tl(bound.reason)));
+    if (!t.hasMax && high > most)
+        refuse(tl(kMsgAbovePlausible).arg(label, shown(high), shown(most), tl(bound.kind), tl(bound.reason)));
 }
 
 } // namespace
@@ -443,6 +513,11 @@ TRiskVary parseRiskVary(const QString& varyText) {
     const auto number = [&](const QString& text) {
         try {
             return parseFloat(text, gUserFormatSettings);
+        } catch (const EConvertError& e) {
+            // "2,5" under "," for thousands: the conversion's message names the number format.
+            if (!thousandsGroupedByThree(text, gUserFormatSettings))
+                refuse(QStringLiteral("\"%1\": %2").arg(vary.path, e.message()));
+            refuse(tl(kMsgNotNumber).arg(vary.path, text.trimmed()));
         } catch (const std::exception&) {
             refuse(tl(kMsgNotNumber).arg(vary.path, text.trimmed()));
         }
@@ -464,9 +539,9 @@ void setRiskDriverRange(TRiskDriver& driver, double low, double high) {
     const QString label =
         driver.kind == rdkValue && !driver.targets.empty() ? driver.targets.front().path : driver.name;
     if (driver.kind == rdkValue && !driver.targets.empty()) {
-        checkRange(driver.targets.front(), label, low, high);
+        checkRange(driver.targets.front(), false, label, low, high);
     } else {
-        checkRange(TRiskTarget{}, label, low, high);
+        checkRange(TRiskTarget{}, true, label, low, high);
     }
     const double mode = driver.mode();
     if (mode < low || mode > high) refuse(tl(kMsgNoBase).arg(label, shown(low), shown(high), shown(mode)));
@@ -496,12 +571,64 @@ std::vector<TRiskDriver> riskDrivers(TProject& project, const std::vector<TRiskV
     return drivers;
 }
 
+const std::vector<TRiskPlausibleBound>& riskPlausibleBounds() {
+    return boundsTable();
+}
+
+const TRiskPlausibleBound& riskPlausibleBoundFor(const QString& unit, bool factor) {
+    const std::vector<TRiskPlausibleBound>& table = boundsTable();
+    if (factor) return table[table.size() - 2];
+    for (const TRiskPlausibleBound& b : table)
+        for (const QString& u : b.units)
+            if (u.endsWith(QLatin1Char('*')) ? unit.startsWith(u.chopped(1)) : unit == u) return b;
+    return table.back();
+}
+
+std::pair<double, double> riskPlausibleRange(const TRiskPlausibleBound& bound, double base) {
+    double low = bound.low, high = bound.high;
+    if (bound.relative) {
+        const double scale = base != 0 ? std::fabs(base) : kRiskUnscaledBound / std::fabs(bound.high);
+        low *= scale;
+        high *= scale;
+    }
+    return {std::min(low, base), std::max(high, base)};
+}
+
+std::pair<double, double> riskDriverBounds(const TRiskDriver& driver) {
+    if (driver.kind == rdkValue && !driver.targets.empty()) {
+        const TRiskTarget& t = driver.targets.front();
+        auto [low, high] = rangeBounds(t);
+        if (t.integer) {
+            low = std::ceil(low);
+            high = std::floor(high);
+        }
+        return {low, high};
+    }
+    return riskPlausibleRange(riskPlausibleBoundFor(QString(), true), 1);
+}
+
+QString riskEndFailsText() {
+    return kMsgEndFails;
+}
+
+QString riskAllRunsFailText() {
+    return kMsgAllRunsFail;
+}
+
+QString riskValueShown(double v) {
+    return shown(v);
+}
+
 QStringList riskTexts() {
-    return {kNameBiogasYield, kNameInvestment,  kNameElecPrice,  kNameHeatPrice,   kNameBiomethanePrice,
-            kNameCosubCost,   kNameInterest,    kNameEscalation, kNameMaintenance, kNamePersonnel,
-            kMsgVarySyntax,   kMsgNotNumber,    kMsgNotNumeric,  kMsgNotInput,     kMsgDerivedSupply,
-            kMsgCurrency,     kMsgLowAboveHigh, kMsgBelowMin,    kMsgAboveMax,     kMsgWhole,
-            kMsgNoBase};
+    QStringList texts{
+        kNameBiogasYield, kNameInvestment,    kNameElecPrice,     kNameHeatPrice,   kNameBiomethanePrice,
+        kNameCosubCost,   kNameInterest,      kNameEscalation,    kNameMaintenance, kNamePersonnel,
+        kMsgVarySyntax,   kMsgNotNumber,      kMsgNotNumeric,     kMsgNotInput,     kMsgDerivedSupply,
+        kMsgCurrency,     kMsgLowAboveHigh,   kMsgBelowMin,       kMsgAboveMax,     kMsgWhole,
+        kMsgNoBase,       kMsgBelowPlausible, kMsgAbovePlausible, kMsgEndFails,     kMsgAllRunsFail};
+    for (const TRiskPlausibleBound& b : boundsTable())
+        texts << b.kind << b.reason;
+    return texts;
 }
 
 void registerRiskTexts() {

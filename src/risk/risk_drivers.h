@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace fmx {
@@ -64,8 +65,30 @@ struct TRiskTarget {
     bool integer = false; // a whole-number value
     bool hasMin = false, hasMax = false;
     double min = 0, max = 0;
+    QString unit; // the unit of the value's definition (picks its plausible bounds)
     TRiskRecordTarget record;
 };
+
+// What a range may span where the value has no limit of its own: plausible bounds per kind of
+// quantity, each with its reason. relative: low and high are multiples of the magnitude of the
+// project's value (a value of 0 then gives -kRiskUnscaledBound..kRiskUnscaledBound). The project's
+// own value always lies within (the bounds widen to hold it).
+struct TRiskPlausibleBound {
+    QString kind;      // English, translated when shown: "a percentage"
+    QStringList units; // the units it applies to ("EUR*": every unit starting with "EUR"); empty for
+                       // the factor drivers and for the fallback
+    double low = 0, high = 0;
+    bool relative = false;
+    QString reason; // English, translated when shown
+};
+inline constexpr double kRiskUnscaledBound = 1e6;
+// The table: shares, percentages, yearly changes, money, the factors of factor drivers, then the
+// fallback for every other value.
+const std::vector<TRiskPlausibleBound>& riskPlausibleBounds();
+// The entry for a value with unit and project value base (the factor entry when factor is true), and
+// the bounds it gives.
+const TRiskPlausibleBound& riskPlausibleBoundFor(const QString& unit, bool factor);
+std::pair<double, double> riskPlausibleRange(const TRiskPlausibleBound& bound, double base);
 
 enum TRiskDriverKind { rdkValue, rdkFactor };
 
@@ -116,6 +139,17 @@ void setRiskDriverRange(TRiskDriver& driver, double low, double high);
 // replaces that driver's range; any other range adds a driver and takes its input out of the
 // factor drivers. A later range on the same input replaces an earlier one. Throws as riskVaryDriver.
 std::vector<TRiskDriver> riskDrivers(TProject& project, const std::vector<TRiskVary>& varies);
+
+// The least and the most a range of the driver may reach: for a one-input driver its value's limits,
+// else the plausible bounds of its kind; for a factor driver the factors' bounds.
+std::pair<double, double> riskDriverBounds(const TRiskDriver& driver);
+
+// The messages of a range that takes the project where the calculation fails (%1 the driver's name,
+// %2 the value at the end, %3 the engine's message; %1 the number of runs, %2 the first failure), and
+// a driver's value as the messages show it.
+QString riskEndFailsText();
+QString riskAllRunsFailText();
+QString riskValueShown(double v);
 
 // The names of the default drivers and the messages above, for the translators' catalogue.
 QStringList riskTexts();

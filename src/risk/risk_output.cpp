@@ -2,6 +2,7 @@
 
 #include "jsontext.h"
 #include "project_schema.h"
+#include "risk_stats.h"
 
 #include <cmath>
 #include <functional>
@@ -25,9 +26,14 @@ std::vector<std::pair<const char*, double>> caseFigures(const TRiskCaseResult& c
             {"npv_p90", c.npvP90},
             {"npv_mean", c.npvMean},
             {"probability_npv_positive", c.probabilityNpvPositive},
+            {"deterministic_payback", c.deterministicPayback},
             {"payback_p10", c.paybackP10},
             {"payback_p50", c.paybackP50},
-            {"payback_p90", c.paybackP90}};
+            {"payback_p90", c.paybackP90},
+            {"probability_payback_within", c.probabilityPayback},
+            {"irr_p10", c.irrP10},
+            {"irr_p50", c.irrP50},
+            {"irr_p90", c.irrP90}};
 }
 
 QString csvField(QString text) {
@@ -41,9 +47,11 @@ QString csvField(QString text) {
 
 QString riskResultAsJson(const TRiskResult& r) {
     if (!r.ok) return QStringLiteral("{\"ok\": false, \"error\": ") + jsonString(r.error) + QLatin1Char('}');
-    QString out = QStringLiteral("{\"ok\": true, \"runs\": %1, \"seed\": %2, \"failed_runs\": %3")
+    QString out = QStringLiteral("{\"ok\": true, \"runs\": %1, \"seed\": %2, \"currency\": %3, "
+                                 "\"payback_years\": %4, \"failed_runs\": %5")
                       .arg(r.runs)
                       .arg(r.seed)
+                      .arg(jsonString(r.currencyUnit), jsonNumber(r.paybackYears))
                       .arg(r.failedRuns);
     if (r.failedRuns > 0) out += QStringLiteral(", \"first_failure\": ") + jsonString(r.firstFailure);
     out += QStringLiteral(", \"drivers\": [");
@@ -63,13 +71,30 @@ QString riskResultAsJson(const TRiskResult& r) {
         for (const auto& [key, v] : caseFigures(cr))
             out += QLatin1Char('"') + QLatin1String(key) + QStringLiteral("\": ") + jsonNumber(v) +
                    QStringLiteral(", ");
-        out += QStringLiteral("\"tornado\": [");
+        out += QStringLiteral("\"npv_curve\": [");
+        for (int k = 0; k <= 100 && !cr.npvSorted.empty(); ++k)
+            out += (k > 0 ? QStringLiteral(", ") : QString()) +
+                   jsonNumber(percentileOfSorted(cr.npvSorted, k / 100.0));
+        out += QStringLiteral("], \"tornado\": [");
         for (size_t i = 0; i < cr.tornado.size(); ++i) {
             const TRiskTornadoBar& bar = cr.tornado[i];
             if (i > 0) out += QStringLiteral(", ");
             out += QStringLiteral("{\"driver\": %1, \"npv_low\": %2, \"npv_high\": %3}")
                        .arg(jsonString(r.drivers[static_cast<size_t>(bar.driver)].name),
                             jsonNumber(bar.npvLow), jsonNumber(bar.npvHigh));
+        }
+        out += QStringLiteral("], \"break_even\": [");
+        for (size_t i = 0; i < cr.breakEven.size(); ++i) {
+            const TRiskBreakEven& be = cr.breakEven[i];
+            if (i > 0) out += QStringLiteral(", ");
+            out += QStringLiteral("{\"driver\": %1, \"value\": %2, \"npv\": %3, \"low\": %4, \"high\": %5, "
+                                  "\"edits\": %6")
+                       .arg(jsonString(r.drivers[static_cast<size_t>(be.driver)].name),
+                            be.found ? jsonNumber(be.value) : QStringLiteral("null"),
+                            be.found ? jsonNumber(be.npv) : QStringLiteral("null"), jsonNumber(be.low),
+                            jsonNumber(be.high), jsonStrings(be.edits));
+            if (!std::isnan(be.jumpsAt)) out += QStringLiteral(", \"jumps_at\": ") + jsonNumber(be.jumpsAt);
+            out += QLatin1Char('}');
         }
         out += QStringLiteral("]}");
     }
@@ -89,6 +114,8 @@ QString riskResultAsCsv(const TRiskResult& r) {
     }
     line(QStringLiteral("runs"), QString::number(r.runs));
     line(QStringLiteral("seed"), QString::number(r.seed));
+    line(QStringLiteral("currency"), r.currencyUnit);
+    line(QStringLiteral("payback_years"), num(r.paybackYears));
     line(QStringLiteral("failed_runs"), QString::number(r.failedRuns));
     if (r.failedRuns > 0) line(QStringLiteral("first_failure"), r.firstFailure);
     for (size_t i = 0; i < r.drivers.size(); ++i) {
@@ -114,6 +141,18 @@ QString riskResultAsCsv(const TRiskResult& r) {
             line(t + QStringLiteral("driver"), r.drivers[static_cast<size_t>(bar.driver)].name);
             line(t + QStringLiteral("npv_low"), num(bar.npvLow));
             line(t + QStringLiteral("npv_high"), num(bar.npvHigh));
+        }
+        for (size_t i = 0; i < cr.breakEven.size(); ++i) {
+            const TRiskBreakEven& be = cr.breakEven[i];
+            const QString t = p + QStringLiteral("break_even[%1].").arg(i + 1);
+            line(t + QStringLiteral("driver"), r.drivers[static_cast<size_t>(be.driver)].name);
+            line(t + QStringLiteral("value"), be.found ? num(be.value) : QString());
+            line(t + QStringLiteral("npv"), be.found ? num(be.npv) : QString());
+            line(t + QStringLiteral("low"), num(be.low));
+            line(t + QStringLiteral("high"), num(be.high));
+            if (!std::isnan(be.jumpsAt)) line(t + QStringLiteral("jumps_at"), num(be.jumpsAt));
+            for (int k = 0; k < be.edits.size(); ++k)
+                line(t + QStringLiteral("edits[%1]").arg(k + 1), be.edits[k]);
         }
     }
     return out;

@@ -134,6 +134,10 @@ TEST(CliProcess, BadInputGetsItsMessageExitOneAndNoOutput) {
         {{QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
           QStringLiteral("BiomassIn.trt_user=-5")},
          "\"BiomassIn.trt_user\": \"-5\" is refused"},
+        {{QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
+          QStringLiteral("BiomassIn.SubstrateCosubList[1].Relcost_i=2,5")},
+         "\"2,5\" is not a valid number in the number format in use (C): \".\" separates the decimals and "
+         "\",\" only groups of three digits"},
         {{QStringLiteral("calc"), QStringLiteral("--set"), QStringLiteral("no equals sign")},
          "--set needs Object.Value=text"},
         {{QStringLiteral("calc"), QStringLiteral("--set"), QStringLiteral("  =5")},
@@ -163,7 +167,11 @@ TEST(CliProcess, ABrokenProjectFileIsRefused) {
     f.close();
     const TRun r = runCli({QStringLiteral("calc"), QStringLiteral("--file"), file});
     EXPECT_EQ(r.fExit, 1);
-    EXPECT_TRUE(r.fErr.contains(QStringLiteral("Failed to load file"))) << r.fErr.toStdString();
+    // One line that names the program and the file, then why.
+    EXPECT_TRUE(r.fErr.startsWith(QStringLiteral("fermalux-cli: cannot read ") +
+                                  QDir::toNativeSeparators(file) + QStringLiteral(": Failed to load file")))
+        << r.fErr.toStdString();
+    EXPECT_EQ(r.fErr.count(QLatin1Char('\n')), 1) << r.fErr.toStdString();
     EXPECT_TRUE(r.fOut.isEmpty());
 }
 

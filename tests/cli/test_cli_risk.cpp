@@ -11,6 +11,9 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 QStringList risk(const QStringList& more) {
@@ -39,9 +42,13 @@ TEST(CliRisk, PrintsTheAnalysisWhoseTornadoEndsCalcReproduces) {
                                          QStringLiteral("chp"), QStringLiteral("chp_heat")}));
     for (const QString& c : cases.keys()) {
         const QJsonObject figures = cases.value(c).toObject();
-        for (const char* key : {"deterministic_npv", "npv_p10", "npv_p50", "npv_p90", "npv_mean",
-                                "probability_npv_positive", "payback_p10", "payback_p50", "payback_p90"})
+        for (const char* key :
+             {"deterministic_npv", "npv_p10", "npv_p50", "npv_p90", "npv_mean", "probability_npv_positive"})
             EXPECT_TRUE(figures.value(QLatin1String(key)).isDouble()) << c.toStdString() << " " << key;
+        for (const char* key : {"payback_p10", "payback_p50", "payback_p90"}) // null: never
+            EXPECT_TRUE(figures.value(QLatin1String(key)).isDouble() ||
+                        figures.value(QLatin1String(key)).isNull())
+                << c.toStdString() << " " << key;
         EXPECT_EQ(figures.value(QStringLiteral("tornado")).toArray().size(), drivers.size());
     }
 
@@ -85,6 +92,62 @@ TEST(CliRisk, PrintsTheAnalysisWhoseTornadoEndsCalcReproduces) {
         again.fOut.contains(QStringLiteral("\ncases.chp.npv_p50,") + p50.captured(1) + QLatin1Char('\n')));
 }
 
+// Each break-even value comes with the edits that reproduce it: calc with them gives the printed net
+// present value, which is zero to well within 1 % of the case's investment.
+TEST(CliRisk, BreakEvenValuesReproduceAZeroNetPresentValueThroughCalc) {
+    const TRun run = runCli(risk({QStringLiteral("--runs"), QStringLiteral("20")}));
+    ASSERT_EQ(run.fExit, 0) << run.fErr.toStdString();
+    const QJsonObject cases =
+        QJsonDocument::fromJson(run.fOut.toUtf8()).object().value(QStringLiteral("cases")).toObject();
+    const std::pair<const char*, const char*> checked[] = {{"chp", "chp_investment"},
+                                                           {"biomethane", "biomethane_investment"}};
+    for (const auto& [name, investmentKey] : checked) {
+        SCOPED_TRACE(name);
+        const QJsonArray list =
+            cases.value(QLatin1String(name)).toObject().value(QStringLiteral("break_even")).toArray();
+        ASSERT_GE(list.size(), 8);
+        int tried = 0, notFound = 0;
+        for (const QJsonValue& v : list) {
+            const QJsonObject be = v.toObject();
+            EXPECT_LT(be.value(QStringLiteral("low")).toDouble(),
+                      be.value(QStringLiteral("high")).toDouble());
+            if (be.value(QStringLiteral("value")).isNull()) {
+                ++notFound;
+                EXPECT_TRUE(be.value(QStringLiteral("edits")).toArray().isEmpty());
+                continue;
+            }
+            const double value = be.value(QStringLiteral("value")).toDouble();
+            EXPECT_GE(value, be.value(QStringLiteral("low")).toDouble());
+            EXPECT_LE(value, be.value(QStringLiteral("high")).toDouble());
+            if (tried == 2) continue; // two per case through calc keep the test short
+            ++tried;
+            QStringList args{QStringLiteral("calc"), QStringLiteral("--template"),
+                             QStringLiteral("Default project template")};
+            for (const QJsonValue& e : be.value(QStringLiteral("edits")).toArray())
+                args << QStringLiteral("--set") << e.toString();
+            const TRun calc = runCli(args);
+            ASSERT_EQ(calc.fExit, 0) << calc.fErr.toStdString();
+            const QJsonObject out = QJsonDocument::fromJson(calc.fOut.toUtf8()).object();
+            const double npv = out.value(QStringLiteral("FinanceOut"))
+                                   .toObject()
+                                   .value(QStringLiteral("finance_") + QLatin1String(name))
+                                   .toObject()
+                                   .value(QStringLiteral("finance_npv"))
+                                   .toDouble();
+            const double investment = out.value(QStringLiteral("ExploitationOut"))
+                                          .toObject()
+                                          .value(QLatin1String(investmentKey))
+                                          .toDouble();
+            ASSERT_GT(investment, 0);
+            EXPECT_EQ(npv, be.value(QStringLiteral("npv")).toDouble())
+                << be.value(QStringLiteral("driver")).toString().toStdString();
+            EXPECT_LT(std::fabs(npv), 0.01 * investment);
+        }
+        EXPECT_EQ(tried, 2);
+        EXPECT_GT(notFound, 0) << "some drivers cannot turn the case round within their bounds";
+    }
+}
+
 TEST(CliRisk, BadInputGivesAMessageAndNoOutput) {
     struct TCase {
         QStringList args;
@@ -98,6 +161,19 @@ TEST(CliRisk, BadInputGivesAMessageAndNoOutput) {
         {{QStringLiteral("--vary"), QStringLiteral("BiomassIn.Digester_type=1:2")}, "not a numeric value"},
         {{QStringLiteral("--runs"), QStringLiteral("0")}, "--runs needs"},
         {{QStringLiteral("--seed"), QStringLiteral("-3")}, "--seed needs"},
+        // Far beyond what the quantity can be, and beyond the value's plausible bounds.
+        {{QStringLiteral("--vary"), QStringLiteral("ExploitationIn.financial_aspects_perinterest=4:1e6")},
+         "the high end 1000000 is above 100, the most that is plausible for a percentage"},
+        {{QStringLiteral("--vary"),
+          QStringLiteral("ExploitationIn.energy_production_relpriceelec=0.04:1e300")},
+         "the most that is plausible for an amount of money"},
+        // "2,5" under the English format: refused, not read as 25.
+        {{QStringLiteral("--vary"), QStringLiteral("BiomassIn.SubstrateCosubList[1].Relcost_i=2,5:45")},
+         "\"2,5\" is not a valid number in the number format in use"},
+        // A range the engine cannot calculate at its low end (a negative peak heat demand): every
+        // figure of that tornado end is missing, so the command refuses the range.
+        {{QStringLiteral("--vary"), QStringLiteral("EnergyIn.Pheatdeliv_peak=-300:400")},
+         "With \"EnergyIn.Pheatdeliv_peak\" at -300 the calculation fails"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -108,6 +184,50 @@ TEST(CliRisk, BadInputGivesAMessageAndNoOutput) {
     }
     const TRun calc = runCli({QStringLiteral("calc"), QStringLiteral("--runs"), QStringLiteral("5")});
     EXPECT_EQ(calc.fExit, 1) << "the risk options belong to risk";
+}
+
+// A payback after the exploitation period is no payback: it sorts with "never" (null, an empty cell),
+// so the percentiles keep their order (the German template's biomethane case pays back only after
+// centuries).
+TEST(CliRisk, PaybackPercentilesKeepTheirOrderWithNeverLast) {
+    const QStringList args{
+        QStringLiteral("risk"),   QStringLiteral("--template"), QStringLiteral("DE project template"),
+        QStringLiteral("--runs"), QStringLiteral("300"),        QStringLiteral("--format"),
+        QStringLiteral("csv")};
+    const TRun run = runCli(args);
+    ASSERT_EQ(run.fExit, 0) << run.fErr.toStdString();
+    const auto figure = [&](const QString& path) {
+        const QRegularExpressionMatch m =
+            QRegularExpression(QLatin1Char('\n') + QRegularExpression::escape(path) +
+                               QStringLiteral(",([^\n]*)\n"))
+                .match(run.fOut);
+        EXPECT_TRUE(m.hasMatch()) << path.toStdString();
+        return m.captured(1).isEmpty() ? std::numeric_limits<double>::infinity() : m.captured(1).toDouble();
+    };
+    bool never = false;
+    for (const char* c : {"chp", "chp_heat", "biomethane", "biomethane_ext_heat"}) {
+        SCOPED_TRACE(c);
+        const QString p = QStringLiteral("cases.") + QLatin1String(c) + QStringLiteral(".payback_p");
+        const double p10 = figure(p + QStringLiteral("10")), p50 = figure(p + QStringLiteral("50")),
+                     p90 = figure(p + QStringLiteral("90"));
+        EXPECT_LE(p10, p50);
+        EXPECT_LE(p50, p90);
+        for (double v : {p10, p50, p90}) {
+            EXPECT_TRUE(std::isinf(v) || (v > 0 && v <= 100)) << v;
+            never = never || std::isinf(v);
+        }
+    }
+    EXPECT_TRUE(never) << "the template has a case that never pays back";
+
+    const TRun json = runCli(args.mid(0, 5));
+    ASSERT_EQ(json.fExit, 0);
+    const QJsonObject biomethane = QJsonDocument::fromJson(json.fOut.toUtf8())
+                                       .object()
+                                       .value(QStringLiteral("cases"))
+                                       .toObject()
+                                       .value(QStringLiteral("biomethane"))
+                                       .toObject();
+    EXPECT_TRUE(biomethane.value(QStringLiteral("payback_p90")).isNull());
 }
 
 TEST(CliRisk, ReportHasTheRiskSectionOnlyWhenAsked) {

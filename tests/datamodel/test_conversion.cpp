@@ -331,8 +331,9 @@ TEST_F(Conversion, LocaleTexts) {
 }
 
 // Text typed into an edit field: the decimals of a fixed-decimals Float are counted after the
-// user's decimal separator, thousands separators go, the rest is the value's own parsing.
-TEST_F(Conversion, TypedTextChecksDecimalsAndDropsThousandsSeparators) {
+// user's decimal separator, thousands separators go where they split the whole part into groups of
+// three digits and are refused anywhere else, the rest is the value's own parsing.
+TEST_F(Conversion, TypedTextChecksDecimalsAndThousandsGroups) {
     struct Case {
         QLocale locale;
         const char* text;
@@ -348,8 +349,25 @@ TEST_F(Conversion, TypedTextChecksDecimalsAndDropsThousandsSeparators) {
         {nl, "1.234,5", 1234.5, ""},
         {nl, "1,234", 1, "Error: too many decimal digits used, max 2 allowed."},
         {de, "1.234.567,25", 1234567.25, ""},
-        {de, "2.5", 25, ""},
+        {de, "2.5", 1,
+         "\"2.5\" is not a valid number in the number format in use (German (Germany)): \",\" separates the "
+         "decimals and \".\" only groups of three digits"},
         {de, "1,2,3", 1, "Error: too many decimal digits used, max 2 allowed."},
+        {uk, "2,5", 1,
+         "\"2,5\" is not a valid number in the number format in use (English (United Kingdom)): \".\" "
+         "separates the decimals and \",\" only groups of three digits"},
+        {uk, "1,23,4", 1,
+         "\"1,23,4\" is not a valid number in the number format in use (English (United Kingdom)): \".\" "
+         "separates the decimals and \",\" only groups of three digits"},
+        {uk, "2,500", 2500, ""},
+        {uk, "-12,345,678.5", -12345678.5, ""},
+        {uk, ",500", 1,
+         "\",500\" is not a valid number in the number format in use (English (United Kingdom)): \".\" "
+         "separates the decimals and \",\" only groups of three digits"},
+        {uk, "1,2345", 1,
+         "\"1,2345\" is not a valid number in the number format in use (English (United Kingdom)): \".\" "
+         "separates the decimals and \",\" only groups of three digits"},
+        {nl, "2,5", 2.5, ""},
         {uk, "1.2x", 1, "\"1.2x\" is not a valid number"},
         {uk, "", 1, "\"\" is not a valid number"},
     };

@@ -87,6 +87,24 @@ TEST_F(RiskPageTest, RunShowsTheAnalysisOfTheFourCasesAndFeedsTheReport) {
         createReport(*project, QStringLiteral(FMX_TEST_REPORT_TEMPLATE_DIR), tempDir.path());
     EXPECT_TRUE(report.contains(QStringLiteral("<h1>") + rrt(rrtHeadRisk) + QStringLiteral("</h1>")));
     EXPECT_TRUE(report.contains(QLatin1String(kRiskTornadoFile)));
+
+    // What it takes to break even: a row per driver, a column per case, as the report's table has it
+    // (a value found, or the interval searched).
+    const TExtStringGrid* breakEven = child<TExtStringGrid>("sgRiskBreakEven");
+    ASSERT_TRUE(breakEven);
+    ASSERT_EQ(breakEven->rowCount(), 1 + static_cast<int>(expected.drivers.size()));
+    bool found = false, notWithin = false;
+    for (size_t d = 0; d < expected.drivers.size(); ++d)
+        for (int c = 0; c < kRiskCaseCount; ++c) {
+            const TRiskBreakEven& be = expected.cases[static_cast<size_t>(c)].breakEven.at(d);
+            const QString text = breakEven->cells(1 + c, 1 + static_cast<int>(d));
+            EXPECT_EQ(text, riskBreakEvenText(expected, be));
+            EXPECT_TRUE(report.contains(text.toHtmlEscaped())) << text.toStdString();
+            found = found || be.found;
+            notWithin = notWithin || !be.found;
+        }
+    EXPECT_TRUE(found && notWithin) << "the template has both kinds";
+    EXPECT_TRUE(report.contains(rrt(rrtBreakEvenTitle).toHtmlEscaped()));
 }
 
 // A project edit makes the figures out of date: the report leaves the section out and the page says so

@@ -214,6 +214,9 @@ TEST_F(RiskTest, FailedRunsAreCountedAndLeftOutOfTheFigures) {
     ASSERT_TRUE(r.ok);
     EXPECT_NEAR(static_cast<double>(r.failedRuns) / runs, 300.0 * 300 / (700 * 420), 0.04);
     EXPECT_FALSE(r.firstFailure.isEmpty());
+    EXPECT_TRUE(r.rangeFailure.startsWith(QStringLiteral("With \"EnergyIn.Pheatdeliv_peak\" at -300 the "
+                                                         "calculation fails: ")))
+        << r.rangeFailure.toStdString();
     for (const TRiskCaseResult& cr : r.cases) {
         EXPECT_EQ(cr.npvSorted.size(), static_cast<size_t>(runs - r.failedRuns));
         const auto bar = std::find_if(cr.tornado.begin(), cr.tornado.end(), [&](const TRiskTornadoBar& b) {
@@ -227,6 +230,56 @@ TEST_F(RiskTest, FailedRunsAreCountedAndLeftOutOfTheFigures) {
     const QString json = riskResultAsJson(r);
     EXPECT_TRUE(json.contains(QStringLiteral("\"failed_runs\": %1").arg(r.failedRuns)));
     EXPECT_TRUE(json.contains(QStringLiteral("\"npv_low\": null")));
+}
+
+// When not one run completes there are no figures: the result says so with the first failure.
+TEST_F(RiskTest, AnAnalysisWhoseEveryRunFailsIsNoResult) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    const std::vector<TRiskDriver> drivers =
+        riskDrivers(*p, {{QStringLiteral("EnergyIn.Pheatdeliv_peak"), -300, 400}});
+    // Only this driver, one run, and a seed whose draw falls below zero (the triangular distribution's
+    // low branch: u * 700 < 420 and the value -300 + sqrt(u * 700 * 420) < 0).
+    const std::vector<TRiskDriver> one{drivers.back()};
+    uint64_t seed = 0;
+    for (uint64_t s = 1; s < 100 && seed == 0; ++s) {
+        TRiskGenerator g(s);
+        if (triangularQuantile(riskUniform(g), -300, 120, 400) < -1) seed = s;
+    }
+    ASSERT_NE(seed, 0u);
+    const TRiskResult r = runRiskAnalysis(*p, one, TRiskOptions{1, seed});
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.failedRuns, 1);
+    EXPECT_TRUE(r.error.startsWith(QStringLiteral("All 1 runs failed; the first: ") + r.firstFailure))
+        << r.error.toStdString();
+    EXPECT_FALSE(r.rangeFailure.isEmpty());
+    EXPECT_TRUE(riskResultAsJson(r).startsWith(QStringLiteral("{\"ok\": false")));
+}
+
+// A payback after the exploitation period counts as never, so the percentiles keep their order and
+// "never" is the largest (null in JSON); the German template's biomethane case pays back only after
+// centuries.
+TEST_F(RiskTest, PaybackAfterTheExploitationPeriodIsNever) {
+    std::unique_ptr<TProject> p = newProject(QStringLiteral("DE project template"));
+    ASSERT_TRUE(p);
+    const TRiskResult r = runRiskAnalysis(*p, riskDrivers(*p, {}), TRiskOptions{300, 1});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    const double years =
+        p->getSubObjWithDefID(defCashflowIn)->getValueWithXML(QStringLiteral("Tcashflow"))->getAsFloat();
+    ASSERT_GT(years, 0);
+    bool never = false;
+    for (size_t c = 0; c < 4; ++c) {
+        SCOPED_TRACE(kCaseNames[c].name);
+        const TRiskCaseResult& cr = r.cases[c];
+        for (double v : {cr.deterministicPayback, cr.paybackP10, cr.paybackP50, cr.paybackP90}) {
+            EXPECT_TRUE(std::isinf(v) || (v > 0 && v <= years)) << v;
+            never = never || std::isinf(v);
+        }
+        EXPECT_LE(cr.paybackP10, cr.paybackP50);
+        EXPECT_LE(cr.paybackP50, cr.paybackP90);
+    }
+    ASSERT_TRUE(never);
+    EXPECT_TRUE(riskResultAsJson(r).contains(QStringLiteral("\"payback_p90\": null")));
 }
 
 TEST_F(RiskTest, DriversKeepTheirEditsWithinTheLimitsOfTheirValues) {
@@ -281,6 +334,16 @@ TEST_F(RiskTest, BadRangesAreRefusedInTheUsersTerms) {
         {"ExploitationIn.energy_production_relpriceelec=0.1:0.2", "does not hold the project's value 0.05"},
         {"BiomassIn.SubstrateManureList[1].Nanimal=1:2", "Msub_i"},
         {"ExploitationIn.financial_aspects_convpln=1:9", "cannot be varied"},
+        // Values without a limit on that side: the plausible bounds of their kind of quantity.
+        {"ExploitationIn.financial_aspects_perinterest=4:1e6",
+         "the high end 1000000 is above 100, the most that is plausible for a percentage"},
+        {"CashflowIn.PERescEnergy=-150:3", "the low end -150 is below -100, the least that is plausible for "
+                                           "a yearly change in percent"},
+        {"ExploitationIn.energy_production_relpriceelec=0.04:1e300",
+         "is above 0.5, the most that is plausible for an amount of money, a price or a cost"},
+        {"ExploitationIn.energy_production_relpriceelec=-0.6:0.1", "the low end -0.6 is below -0.5"},
+        {"EnergyIn.Pheatdeliv_peak=100:1300",
+         "the high end 1300 is above 1200, the most that is plausible for a value without limits of its own"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.varyText);
@@ -291,6 +354,41 @@ TEST_F(RiskTest, BadRangesAreRefusedInTheUsersTerms) {
             EXPECT_TRUE(e.text().contains(QString::fromUtf8(c.message))) << e.text().toStdString();
         }
     }
+}
+
+// Every kind of quantity has bounds that hold the project's own value, and the default drivers of
+// every template keep within them; a factor driver's range is one of factors from 0 to 10.
+TEST_F(RiskTest, PlausibleBoundsHoldTheProjectsValuesAndTheDefaults) {
+    for (const TRiskPlausibleBound& b : riskPlausibleBounds()) {
+        SCOPED_TRACE(b.kind.toStdString());
+        EXPECT_FALSE(b.reason.isEmpty());
+        EXPECT_LT(b.low, b.high);
+        for (double base : {-3.0, 0.0, 0.4, 250.0}) {
+            const auto [low, high] = riskPlausibleRange(b, base);
+            EXPECT_LE(low, base);
+            EXPECT_GE(high, base);
+            EXPECT_TRUE(std::isfinite(low) && std::isfinite(high));
+        }
+    }
+    EXPECT_EQ(riskPlausibleRange(riskPlausibleBoundFor(QStringLiteral("EUR/kWh"), false), 0.05),
+              std::make_pair(-0.5, 0.5));
+    EXPECT_EQ(riskPlausibleRange(riskPlausibleBoundFor(QStringLiteral("kW"), false), 0),
+              std::make_pair(-kRiskUnscaledBound, kRiskUnscaledBound));
+    EXPECT_EQ(riskPlausibleRange(riskPlausibleBoundFor(QStringLiteral("%"), false), 150),
+              std::make_pair(0.0, 150.0))
+        << "the project's own value always lies within";
+
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    std::vector<TRiskDriver> drivers = riskDrivers(*p, {});
+    // An escalation of 0 %: the default range (-1 to 1) is allowed, a yearly change may be negative.
+    p->getSubObjWithDefID(defCashflowIn)->getValueWithID(valPERescEnergy)->setAsFloat(0);
+    EXPECT_NO_THROW(riskDrivers(*p, {}));
+    TRiskDriver& factor = drivers.front();
+    ASSERT_EQ(factor.kind, rdkFactor);
+    EXPECT_THROW(setRiskDriverRange(factor, 0.5, 11), TBaseDataError);
+    EXPECT_THROW(setRiskDriverRange(factor, -0.5, 1.5), TBaseDataError);
+    EXPECT_NO_THROW(setRiskDriverRange(factor, 0, 10));
 }
 
 TEST_F(RiskTest, ARangeEditedOutsideTheProjectsValueIsRefusedByTheAnalysis) {
