@@ -1,9 +1,9 @@
 #include "batch.h"
 
+#include "plausibility.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_files.h"
-#include "plausibility.h"
 #include "project_schema.h"
 #include "risk_analysis.h"
 #include "risk_drivers.h"

@@ -650,8 +650,9 @@ namespace {
 QString findingJson(const TFinding& f) {
     return QStringLiteral("{\"kind\": %1, \"severity\": %2, \"text\": %3, \"quantity\": %4, \"value\": %5, "
                           "\"low\": %6, \"high\": %7, \"unit\": %8, \"source\": %9, \"path\": %10}")
-        .arg(jsonString(f.kind), jsonString(severityName(f.severity)), jsonString(f.text), jsonString(f.quantity),
-             jsonNumber(f.value), jsonNumber(f.low), jsonNumber(f.high), jsonString(f.unit), jsonString(f.source))
+        .arg(jsonString(f.kind), jsonString(severityName(f.severity)), jsonString(f.text),
+             jsonString(f.quantity), jsonNumber(f.value), jsonNumber(f.low), jsonNumber(f.high),
+             jsonString(f.unit), jsonString(f.source))
         .arg(jsonString(f.path));
 }
 } // namespace

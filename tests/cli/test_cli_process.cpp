@@ -36,8 +36,9 @@ TEST(CliProcess, CalcPrintsOneJsonObjectOrCsvLines) {
     EXPECT_TRUE(csv.fOut.startsWith(QStringLiteral("path,value\nBiomassOut.")));
 }
 
-// The plausibility findings: "warnings" right after "ok" in the JSON, each with the fields batch runs
-// read; with --warnings the CSV holds them instead of the outputs.
+// The plausibility findings: in "warnings" right after "ok" in the JSON, after the warnings about the
+// rules' dates, each with the fields batch runs read; with --warnings the CSV holds them instead of
+// the outputs.
 TEST(CliProcess, CalcReportsPlausibilityWarnings) {
     const QStringList manureOnly = {QStringLiteral("calc"),
                                     QStringLiteral("--template"),
@@ -48,11 +49,24 @@ TEST(CliProcess, CalcReportsPlausibilityWarnings) {
                                     QStringLiteral("BiomassIn.SubstrateCosubList[2].Msub_i=0")};
     const TRun json = runCli(manureOnly);
     ASSERT_EQ(json.fExit, 0) << json.fErr.toStdString();
-    EXPECT_TRUE(
-        json.fOut.startsWith(QStringLiteral("{\"ok\": true, \"warnings\": [{\"kind\": \"plausibility\", ")))
+    EXPECT_TRUE(json.fOut.startsWith(QStringLiteral("{\"ok\": true, \"warnings\": [{\"kind\": ")))
         << json.fOut.left(200).toStdString();
-    const QJsonObject o = QJsonDocument::fromJson(json.fOut.toUtf8()).object();
-    const QJsonArray warnings = o.value(QStringLiteral("warnings")).toArray();
+    // The rules' date warnings (the shipped rules of 2011 do not cover the commissioning year) come
+    // first, then the findings.
+    const auto findingsOf = [](const QString& out) {
+        QJsonArray findings;
+        bool inFindings = false;
+        for (const QJsonValue& w :
+             QJsonDocument::fromJson(out.toUtf8()).object().value(QStringLiteral("warnings")).toArray()) {
+            const bool finding =
+                w.toObject().value(QStringLiteral("kind")).toString() == QLatin1String("plausibility");
+            EXPECT_TRUE(finding || !inFindings) << "a date warning after a finding";
+            inFindings = inFindings || finding;
+            if (finding) findings.append(w);
+        }
+        return findings;
+    };
+    const QJsonArray warnings = findingsOf(json.fOut);
     ASSERT_FALSE(warnings.isEmpty());
     const QJsonObject first = warnings[0].toObject();
     EXPECT_EQ(first.keys(),
@@ -67,8 +81,7 @@ TEST(CliProcess, CalcReportsPlausibilityWarnings) {
     EXPECT_EQ(first.value(QStringLiteral("path")).toString(), QStringLiteral("InstallationOut.Total_CHP"));
     // The sentence speaks the language asked for (the numbers follow the user's locale).
     const TRun dutch = runCli(manureOnly + QStringList{QStringLiteral("--lang"), QStringLiteral("1043")});
-    const QJsonArray nl =
-        QJsonDocument::fromJson(dutch.fOut.toUtf8()).object().value(QStringLiteral("warnings")).toArray();
+    const QJsonArray nl = findingsOf(dutch.fOut);
     ASSERT_EQ(nl.size(), warnings.size());
     EXPECT_TRUE(nl[0]
                     .toObject()
