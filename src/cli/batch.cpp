@@ -346,6 +346,7 @@ TBatchRowResult computeBatchRow(const TBatchHeader& header, const QStringList& f
             TRiskOptions riskOptions;
             riskOptions.runs = options.fRuns;
             riskOptions.seed = batchRowSeed(options.fSeed, fields[header.id].trimmed());
+            riskOptions.breakEven = false; // the table has no break-even columns: no search
             risk = runRiskAnalysis(*project, drivers, riskOptions);
             if (!risk->ok)
                 throw TRowFailure{QStringLiteral("the risk analysis failed: %1").arg(oneLine(risk->error))};
