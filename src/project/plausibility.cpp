@@ -406,7 +406,10 @@ TRangeTable parseRangeTable(const QString& text, const QString& fileName) {
     }
     TRangeTable table;
     table.file = fileName;
-    for (const auto& [line, cells] : csv.fRows) {
+    for (const auto& row : csv.fRows) {
+        // Named copies, not a structured binding: the lambdas below capture them.
+        const int line = row.first;
+        const QStringList& cells = row.second;
         const auto cell = [&](int i) { return cells.value(col[static_cast<size_t>(i)]).trimmed(); };
         const auto number = [&](int i, bool optional, double empty) {
             const QString t = cell(i);
