@@ -92,6 +92,26 @@ QString rangeKey(const TRiskDriver& d) {
     return paths.isEmpty() ? d.name : paths.join(QLatin1Char(' '));
 }
 
+// A group with a read-only grid of one column per case (the first column and row are headers) and
+// an explaining label below it, added to column; rows: its row count where known now (0: set later).
+TExtStringGrid* addCaseGrid(QWidget* content, QVBoxLayout* column, const char* group, const char* grid,
+                            const char* label, int rows) {
+    auto* box = named<QGroupBox>(content, group);
+    auto* boxColumn = new QVBoxLayout(box);
+    auto* g = named<TExtStringGrid>(box, grid);
+    g->setColCount(1 + kRiskCaseCount);
+    if (rows > 0) g->setRowCount(rows);
+    g->setFixedRows(1);
+    g->setFixedCols(1);
+    g->onCanEditCell = [](int, int, bool& canEdit) { canEdit = false; };
+    boxColumn->addWidget(g, 0, Qt::AlignLeft);
+    auto* explain = named<QLabel>(box, label);
+    explain->setWordWrap(true);
+    boxColumn->addWidget(explain);
+    column->addWidget(box);
+    return g;
+}
+
 } // namespace
 
 TfrmRiskOut::TfrmRiskOut() {
@@ -137,34 +157,11 @@ TfrmRiskOut::TfrmRiskOut() {
     runRow->addWidget(fLbState, 1);
     column->addWidget(gbRun);
 
-    // The figures of the four cases.
-    auto* gbFigures = named<QGroupBox>(content, "gbRiskFigures");
-    auto* figuresColumn = new QVBoxLayout(gbFigures);
-    fGridFigures = named<TExtStringGrid>(gbFigures, "sgRiskFigures");
-    fGridFigures->setColCount(1 + kRiskCaseCount);
-    fGridFigures->setRowCount(kRiskFigureRowEnd);
-    fGridFigures->setFixedRows(1);
-    fGridFigures->setFixedCols(1);
-    fGridFigures->onCanEditCell = [](int, int, bool& canEdit) { canEdit = false; };
-    figuresColumn->addWidget(fGridFigures, 0, Qt::AlignLeft);
-    auto* lbExplain = named<QLabel>(gbFigures, "lbRiskExplain");
-    lbExplain->setWordWrap(true);
-    figuresColumn->addWidget(lbExplain);
-    column->addWidget(gbFigures);
-
-    // What it takes to break even.
-    auto* gbBreakEven = named<QGroupBox>(content, "gbRiskBreakEven");
-    auto* breakEvenColumn = new QVBoxLayout(gbBreakEven);
-    fGridBreakEven = named<TExtStringGrid>(gbBreakEven, "sgRiskBreakEven");
-    fGridBreakEven->setColCount(1 + kRiskCaseCount);
-    fGridBreakEven->setFixedRows(1);
-    fGridBreakEven->setFixedCols(1);
-    fGridBreakEven->onCanEditCell = [](int, int, bool& canEdit) { canEdit = false; };
-    breakEvenColumn->addWidget(fGridBreakEven, 0, Qt::AlignLeft);
-    auto* lbBreakEven = named<QLabel>(gbBreakEven, "lbRiskBreakEvenExplain");
-    lbBreakEven->setWordWrap(true);
-    breakEvenColumn->addWidget(lbBreakEven);
-    column->addWidget(gbBreakEven);
+    // The figures of the four cases, then what it takes to break even.
+    fGridFigures =
+        addCaseGrid(content, column, "gbRiskFigures", "sgRiskFigures", "lbRiskExplain", kRiskFigureRowEnd);
+    fGridBreakEven =
+        addCaseGrid(content, column, "gbRiskBreakEven", "sgRiskBreakEven", "lbRiskBreakEvenExplain", 0);
 
     // The charts of one case.
     auto* gbCharts = named<QGroupBox>(content, "gbRiskCharts");
