@@ -30,7 +30,8 @@ namespace {
 const QString kMeta = QStringLiteral("PriceFile.");
 const QString kBadHeader = QStringLiteral("the header needs the columns path, text, source and date");
 const QString kMissingMeta = QStringLiteral("the row \"%1\" is missing");
-const QString kBadMetaDate = QStringLiteral("\"%1\" of PriceFile.Date is not a date (write year-month-day, e.g. 2025-01-31)");
+const QString kBadMetaDate =
+    QStringLiteral("\"%1\" of PriceFile.Date is not a date (write year-month-day, e.g. 2025-01-31)");
 const QString kBadPriceYear = QStringLiteral("\"%1\" of PriceFile.PriceYear is not a year from 1990 to 2100");
 const QString kBadRate = QStringLiteral("\"%1\" of PriceFile.ExchangeRate is not a number above 0");
 const QString kNeedRate = QStringLiteral("prices in %1 need the row PriceFile.ExchangeRate (%1 per EUR)");
@@ -39,7 +40,8 @@ const QString kLinePrefix = QStringLiteral("line %1, %2: %3");
 const QString kNotAllowed =
     QStringLiteral("only values of ExploitationIn, CashflowIn and AdminVars can be given in a price file");
 const QString kNotNumber = QStringLiteral("the value is no number value of the project");
-const QString kBadNumber = QStringLiteral("\"%1\" is not a number (write it with a decimal point, e.g. 0.15)");
+const QString kBadNumber =
+    QStringLiteral("\"%1\" is not a number (write it with a decimal point, e.g. 0.15)");
 const QString kBelow = QStringLiteral("%1 is below the lowest value allowed, %2");
 const QString kAbove = QStringLiteral("%1 is above the highest value allowed, %2");
 const QString kTwice = QStringLiteral("the value is given twice (also on line %1)");
@@ -159,10 +161,10 @@ TPriceFile parsePriceFile(const QString& text, const QString& file) {
         const QString path = cells.value(pathCol).trimmed();
         const QString value = cells.value(textCol).trimmed();
         if (path.startsWith(kMeta)) {
-            static const QStringList known = {
-                QStringLiteral("Country"), QStringLiteral("Currency"), QStringLiteral("ExchangeRate"),
-                QStringLiteral("PriceYear"), QStringLiteral("Date"), QStringLiteral("Version"),
-                QStringLiteral("Title")};
+            static const QStringList known = {QStringLiteral("Country"),      QStringLiteral("Currency"),
+                                              QStringLiteral("ExchangeRate"), QStringLiteral("PriceYear"),
+                                              QStringLiteral("Date"),         QStringLiteral("Version"),
+                                              QStringLiteral("Title")};
             const QString name = path.mid(kMeta.size());
             if (!known.contains(name)) priceError(file, tl(kUnknownMeta).arg(line).arg(path));
             meta[name] = value;
@@ -296,13 +298,15 @@ QString priceSummaryText(const TPriceFile& p) {
 
 QString projectPriceFileText(TProject& project) {
     const QString name = project.getValueWithID(valPriceFileName)->getAsString();
-    if (name.isEmpty()) return tl(QStringLiteral("none (the prices were entered before price files existed)"));
+    if (name.isEmpty())
+        return tl(QStringLiteral("none (the prices were entered before price files existed)"));
     const QString date = project.getValueWithID(valPriceFileDate)->getAsString();
     return date.isEmpty() ? name : tl(QStringLiteral("%1 (dated %2)")).arg(name, date);
 }
 
 QStringList priceFileTexts() {
-    return {kBadHeader,
+    return {kDataBasis,
+            kBadHeader,
             kMissingMeta,
             kBadMetaDate,
             kBadPriceYear,

@@ -85,6 +85,11 @@ QString priceSummaryText(const TPriceFile& prices);
 // project made before price files.
 QString projectPriceFileText(TProject& project);
 
+// The report's sentence naming the rule set and the price file: name of the rules, their dates (as
+// rulesSummaryText), the price file (as projectPriceFileText).
+inline const QString kDataBasis =
+    QStringLiteral("The figures rest on the subsidy rules \"%1\" (%2); prices: %3.");
+
 // Texts of this file shown through tl, for the translators' catalogue.
 QStringList priceFileTexts();
 
