@@ -1,6 +1,7 @@
 #include "plausibility.h"
 
 #include "csv_table.h"
+#include "price_files.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_schema.h"
@@ -114,6 +115,11 @@ const char* const kSubstrateTypeKeys[] = {"Liquid manure", "Solid manure", "Liqu
         (registerShellExceptions(), tdek_OngeldigeParameter),
         QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(file)).arg(line).arg(why));
 }
+
+const QString kPriceFileAbove = QStringLiteral("%1 %2 is more than half above %3, the price in the price "
+                                               "file \"%4\" dated %5 the project started from.");
+const QString kPriceFileBelow = QStringLiteral(
+    "%1 %2 is less than half of %3, the price in the price file \"%4\" dated %5 the project started from.");
 
 // Decimals of a number as written ("0.03" has 2).
 int writtenDecimals(const QString& text) {
@@ -372,6 +378,66 @@ TFinding findingOf(const TMeasure& m, const TRangeRow& r, double currency, bool 
     return f;
 }
 
+// The project's energy prices against the price file it started from: a price below half or above
+// one and a half times the file's is a note naming the file and its date. The file's figures are in
+// the project's currency (a Polish price file holds PLN). Nothing is said when the project names no
+// price file, the file cannot be found, or it gives no price above 0.
+void priceFileFindings(TProject& project, bool pln, std::vector<TFinding>& out) {
+    const QString name = project.getValueWithID(valPriceFileName)->getAsString();
+    const std::optional<TPriceFile> prices = findPriceFile(name);
+    if (!prices) return;
+    TDataObj* exploitIn = objOf(project, defExploitationIn);
+    TDataObj* energyIn = objOf(project, defEnergyIn);
+    struct TCompared {
+        const char* quantity;
+        int32_t valID;
+        const char* path;
+        bool applies;
+    };
+    const TCompared compared[] = {
+        {"price_electricity_sale", valenergy_production_relpriceelec,
+         "ExploitationIn.energy_production_relpriceelec", true},
+        {"price_electricity_purchase", valenergy_use_relcost_elec, "ExploitationIn.energy_use_relcost_elec",
+         true},
+        {"price_heat_sale", valenergy_production_relpricetherm,
+         "ExploitationIn.energy_production_relpricetherm", yes(energyIn, valApply_heat)},
+        {"price_biomethane_sale", valenergy_production_relpricebiometh,
+         "ExploitationIn.energy_production_relpricebiometh", yes(energyIn, valApply_upgrade)},
+    };
+    const QString date = prices->fDate.toString(Qt::ISODate);
+    for (const TCompared& c : compared) {
+        const std::optional<double> ref = prices->price(QLatin1String(c.path));
+        const double value = num(exploitIn, c.valID);
+        if (!c.applies || !ref || !(*ref > 0) || !std::isfinite(value)) continue;
+        const double low = *ref * (1 - kPriceFileTolerance);
+        const double high = *ref * (1 + kPriceFileTolerance);
+        if (value >= low && value <= high) continue;
+        const TQuantityDef& q = *quantityDef(QLatin1String(c.quantity));
+        TFinding f;
+        f.kind = QStringLiteral("price-file");
+        f.severity = TFindingSeverity::Note;
+        f.quantity = QLatin1String(q.id);
+        f.quantityText = tl(QLatin1String(q.name));
+        f.value = value;
+        f.low = low;
+        f.high = high;
+        f.unit = displayUnit(q, pln);
+        f.source = prices->fName;
+        f.date = date;
+        f.path = QLatin1String(c.path);
+        f.pageID = q.pageID;
+        int decimals = 2;
+        while (decimals < 6 &&
+               (fmt(value, decimals) == fmt(*ref, decimals) || fmt(*ref, decimals) == fmt(0, decimals)))
+            ++decimals;
+        f.text = tl(value > high ? kPriceFileAbove : kPriceFileBelow)
+                     .arg(f.quantityText, fmt(value, decimals) + QLatin1Char(' ') + f.unit,
+                          fmt(*ref, decimals) + QLatin1Char(' ') + f.unit, prices->fName, date) +
+                 QLatin1Char(' ') + tl(QLatin1String(q.advice));
+        out.push_back(std::move(f));
+    }
+}
+
 TRangeTable& runTable() {
     static TRangeTable table;
     return table;
@@ -510,16 +576,17 @@ void setCurrentRangeTable(TRangeTable table, QStringList problems) {
 
 std::vector<TFinding> checkProject(TProject& project, const TRangeTable& table) {
     std::vector<TFinding> findings;
-    if (table.rows.empty()) return findings;
     const double currency = 1.0 / currencyFactor(project); // project currency per euro
     const bool pln = currency != 1.0;
-    for (const TMeasure& m : measure(project)) {
-        const TRangeRow* r = rowFor(table, m);
-        if (!r || (m.value >= r->low * (m.q->money ? currency : 1.0) &&
-                   m.value <= r->high * (m.q->money ? currency : 1.0)))
-            continue;
-        findings.push_back(findingOf(m, *r, currency, pln));
-    }
+    if (!table.rows.empty())
+        for (const TMeasure& m : measure(project)) {
+            const TRangeRow* r = rowFor(table, m);
+            if (!r || (m.value >= r->low * (m.q->money ? currency : 1.0) &&
+                       m.value <= r->high * (m.q->money ? currency : 1.0)))
+                continue;
+            findings.push_back(findingOf(m, *r, currency, pln));
+        }
+    priceFileFindings(project, pln, findings);
     return findings;
 }
 
@@ -529,6 +596,8 @@ std::vector<TFinding> checkProject(TProject& project) {
 
 QStringList plausibilityTexts() {
     QStringList texts = {
+        kPriceFileAbove,
+        kPriceFileBelow,
         QStringLiteral("%1 %2 is above the range %3 published for %4 (%5)."),
         QStringLiteral("%1 %2 is below the range %3 published for %4 (%5)."),
         QStringLiteral("%1 below %2 %3"),

@@ -81,7 +81,7 @@ enum TFindingPage : int {
 
 // One figure outside its published range.
 struct TFinding {
-    QString kind = QStringLiteral("plausibility");
+    QString kind = QStringLiteral("plausibility"); // or "price-file"
     TFindingSeverity severity = TFindingSeverity::Warning;
     QString quantity;     // the quantity's identifier in the ranges table
     QString quantityText; // its name in the user's language (with the substrate, where one)
@@ -96,8 +96,13 @@ struct TFinding {
     QString text; // the whole sentence in the user's language
 };
 
+// How far (a share either way) an energy price of the project may lie from the price file it started
+// from before a note (kind "price-file") says so.
+inline constexpr double kPriceFileTolerance = 0.5;
+
 // The findings of a calculated project against a table, in the order of the quantities, warnings and
-// notes mixed. Values the project lacks (a case not calculated, no CHP) are not checked.
+// notes mixed, then the notes on energy prices far from the project's price file. Values the project
+// lacks (a case not calculated, no CHP) are not checked.
 std::vector<TFinding> checkProject(TProject& project, const TRangeTable& table);
 // The same against the table of this run.
 std::vector<TFinding> checkProject(TProject& project);

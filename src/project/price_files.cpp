@@ -14,6 +14,7 @@
 #include "log.h"
 #include "translate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
@@ -21,7 +22,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
-#include <set>
+#include <mutex>
 
 namespace fmx {
 
@@ -97,6 +98,35 @@ std::optional<TPriceFile> tryRead(const TDataFile& f, QString* problem) {
         if (problem) *problem = QString::fromUtf8(e.what());
     }
     return std::nullopt;
+}
+
+// A file read before is not read again while its time stamp and size stay the same.
+std::optional<TPriceFile> cachedRead(const TDataFile& f, QString* problem) {
+    struct TCached {
+        QDateTime fModified;
+        qint64 fSize = -1;
+        std::optional<TPriceFile> fPrices;
+        QString fProblem;
+    };
+    static std::mutex lock;
+    static std::map<QString, TCached> cache;
+    const QString path = QDir(f.fDir).filePath(f.fName + kPriceFileExt);
+    const QFileInfo info(path);
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        const auto it = cache.find(path);
+        if (it != cache.end() && it->second.fModified == info.lastModified() &&
+            it->second.fSize == info.size()) {
+            if (problem) *problem = it->second.fProblem;
+            return it->second.fPrices;
+        }
+    }
+    TCached entry{info.lastModified(), info.size(), std::nullopt, QString()};
+    entry.fPrices = tryRead(f, &entry.fProblem);
+    if (problem) *problem = entry.fProblem;
+    const std::lock_guard<std::mutex> guard(lock);
+    cache[path] = entry;
+    return entry.fPrices;
 }
 
 } // namespace
@@ -273,18 +303,24 @@ std::vector<TPriceFileEntry> priceFiles() {
 }
 
 std::optional<TPriceFile> findPriceFile(const QString& name, QString* problem) {
-    if (name.isEmpty()) return std::nullopt;
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return std::nullopt;
+    // Only the files of that name are read: batch runs ask for every project they check.
     QStringList problems;
-    for (const TPriceFileEntry& e : priceFiles()) {
-        if (e.fFile.fName != name) continue;
-        if (e.fPrices) {
-            if (problem) *problem = problems.join(QLatin1Char('\n'));
-            return e.fPrices;
-        }
-        problems << e.fProblem;
+    std::optional<TPriceFile> found;
+    const QString user = userPriceDir();
+    const bool sameFolder =
+        !user.isEmpty() && QFileInfo(user).canonicalFilePath() == QFileInfo(priceDir()).canonicalFilePath();
+    for (const TDataFile& f :
+         {TDataFile{name, sameFolder ? QString() : user, true}, TDataFile{name, priceDir(), false}}) {
+        if (f.fDir.isEmpty() || !QFileInfo::exists(QDir(f.fDir).filePath(name + kPriceFileExt))) continue;
+        QString why;
+        found = cachedRead(f, &why);
+        if (found) break;
+        problems << why;
     }
     if (problem) *problem = problems.join(QLatin1Char('\n'));
-    return std::nullopt;
+    return found;
 }
 
 QString priceSummaryText(const TPriceFile& p) {
