@@ -214,6 +214,9 @@ TEST(CliProcess, TemplatesListsBothFoldersWithOriginAndDates) {
                                              "valid 2011-01-01 to 2011-12-31; retrieved ")))
         << shipped.fOut.toStdString();
     EXPECT_TRUE(shipped.fOut.contains(userRules)) << "the user's folder is named";
+    EXPECT_TRUE(shipped.fOut.contains(
+        QStringLiteral("  PL 2011\tinstallation\tPL; version 2011; dated 2011-12-31; prices of 2011; PLN\n")))
+        << shipped.fOut.toStdString();
 
     // The user's file of the same name wins; an unusable one is listed with the reason and named.
     writeRulesCopy(userRules, QStringLiteral("Default Subsidy"), "<SubRulesVersion>2011 (historic)",
@@ -226,6 +229,20 @@ TEST(CliProcess, TemplatesListsBothFoldersWithOriginAndDates) {
         << both.fOut.toStdString();
     EXPECT_FALSE(both.fOut.contains(QStringLiteral("  Default Subsidy\tinstallation")));
     EXPECT_TRUE(both.fOut.contains(QStringLiteral("  Broken\tyours\tnot usable: ")));
+    // A user's price file that cannot be used is listed with its reason, followed by the installation's.
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("Templates/Prices"))));
+    QFile shippedPrices(QStringLiteral(FMX_DATA_SOURCES_DIR "/prices/PL 2011.csv"));
+    ASSERT_TRUE(shippedPrices.open(QIODevice::ReadOnly));
+    QFile badPrices(tmp.filePath(QStringLiteral("Templates/Prices/PL 2011.csv")));
+    ASSERT_TRUE(badPrices.open(QIODevice::WriteOnly));
+    badPrices.write(
+        shippedPrices.readAll().replace("PriceFile.Date,2011-12-31", "PriceFile.Date,2027-02-30"));
+    badPrices.close();
+    const TRun prices = runCli({useDir, QStringLiteral("templates")});
+    EXPECT_TRUE(prices.fOut.contains(QStringLiteral("  PL 2011\tyours\tnot usable: ")));
+    EXPECT_TRUE(prices.fOut.contains(QStringLiteral("\"2027-02-30\" of PriceFile.Date is not a date")))
+        << prices.fOut.toStdString();
+    EXPECT_TRUE(prices.fOut.contains(QStringLiteral("  PL 2011\tinstallation\tPL; ")));
     EXPECT_TRUE(
         both.fOut.contains(QStringLiteral("Broken.base.xml: Germany: the rules are valid to 2010-12-31, "
                                           "before they are valid from 2011-01-01")))
@@ -250,22 +267,73 @@ TEST(CliProcess, CalcJsonCarriesTheDataWarnings) {
         EXPECT_TRUE(r.fOut.startsWith(QStringLiteral("{\"ok\": true, \"warnings\": [")));
         return QJsonDocument::fromJson(r.fOut.toUtf8()).object().value(QStringLiteral("warnings")).toArray();
     };
+    const auto kinds = [](const QJsonArray& ws) {
+        QStringList k;
+        for (const QJsonValue& w : ws)
+            k << w.toObject().value(QStringLiteral("kind")).toString();
+        return k;
+    };
     const QJsonArray later = warnings({});
-    ASSERT_EQ(later.size(), 1);
+    ASSERT_EQ(kinds(later), (QStringList{QStringLiteral("rules-not-valid"), QStringLiteral("prices-stale")}));
     const QJsonObject w = later[0].toObject();
-    EXPECT_EQ(w.value(QStringLiteral("kind")).toString(), QStringLiteral("rules-not-valid"));
     EXPECT_EQ(w.value(QStringLiteral("severity")).toString(), QStringLiteral("warning"));
     EXPECT_TRUE(w.value(QStringLiteral("text")).toString().contains(QStringLiteral("commissioned in 2028")))
         << "the default commissioning year is the year after the program's date";
-    EXPECT_TRUE(warnings({QStringLiteral("--set"), QStringLiteral("ExploitationIn.CommissioningYear=2011")})
-                    .isEmpty());
-    EXPECT_TRUE(warnings({QStringLiteral("--set"),
-                          QStringLiteral("ExploitationIn.financial_aspects_apply_subsidy=No")})
-                    .isEmpty());
+    EXPECT_TRUE(later[1]
+                    .toObject()
+                    .value(QStringLiteral("text"))
+                    .toString()
+                    .contains(QStringLiteral("\"DE 2011\" dated 2011-12-31")));
+    // The prices' warning stays whatever the rules say.
+    EXPECT_EQ(
+        kinds(warnings({QStringLiteral("--set"), QStringLiteral("ExploitationIn.CommissioningYear=2011")})),
+        QStringList{QStringLiteral("prices-stale")});
+    EXPECT_EQ(kinds(warnings({QStringLiteral("--set"),
+                              QStringLiteral("ExploitationIn.financial_aspects_apply_subsidy=No")})),
+              QStringList{QStringLiteral("prices-stale")});
     const QJsonArray german = warnings({QStringLiteral("--lang"), QStringLiteral("1031")});
-    ASSERT_EQ(german.size(), 1);
+    ASSERT_EQ(german.size(), 2);
     EXPECT_FALSE(
         german[0].toObject().value(QStringLiteral("text")).toString().startsWith(QStringLiteral("The ")));
+}
+
+// An update is a price file the user copies into the data folder: the next new project from a
+// template naming it takes its prices and date, and the warning on old prices goes.
+TEST(CliProcess, AUsersPriceFileReachesNewProjects) {
+    QTemporaryDir tmp;
+    QFile shipped(QStringLiteral(FMX_DATA_SOURCES_DIR "/prices/DE 2011.csv"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    QByteArray bytes = shipped.readAll();
+    for (const auto& [from, to] :
+         {std::pair{"PriceFile.Date,2011-12-31", "PriceFile.Date,2027-01-15"},
+          std::pair{"energy_use_relcost_elec,0.17,", "energy_use_relcost_elec,0.31,"}}) {
+        ASSERT_TRUE(bytes.contains(from)) << from;
+        bytes.replace(from, to);
+    }
+    ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("Templates/Prices"))));
+    QFile mine(tmp.filePath(QStringLiteral("Templates/Prices/DE 2011.csv")));
+    ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
+    mine.write(bytes);
+    mine.close();
+    const TRun r =
+        runCli({QStringLiteral("USEDIR:") + tmp.path(), QStringLiteral("USEVIRTUALDATE:2027-03-01"),
+                QStringLiteral("calc"), QStringLiteral("--template"), QStringLiteral("DE project template"),
+                QStringLiteral("--set"), QStringLiteral("ExploitationIn.CommissioningYear=2011")});
+    ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
+    const QJsonObject out = QJsonDocument::fromJson(r.fOut.toUtf8()).object();
+    EXPECT_TRUE(out.value(QStringLiteral("warnings")).toArray().isEmpty()) << r.fOut.left(400).toStdString();
+    const TRun shippedRun = runCli({QStringLiteral("USEVIRTUALDATE:2027-03-01"), QStringLiteral("calc"),
+                                    QStringLiteral("--template"), QStringLiteral("DE project template")});
+    ASSERT_EQ(shippedRun.fExit, 0);
+    EXPECT_NE(out.value(QStringLiteral("ExploitationOut"))
+                  .toObject()
+                  .value(QStringLiteral("out_elec_energy_use_chp")),
+              QJsonDocument::fromJson(shippedRun.fOut.toUtf8())
+                  .object()
+                  .value(QStringLiteral("ExploitationOut"))
+                  .toObject()
+                  .value(QStringLiteral("out_elec_energy_use_chp")))
+        << "the dearer electricity bought is in the figures";
 }
 
 } // namespace

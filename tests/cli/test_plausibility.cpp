@@ -281,8 +281,11 @@ TEST_F(PlausibilityTest, EachCheckFiresJustOutsideItsRangeAndStaysSilentJustInsi
         const double v = c.figure(*p);
         ASSERT_TRUE(std::isfinite(v) && v > 0);
         const double d = v * 1e-6;
+        // The range's findings alone: a price set far from the template's price file also gets a note.
         const auto findingsWith = [&](double low, double high) {
-            return checkProject(*p, tableOf({row(c.quantity, low, high, c.key)}));
+            std::vector<TFinding> f = checkProject(*p, tableOf({row(c.quantity, low, high, c.key)}));
+            std::erase_if(f, [](const TFinding& x) { return x.kind != QLatin1String("plausibility"); });
+            return f;
         };
         EXPECT_TRUE(findingsWith(v - d, v + d).empty()) << "inside";
         for (const bool above : {true, false}) {

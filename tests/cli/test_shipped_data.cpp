@@ -6,6 +6,7 @@
 #include "bgx_records.h"
 #include "catalogue.h"
 #include "cli.h"
+#include "price_files.h"
 #include "project_calc.h"
 #include "textkeys.h"
 #include "translate.h"
@@ -267,6 +268,67 @@ TEST(ShippedFiles, TheGeneratorRefusesUnsoundRuleDates) {
         EXPECT_FALSE(
             QFile::exists(tmp.filePath(QStringLiteral("out/Templates/Subsidy/Default Subsidy.base.xml"))))
             << "unsound rules are not written";
+    }
+}
+
+// Price files are checked as the program checks a user's: a bad one stops the generator with a
+// message naming the file and the value, and no template is made from it.
+TEST(ShippedFiles, TheGeneratorRefusesUnsoundPriceFiles) {
+    QFile shipped(QStringLiteral(FMX_DATA_SOURCES_DIR "/prices/DE 2011.csv"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray sources = shipped.readAll();
+    const struct {
+        const char* from;
+        const char* to;
+        const char* expected;
+    } cases[] = {
+        {"PriceFile.Date,2011-12-31", "PriceFile.Date,31.12.2011",
+         "\"31.12.2011\" of PriceFile.Date is not a date"},
+        {"ExploitationIn.financial_aspects_perinterest,4.5,",
+         "ExploitationIn.financial_aspects_perinterest,0,",
+         "ExploitationIn.financial_aspects_perinterest: 0 is below the lowest value allowed"},
+        {"ExploitationIn.energy_production_relpriceelec,", "# ExploitationIn.energy_production_relpriceelec,",
+         "the price \"ExploitationIn.energy_production_relpriceelec\" is missing"},
+        {"EEX2011 baseload,2011-12-31", ",2011-12-31",
+         "energy_production_relpriceelec: the source is missing"},
+    };
+    for (const auto& c : cases) {
+        QTemporaryDir tmp;
+        ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("src/prices"))));
+        QByteArray edited = sources;
+        ASSERT_TRUE(edited.contains(c.from)) << c.from;
+        edited.replace(c.from, c.to);
+        QFile f(tmp.filePath(QStringLiteral("src/prices/DE 2011.csv")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(edited);
+        f.close();
+        QProcess gen;
+        gen.start(QStringLiteral(FMX_CLI_PATH), {QStringLiteral("build-data"), QStringLiteral("--sources"),
+                                                 tmp.filePath(QStringLiteral("src")), QStringLiteral("--out"),
+                                                 tmp.filePath(QStringLiteral("out"))});
+        ASSERT_TRUE(gen.waitForFinished(120000));
+        const QString err = QString::fromUtf8(gen.readAllStandardError());
+        EXPECT_EQ(gen.exitCode(), 1) << c.to;
+        EXPECT_TRUE(err.contains(QStringLiteral("DE 2011.csv"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QString::fromUtf8(c.expected))) << err.toStdString();
+        EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("out/Templates/Prices/DE 2011.csv"))))
+            << "an unsound price file is not installed";
+    }
+}
+
+// Every shipped template names its price file and records its date; the price file ships as written.
+TEST_F(ShippedDataTest, TemplatesNameTheirPriceFileWhichShipsAsWritten) {
+    for (const QString& name : projectTemplateNames()) {
+        std::unique_ptr<TProject> p = createProject(projectTemplateDir(), name, kDefaultSubsidyName);
+        ASSERT_TRUE(p) << name.toStdString();
+        const QString prices = p->getValueWithID(valPriceFileName)->getAsString();
+        EXPECT_TRUE(prices.endsWith(QStringLiteral(" 2011"))) << name.toStdString();
+        EXPECT_EQ(p->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2011-12-31"));
+        QFile source(QStringLiteral(FMX_DATA_SOURCES_DIR "/prices/") + prices + kPriceFileExt);
+        QFile installed(priceDir() + QLatin1Char('/') + prices + kPriceFileExt);
+        ASSERT_TRUE(source.open(QIODevice::ReadOnly) && installed.open(QIODevice::ReadOnly))
+            << prices.toStdString();
+        EXPECT_EQ(source.readAll(), installed.readAll()) << prices.toStdString();
     }
 }
 

@@ -59,13 +59,14 @@ TEST_F(DataWarningsTest, UndatedRulesLoadAndReportUndated) {
     std::unique_ptr<TProject> p = germanProject();
     ASSERT_TRUE(p) << takeMessages().join(QStringLiteral(" | ")).toStdString();
     EXPECT_EQ(rulesSummaryText(rulesSummary(*p->projectSub())), QStringLiteral("undated"));
+    // The template names no price file either: the prices' note follows the rules'.
     const std::vector<TProjectWarning> ws = dataWarnings(*p, QDate(2026, 6, 1));
-    ASSERT_EQ(kinds(ws), QStringList{QStringLiteral("rules-undated")});
+    ASSERT_EQ(kinds(ws), (QStringList{QStringLiteral("rules-undated"), QStringLiteral("prices-undated")}));
     EXPECT_EQ(ws[0].severity, QStringLiteral("note"));
     EXPECT_TRUE(ws[0].text.contains(QStringLiteral("Germany")));
-    // Without subsidy, or for no country, the rules play no part and nothing is said.
+    // Without subsidy, or for no country, the rules play no part and nothing is said of them.
     p->getSubObjWithDefID(defExploitationIn)->getValueWithID(valfinancial_aspects_country)->setAsInteger(1);
-    EXPECT_TRUE(dataWarnings(*p, QDate(2026, 6, 1)).empty());
+    EXPECT_EQ(kinds(dataWarnings(*p, QDate(2026, 6, 1))), QStringList{QStringLiteral("prices-undated")});
 }
 
 TEST_F(DataWarningsTest, RulesWarnWhenTheCommissioningYearIsOutsideTheirValidity) {

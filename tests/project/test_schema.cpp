@@ -53,10 +53,10 @@ QStringList xmlNamesOfValues(TDataObj* obj, int frameworkValues) {
 
 } // namespace
 
-TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd766Values) {
+TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd768Values) {
     EXPECT_EQ(dmData->numObjDefs() - frameworkObjs, 44);
     EXPECT_EQ(dmData->numListDefs() - frameworkLists, 8);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 766);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 768);
     // Every XML name is unique within its kind (a lookup by name asserts on duplicates).
     for (int i = frameworkValues; i < dmData->numValDefs(); ++i) {
         TDataValueDef* d = dmData->FindValueDefWithID(dmData->valDefID(i));
@@ -73,7 +73,7 @@ TEST_F(ProjectTest, SchemaCanBeDeclaredAgainIntoAFreshRegistry) {
     reg = TdmData::create();
     dmProjectCreateDefs();
     EXPECT_EQ(valtrt_user, firstTrt);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 766);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 768);
     EXPECT_EQ(newProject()->getSubObjWithXML(QStringLiteral("BiomassIn"))->ValueCount(), 2);
 }
 
@@ -92,7 +92,8 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
     newProject();
     EXPECT_EQ(xmlNamesOfValues(project.get(), frameworkValues),
               (QStringList{QStringLiteral("RecalcNeeded"), QStringLiteral("Template"),
-                           QStringLiteral("SubsidyFileName")}));
+                           QStringLiteral("SubsidyFileName"), QStringLiteral("PriceFileName"),
+                           QStringLiteral("PriceFileDate")}));
     EXPECT_EQ(xmlNamesOfObjects(project.get()),
               (QStringList{QStringLiteral("AdminVars"), QStringLiteral("BiomassIn"),
                            QStringLiteral("EnergyIn"), QStringLiteral("InstallationIn"),
