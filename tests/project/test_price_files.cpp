@@ -17,28 +17,28 @@ namespace {
 using namespace fmx;
 
 // A sound price file; the tests change one line of it at a time.
-const QString kSound = QStringLiteral(
-    "# test prices\n"
-    "path,text,source,date\n"
-    "PriceFile.Country,DE,,\n"
-    "PriceFile.Currency,EUR,,\n"
-    "PriceFile.PriceYear,2024,,\n"
-    "PriceFile.Date,2025-03-15,,\n"
-    "PriceFile.Version,1,,\n"
-    "PriceFile.Title,Test prices,,\n"
-    "ExploitationIn.energy_use_relcost_elec,0.2,tariff sheet,2025-01-10\n"
-    "ExploitationIn.energy_use_relcost_therm,20,heating oil,2025-01-10\n"
-    "ExploitationIn.energy_use_relcost_diesel,1.4,farm diesel,2025-01-10\n"
-    "ExploitationIn.energy_production_relpriceelec,0.08,exchange,2025-02-01\n"
-    "ExploitationIn.energy_production_relpricetherm,12,heat contract,2025-02-01\n"
-    "ExploitationIn.energy_production_relpricebiometh,0.6,biomethane market,2025-02-01\n"
-    "ExploitationIn.financial_aspects_perinterest,4,bank,2025-02-01\n"
-    "ExploitationIn.financial_aspects_convpln,4.3,central bank,2025-02-01\n"
-    "CashflowIn.PERescEnergy,2,estimate,2025-02-01\n"
-    "CashflowIn.PERinfl,2.5,statistics office,2025-02-01\n"
-    "CashflowIn.PERescBiomass,2,estimate,2025-02-01\n"
-    "CashflowIn.PERescDigBiomass,1,estimate,2025-02-01\n"
-    "AdminVars.AdmPERInflation,2.5,statistics office,2025-02-01\n");
+const QString kSound =
+    QStringLiteral("# test prices\n"
+                   "path,text,source,date\n"
+                   "PriceFile.Country,DE,,\n"
+                   "PriceFile.Currency,EUR,,\n"
+                   "PriceFile.PriceYear,2024,,\n"
+                   "PriceFile.Date,2025-03-15,,\n"
+                   "PriceFile.Version,1,,\n"
+                   "PriceFile.Title,Test prices,,\n"
+                   "ExploitationIn.energy_use_relcost_elec,0.2,tariff sheet,2025-01-10\n"
+                   "ExploitationIn.energy_use_relcost_therm,20,heating oil,2025-01-10\n"
+                   "ExploitationIn.energy_use_relcost_diesel,1.4,farm diesel,2025-01-10\n"
+                   "ExploitationIn.energy_production_relpriceelec,0.08,exchange,2025-02-01\n"
+                   "ExploitationIn.energy_production_relpricetherm,12,heat contract,2025-02-01\n"
+                   "ExploitationIn.energy_production_relpricebiometh,0.6,biomethane market,2025-02-01\n"
+                   "ExploitationIn.financial_aspects_perinterest,4,bank,2025-02-01\n"
+                   "ExploitationIn.financial_aspects_convpln,4.3,central bank,2025-02-01\n"
+                   "CashflowIn.PERescEnergy,2,estimate,2025-02-01\n"
+                   "CashflowIn.PERinfl,2.5,statistics office,2025-02-01\n"
+                   "CashflowIn.PERescBiomass,2,estimate,2025-02-01\n"
+                   "CashflowIn.PERescDigBiomass,1,estimate,2025-02-01\n"
+                   "AdminVars.AdmPERInflation,2.5,statistics office,2025-02-01\n");
 
 class PriceFilesTest : public ProjectFilesTest {
 protected:
@@ -66,7 +66,9 @@ protected:
         return createProject(projectTemplateDir(), QStringLiteral("Good template"), kDefaultSubsidyName);
     }
     static double salesPrice(TProject& p) {
-        return p.getSubObjWithDefID(defExploitationIn)->getValueWithID(valenergy_production_relpriceelec)->getAsFloat();
+        return p.getSubObjWithDefID(defExploitationIn)
+            ->getValueWithID(valenergy_production_relpriceelec)
+            ->getAsFloat();
     }
     static QStringList kinds(const std::vector<TProjectWarning>& ws) {
         QStringList k;
@@ -94,12 +96,15 @@ TEST_F(PriceFilesTest, BadFilesAreRefusedNamingTheFileAndTheValue) {
         const char* to;
         const char* expected;
     } cases[] = {
-        {"PriceFile.Date,2025-03-15", "PriceFile.Date,2025-02-30", "\"2025-02-30\" of PriceFile.Date is not a date"},
+        {"PriceFile.Date,2025-03-15", "PriceFile.Date,2025-02-30",
+         "\"2025-02-30\" of PriceFile.Date is not a date"},
         {"PriceFile.Date,2025-03-15,,\n", "", "the row \"PriceFile.Date\" is missing"},
         {"PriceFile.PriceYear,2024", "PriceFile.PriceYear,24", "\"24\" of PriceFile.PriceYear is not a year"},
-        {"PriceFile.Currency,EUR", "PriceFile.Currency,PLN", "prices in PLN need the row PriceFile.ExchangeRate"},
+        {"PriceFile.Currency,EUR", "PriceFile.Currency,PLN",
+         "prices in PLN need the row PriceFile.ExchangeRate"},
         {"PriceFile.Title", "PriceFile.Titel", "there is no description row \"PriceFile.Titel\""},
-        {"CashflowIn.PERinfl,2.5,statistics office,2025-02-01\n", "", "the price \"CashflowIn.PERinfl\" is missing"},
+        {"CashflowIn.PERinfl,2.5,statistics office,2025-02-01\n", "",
+         "the price \"CashflowIn.PERinfl\" is missing"},
         {"perinterest,4,", "perinterest,-1,",
          "ExploitationIn.financial_aspects_perinterest: -1 is below the lowest value allowed"},
         {"relpriceelec,0.08,", "relpriceelec,\"0,08\",", "relpriceelec: \"0,08\" is not a number"},
@@ -114,7 +119,8 @@ TEST_F(PriceFilesTest, BadFilesAreRefusedNamingTheFileAndTheValue) {
     };
     for (const auto& c : cases) {
         try {
-            parsePriceFile(edited(QString::fromUtf8(c.from), QString::fromUtf8(c.to)), QStringLiteral("/x/Bad.csv"));
+            parsePriceFile(edited(QString::fromUtf8(c.from), QString::fromUtf8(c.to)),
+                           QStringLiteral("/x/Bad.csv"));
             ADD_FAILURE() << "accepted: " << c.expected;
         } catch (const TBaseDataError& e) {
             EXPECT_TRUE(e.text().contains(QDir::toNativeSeparators(QStringLiteral("/x/Bad.csv"))))
@@ -156,8 +162,10 @@ TEST_F(PriceFilesTest, NewProjectsTakeAPriceFileOfAnotherDateAndTheUsersFileWins
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2025-03-15"));
     const QString shown = takeMessages().join(QStringLiteral(" | "));
-    EXPECT_TRUE(shown.contains(QStringLiteral("Your price file \"Test prices\" cannot be used"))) << shown.toStdString();
-    EXPECT_TRUE(shown.contains(QStringLiteral("\"20.1.2026\" of PriceFile.Date is not a date"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Your price file \"Test prices\" cannot be used")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("\"20.1.2026\" of PriceFile.Date is not a date")))
+        << shown.toStdString();
     listed = priceFiles();
     ASSERT_EQ(listed.size(), 2u);
     EXPECT_TRUE(listed[0].fFile.fUser);
@@ -172,7 +180,9 @@ TEST_F(PriceFilesTest, NewProjectsTakeAPriceFileOfAnotherDateAndTheUsersFileWins
     ASSERT_TRUE(none);
     EXPECT_EQ(salesPrice(*none), 0.11);
     EXPECT_EQ(none->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2011-12-31"));
-    EXPECT_TRUE(takeMessages().join(QStringLiteral(" | ")).contains(QStringLiteral("keeps the prices of its template")));
+    EXPECT_TRUE(takeMessages()
+                    .join(QStringLiteral(" | "))
+                    .contains(QStringLiteral("keeps the prices of its template")));
 }
 
 TEST_F(PriceFilesTest, PricesWarnWhenUndatedOrOlderThanTwelveMonths) {
@@ -199,7 +209,8 @@ TEST_F(PriceFilesTest, PricesWarnWhenUndatedOrOlderThanTwelveMonths) {
             << c.today.toString(Qt::ISODate).toStdString();
         if (c.stale && !ws.empty()) {
             EXPECT_EQ(ws[0].severity, QStringLiteral("warning"));
-            EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"DE 2025\" dated 2025-03-15"))) << ws[0].text.toStdString();
+            EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"DE 2025\" dated 2025-03-15")))
+                << ws[0].text.toStdString();
         }
     }
 }
@@ -213,14 +224,21 @@ TEST_F(PriceFilesTest, PricesFarFromThePriceFileGiveANoteNamingTheFileAndItsDate
     const struct {
         double price;
         const char* says;
-    } cases[] = {{0.08, nullptr}, {0.04, nullptr}, {0.12, nullptr}, {0.039, "less than half of"}, {0.121, "more than half above"}};
+    } cases[] = {{0.08, nullptr},
+                 {0.04, nullptr},
+                 {0.12, nullptr},
+                 {0.039, "less than half of"},
+                 {0.121, "more than half above"}};
     for (const auto& c : cases) {
-        p->getSubObjWithDefID(defExploitationIn)->getValueWithID(valenergy_production_relpriceelec)->setAsFloat(c.price);
+        p->getSubObjWithDefID(defExploitationIn)
+            ->getValueWithID(valenergy_production_relpriceelec)
+            ->setAsFloat(c.price);
         std::vector<TFinding> notes;
         for (const TFinding& f : checkProject(*p, TRangeTable{}))
             if (f.kind == QLatin1String("price-file")) notes.push_back(f);
         if (!c.says) {
-            EXPECT_TRUE(notes.empty()) << c.price << ": " << (notes.empty() ? "" : notes[0].text.toStdString());
+            EXPECT_TRUE(notes.empty())
+                << c.price << ": " << (notes.empty() ? "" : notes[0].text.toStdString());
             continue;
         }
         ASSERT_EQ(notes.size(), 1u) << c.price;
@@ -229,7 +247,8 @@ TEST_F(PriceFilesTest, PricesFarFromThePriceFileGiveANoteNamingTheFileAndItsDate
         EXPECT_EQ(notes[0].source, QStringLiteral("Test prices"));
         EXPECT_EQ(notes[0].date, QStringLiteral("2025-03-15"));
         EXPECT_TRUE(notes[0].text.contains(QLatin1String(c.says))) << notes[0].text.toStdString();
-        EXPECT_TRUE(notes[0].text.contains(QStringLiteral("\"Test prices\" dated 2025-03-15"))) << notes[0].text.toStdString();
+        EXPECT_TRUE(notes[0].text.contains(QStringLiteral("\"Test prices\" dated 2025-03-15")))
+            << notes[0].text.toStdString();
     }
 }
 
