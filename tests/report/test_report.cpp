@@ -280,10 +280,20 @@ TEST_F(ReportTest, TheSummaryListsTheDataWarnings) {
         EXPECT_EQ(list >= 0, html.contains(QStringLiteral("<b>Check before deciding:</b>")));
         return list < 0 ? QString() : html.mid(list, html.indexOf(QStringLiteral("</ul>"), list) - list);
     };
+    // A project made before price files: the summary says its prices are of no dated file.
+    EXPECT_TRUE(summaryWarnings().contains(QStringLiteral("come from no dated price file")));
+    EXPECT_TRUE(report().contains(
+        QStringLiteral("prices: none (the prices were entered before price files existed).")));
+    fProject->getValueWithXML(q("PriceFileName"))->setAsString(QStringLiteral("DE 2025"));
+    fProject->getValueWithXML(q("PriceFileDate"))->setAsString(GetNow().date().toString(Qt::ISODate));
     setInputs([&] {
         val("ExploitationIn", "financial_aspects_apply_subsidy")->setAsBoolean(true);
         val("ExploitationIn", "financial_aspects_country")->setAsInteger(2);
     });
+    // The summary names the rules and the price file with their dates.
+    EXPECT_TRUE(report().contains(QStringLiteral("The figures rest on the subsidy rules")));
+    EXPECT_TRUE(report().contains(QStringLiteral("prices: DE 2025 (dated ") +
+                                  GetNow().date().toString(Qt::ISODate) + QStringLiteral(").")));
     // The reference rules carry no dates.
     EXPECT_TRUE(summaryWarnings().contains(QStringLiteral("carry no dates or source")));
     TDataObj* ger = fProject->projectSub()->getSubObjWithXML(q("SubsidyGermany"));
