@@ -12,6 +12,7 @@ set(expected
     share/fermalux/global.base.xml
     "share/fermalux/Templates/Projects/Default project template.base.xml"
     "share/fermalux/Templates/Subsidy/Default Subsidy.base.xml"
+    "share/fermalux/Templates/Prices/DE 2011.csv"
     "share/fermalux/Templates/Examples/Dairy farm 250 cows.base.xml"
     "share/fermalux/Templates/HTML Report/report_template.html"
     share/fermalux/Translate/nl.lng
