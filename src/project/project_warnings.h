@@ -63,7 +63,7 @@ void setDefaultCommissioningYear(TProject& project);
 inline constexpr int kStaleMonths = 12;
 
 struct TProjectWarning {
-    QString kind;     // "rules-undated", "rules-stale", "rules-not-valid"
+    QString kind;     // "rules-undated", "rules-stale", "rules-not-valid", "rules-note"
     QString severity; // "warning" or "note"
     QString text;     // a sentence in the current language
 };
