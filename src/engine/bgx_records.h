@@ -119,6 +119,7 @@ struct TBGXAdminVars {
     double RATeff_past = 0;
     double TEMPpasteurisation = 0;
     double RATmeth_biometh = 0;
+    double ShovelSolidOnly = 0; // 1: loader and diesel on the solid inputs only; 0: on all input
     double RATeffBiogasUpgr = 0;
     double RATeffElecStorage = 0;
     double RATeffElecDigester = 0;

@@ -326,11 +326,21 @@ void BGXRun::components() {
     gasConn4.maint = A.C11_GasConnect * P4_W;
 
     // Shovel, land, civil works, the user's own investment.
+    // The wheel loader moves what can be stacked; pumped slurry needs none. With the switch on,
+    // loader and diesel follow the solid inputs only, otherwise all input.
+    double loaded_t = M;
+    if (A.ShovelSolidOnly != 0) {
+        loaded_t = 0;
+        for (int i = 0; i < nLines; ++i) {
+            const TBGXSubstrate_mix& line = UD.substrates_mix[static_cast<size_t>(i)];
+            if (line.SubType_i == 2 || line.SubType_i == 4) loaded_t += line.Msub_i;
+        }
+    }
     shovel.s = 1;
-    shovel.raw = A.C1_Shovel * M;
+    shovel.raw = A.C1_Shovel * loaded_t;
     finishComponent(shovel, 0, A.BY_Shovel);
     shovel.maint = shovel.invest * A.C11_Shovel;
-    diesel_l = A.C41_Shovel * M;
+    diesel_l = A.C41_Shovel * loaded_t;
 
     land.s = 1;
     land.raw = std::max(0.0, Site_m2 * UD.Land_C1_user / 10000);

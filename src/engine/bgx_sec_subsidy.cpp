@@ -101,10 +101,12 @@ void BGXRun::investmentSubsidies() {
     }
     case kCountryItaly: {
         // Capital grant on the upgrading plants: a share of the cost, the eligible cost capped per
-        // Sm3/h of capacity (standard m3 at 15 °C: 288.15 / 273.15 of the flow in Nm3).
+        // Sm3/h of capacity (standard m3 at 15 °C: 288.15 / 273.15 of the flow in Nm3; a cap of 0: none).
         const double capacity_Sm3h = Bflow_Nm3h * 288.15 / 273.15;
         for (size_t c : {size_t{kCaseBiomethane}, size_t{kCaseBiomethaneExtHeat}}) {
-            const double eligible = std::min(Tc[c] - Stc[c], S.SubItaGrantCap * capacity_Sm3h);
+            const double cost = Tc[c] - Stc[c];
+            const double eligible =
+                S.SubItaGrantCap > 0 ? std::min(cost, S.SubItaGrantCap * capacity_Sm3h) : cost;
             Sub[c] = S.SubItaGrantShare / 100 * std::max(eligible, 0.0);
         }
         break;

@@ -221,6 +221,7 @@ const std::vector<TBridgeAdmin>& bridgeAdminFields() {
         FMX_AV(C34_Digester_A)
         FMX_AV(C34_Digester_B)
         FMX_AV(C41_Shovel)
+        FMX_AV(ShovelSolidOnly)
         FMX_AV(C51_Digester_A)
         FMX_AV(C51_Digester_B)
         FMX_AV(C51_Sep)

@@ -374,7 +374,7 @@ TEST_F(EngineTest, PolishTariffForSmallPlantsAndBiomethanePrice) {
 TEST_F(EngineTest, ItalianBiomethaneTariffAndCappedCapitalGrant) {
     gSubsidy.SubItaBiomethTariff = 110, gSubsidy.SubItaBiomethYears = 15;
     gSubsidy.SubItaGrantShare = 40;
-    gSubsidy.SubItaGrantCap = 1e9; // not binding
+    gSubsidy.SubItaGrantCap = 0; // no cap
     BGXRun run = streamsAt(kCountryItaly);
     const double kWhPerNm3 = gAdminVars.RATmeth_biometh * 35.8 / 3.6;
     EXPECT_NEAR(run.R4.RELSubs, 0.110 * kWhPerNm3, 1e-12);
