@@ -12,6 +12,7 @@
 #include "app_start.h"
 #include "page_subsidy.h"
 #include "plausibility.h"
+#include "price_files.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_files.h"
@@ -562,8 +563,8 @@ QString origin(const TDataFile& f) {
     return f.fUser ? QStringLiteral("yours") : QStringLiteral("installation");
 }
 
-// The templates and rule files of both folders, each with where it comes from; rule files also
-// with their version and dates.
+// The templates, rule files and price files of both folders, each with where it comes from; rule
+// and price files also with their version and dates, an unusable one with its reason.
 int cmdTemplates() {
     QString out = QStringLiteral("Project templates (%1):\n")
                       .arg(folders(projectTemplateDir(), userProjectTemplateDir()));
@@ -582,6 +583,12 @@ int cmdTemplates() {
         }
         out += QStringLiteral("  %1\t%2\t%3\n").arg(f.fName, origin(f), dates);
     }
+    out += QStringLiteral("Price files (%1):\n").arg(folders(priceDir(), userPriceDir()));
+    for (const TPriceFileEntry& e : priceFiles())
+        out += QStringLiteral("  %1\t%2\t%3\n")
+                   .arg(e.fFile.fName, origin(e.fFile),
+                        e.fPrices ? e.fPrices->fCountry + QStringLiteral("; ") + priceSummaryText(*e.fPrices)
+                                  : QStringLiteral("not usable: ") + e.fProblem);
     printOut(out);
     return kExitOk;
 }

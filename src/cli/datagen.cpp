@@ -1,6 +1,7 @@
 #include "datagen.h"
 
 #include "plausibility.h"
+#include "price_files.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_files.h"
@@ -17,6 +18,7 @@
 #include <QSaveFile>
 
 #include <cmath>
+#include <map>
 
 namespace fmx::cli {
 
@@ -119,6 +121,21 @@ QStringList settingsFiles(const QString& dir) {
     return names;
 }
 
+// Copies a file as a whole (temporary file, then rename).
+void copyWhole(const QString& from, const QString& to) {
+    QFile in(from);
+    if (!in.open(QIODevice::ReadOnly))
+        throw TBaseDataError(
+            (registerShellExceptions(), tdek_OngeldigeParameter),
+            QStringLiteral("%1 cannot be read: %2").arg(QDir::toNativeSeparators(from), in.errorString()));
+    const QByteArray bytes = in.readAll();
+    QSaveFile out(to);
+    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+        throw TBaseDataError(
+            (registerShellExceptions(), tdek_OngeldigeParameter),
+            QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(to), out.errorString()));
+}
+
 void applyIfExists(const QString& file, const std::function<void(const QString&)>& apply) {
     if (QFileInfo::exists(file)) apply(file);
 }
@@ -127,23 +144,44 @@ void applyIfExists(const QString& file, const std::function<void(const QString&)
 
 namespace {
 
-// The template an example starts from: its settings row "Template".
-QString exampleTemplate(const QString& file) {
+// The text of a settings file's row path and its line; an empty text and line 0 when it has none.
+std::pair<QString, int> settingsRow(const QString& file, const QString& path) {
     const TCsvTable t = readCsv(file);
     const int pathCol = t.fHeader.indexOf(QStringLiteral("path"));
     const int textCol = t.fHeader.indexOf(QStringLiteral("text"));
     for (const auto& [line, cells] : t.fRows)
-        if (cells.value(pathCol).trimmed() == QLatin1String("Template"))
-            return cells.value(textCol).trimmed();
-    sourceError(file, 1, QStringLiteral("an example names its template in a row \"Template\""));
+        if (cells.value(pathCol).trimmed() == path) return {cells.value(textCol).trimmed(), line};
+    return {QString(), 0};
 }
 
-// One project: the reference data, the template's settings, the settings of an example (when given)
-// and the substrate lists of listBase, calculated with the default subsidy rules. A project that
-// does not calculate never ships.
+// The template an example starts from: its settings row "Template".
+QString exampleTemplate(const QString& file) {
+    const QString name = settingsRow(file, QStringLiteral("Template")).first;
+    if (name.isEmpty())
+        sourceError(file, 1, QStringLiteral("an example names its template in a row \"Template\""));
+    return name;
+}
+
+// The price file a template names in its row "PriceFileName" (checked when the price files were
+// read); nullptr when it names none.
+const TPriceFile* templatePrices(const QString& file, const std::map<QString, TPriceFile>& prices) {
+    const auto [name, line] = settingsRow(file, QStringLiteral("PriceFileName"));
+    if (name.isEmpty()) return nullptr;
+    const auto it = prices.find(name);
+    if (it == prices.end())
+        sourceError(file, line,
+                    QStringLiteral("there is no price file \"%1\" in data/sources/prices").arg(name));
+    return &it->second;
+}
+
+// One project: the reference data, the template's price file, the template's settings, the settings
+// of an example (when given) and the substrate lists of listBase, calculated with the default subsidy
+// rules. A project that does not calculate never ships.
 std::unique_ptr<TProject> buildProject(const QString& ref, const QString& templateBase,
                                        const QString& overlay, const QString& listBase,
-                                       const QString& defaultRules, const QString& templateName) {
+                                       const QString& defaultRules, const QString& templateName,
+                                       const std::map<QString, TPriceFile>& prices) {
+    const TPriceFile* priceFile = templatePrices(templateBase + QStringLiteral(".csv"), prices);
     auto project = newRoot<TProject>(defProjectDigester);
     auto rules = newRoot<TProjectSubsidy>(defProjectSubsidy);
     rules->loadFromFile(defaultRules);
@@ -156,6 +194,7 @@ std::unique_ptr<TProject> buildProject(const QString& ref, const QString& templa
                 [&](const QString& f) { applyListTable(project.get(), admin, QLatin1String(list), f); });
         applyIfExists(ref + QStringLiteral("/admin.csv"),
                       [&](const QString& f) { applySettings(project.get(), f); });
+        if (priceFile) applyPriceFile(*project, *priceFile);
         applySettings(project.get(), templateBase + QStringLiteral(".csv"));
         if (!overlay.isEmpty()) applySettings(project.get(), overlay);
         TDataObj* biomass = project->getSubObjWithDefID(defBiomassIn);
@@ -233,6 +272,22 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
                                      QDir::toNativeSeparators(base + QStringLiteral(".csv")), problem));
         rules->saveToFile(subsidyOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
     }
+    // The price files: every file is checked as the program checks a user's file, and ships as it is
+    // written, so that the readable file is the installed one.
+    std::map<QString, TPriceFile> prices;
+    const QString pricesSrc = src.filePath(QStringLiteral("prices"));
+    const QFileInfoList priceSources =
+        QDir(pricesSrc).entryInfoList({QLatin1Char('*') + kPriceFileExt}, QDir::Files, QDir::Name);
+    if (!priceSources.isEmpty()) {
+        const QString pricesOut = outDir + QStringLiteral("/Templates/Prices");
+        ensureDir(pricesOut);
+        for (const QFileInfo& f : priceSources) {
+            TPriceFile p = readPriceFile(f.filePath());
+            copyWhole(f.filePath(), pricesOut + QLatin1Char('/') + f.fileName());
+            prices.emplace(p.fName, std::move(p));
+        }
+    }
+
     const QString ref = src.filePath(QStringLiteral("reference"));
     const QString templates = src.filePath(QStringLiteral("templates"));
     const QStringList templateNames = settingsFiles(templates);
@@ -246,7 +301,7 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
 
     for (const QString& name : templateNames) {
         const QString base = templates + QLatin1Char('/') + name;
-        buildProject(ref, base, QString(), base, defaultRules, name)
+        buildProject(ref, base, QString(), base, defaultRules, name, prices)
             ->saveToFile(projectsOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
     }
 
@@ -263,7 +318,7 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
             sourceError(base + QStringLiteral(".csv"), 1,
                         QStringLiteral("there is no template \"%1\"").arg(from));
         buildProject(ref, templates + QLatin1Char('/') + from, base + QStringLiteral(".csv"), base,
-                     defaultRules, from)
+                     defaultRules, from, prices)
             ->saveToFile(examplesOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
     }
 

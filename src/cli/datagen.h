@@ -17,7 +17,8 @@ using fmx::parseCsv;
 using fmx::readCsv;
 using fmx::TCsvTable;
 
-// Generates every file below outDir (global.base.xml, Templates/Projects, Templates/Subsidy).
+// Generates every file below outDir (global.base.xml, Templates/Projects, Templates/Subsidy,
+// Templates/Prices: the price files as written, once each has passed the checks of a user's file).
 // Needs the project schema declared and no object manager. Throws TBaseDataError naming the source
 // file and line of the first value it cannot set.
 void buildInstallationData(const QString& sourcesDir, const QString& outDir);

@@ -1,5 +1,7 @@
 #include "page_inputs.h"
 
+#include "price_files.h"
+
 #include "bgx_records.h"
 #include "finance_chart.h"
 #include "project.h"
@@ -368,8 +370,23 @@ TfrmFinanceIn::TfrmFinanceIn() : TDeclaredPage(declText("TfrmFinanceIn"), financ
         fCharts[static_cast<size_t>(c)] = view;
     }
     fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 1, box);
+    // Where the prices of the page came from: the price file the project started from.
+    fPriceFile = new QLabel(fBuilt->body());
+    fPriceFile->setObjectName(QStringLiteral("lbPriceFile"));
+    fPriceFile->setWordWrap(true);
+    fPriceFile->setTextFormat(Qt::PlainText);
+    fPriceFile->setMaximumWidth(900);
+    fBuilt->columnLayout(0)->insertWidget(0, fPriceFile);
     // The hidden edit shows DummyCalc, which each recalculation changes: its new text redraws.
     connect(fBuilt->edit(declText("DummyCalc")), &QLineEdit::textChanged, this, &TfrmFinanceIn::redrawCharts);
+}
+
+void TfrmFinanceIn::updateDisplay() {
+    TProject* p = project();
+    fPriceFile->setText(p ? tl(QStringLiteral("The prices and escalations started from the price file: %1"))
+                                .arg(projectPriceFileText(*p))
+                          : QString());
+    fPriceFile->setVisible(p != nullptr);
 }
 
 void TfrmFinanceIn::redrawCharts() {

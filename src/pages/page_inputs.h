@@ -58,8 +58,12 @@ public:
     int chartDraws() const { return fChartDraws; }
     void redrawCharts();
 
+protected:
+    void updateDisplay() override;
+
 private:
     std::array<QChartView*, 4> fCharts{};
+    QLabel* fPriceFile = nullptr;
     int fChartDraws = 0;
 };
 

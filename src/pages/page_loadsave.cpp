@@ -1,5 +1,7 @@
 #include "page_loadsave.h"
 
+#include "price_files.h"
+
 #include "projcontroller.h"
 
 #include "datalinks.h"
@@ -202,6 +204,14 @@ void TfrmLoadSave::refresh() {
         folders += QLatin1Char('\n') + tl(QStringLiteral("Subsidy rules of the current project: %1 (%2)"))
                                            .arg(project->getValueWithID(valSubsidyFileName)->getAsString(),
                                                 rulesSummaryText(rulesSummary(*project->projectSub())));
+    folders += QLatin1Char('\n') +
+               tl(QStringLiteral("Your own price files (they win over the installation's price files of the "
+                                 "same name): %1"))
+                   .arg(QDir::toNativeSeparators(userPriceDir()));
+    if (project)
+        folders +=
+            QLatin1Char('\n') +
+            tl(QStringLiteral("Prices of the current project: %1")).arg(projectPriceFileText(*project));
     fCntPanel->findChild<QLabel*>(QStringLiteral("lbDataFolders"))->setText(folders);
     TAbstractDataValue* rulesValue =
         project ? project->getValueWithXML(QStringLiteral("SubsidyFileName")) : nullptr;

@@ -80,7 +80,11 @@ QStringList subsidyAdminPageTexts() {
           << QStringLiteral("Your own file, in %1")
           << QStringLiteral("Your own templates and subsidy rules (shown in italics; they win over the "
                             "installation's files of the same name): %1")
-          << QStringLiteral("Subsidy rules of the current project: %1 (%2)");
+          << QStringLiteral("Subsidy rules of the current project: %1 (%2)")
+          << QStringLiteral("Your own price files (they win over the installation's price files of the "
+                            "same name): %1")
+          << QStringLiteral("Prices of the current project: %1")
+          << QStringLiteral("The prices and escalations started from the price file: %1");
     texts << QStringLiteral("Tariffs per band") << QStringLiteral("Delete") << QStringLiteral("Add")
           << QStringLiteral("Sort") << QStringLiteral("Please give a name to a new substrate first!")
           << QStringLiteral("No duplicate substrate names allowed!")

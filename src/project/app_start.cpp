@@ -1,5 +1,7 @@
 #include "app_start.h"
 
+#include "price_files.h"
+
 #include "project_warnings.h"
 
 #include "bgx_engine.h"
@@ -61,7 +63,7 @@ void registerProjectTexts() {
         QStringLiteral("The result \"%s\" (%g) is out of range"),
     };
     registerFreeTexts(shell + dataModel + calculation + projectFileTexts() + valuePathTexts() +
-                      projectWarningTexts());
+                      projectWarningTexts() + priceFileTexts());
 }
 
 namespace {

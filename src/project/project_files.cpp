@@ -1,5 +1,6 @@
 #include "project_files.h"
 
+#include "price_files.h"
 #include "project_calc.h"
 #include "project_schema.h"
 #include "project_warnings.h"
@@ -33,6 +34,10 @@ const QString kCalcFailed = QStringLiteral("Unsuccessful calculation! Evaluate i
 const QString kNewerVersion =
     QStringLiteral("The file \"%1\" was written by a newer version of this program (%2; this is version %3). "
                    "It is opened, but what this version does not know of it may be lost when it is saved.");
+const QString kPricesNotUsed = QStringLiteral(
+    "The price file \"%1\" cannot be used, so the new project keeps the prices of its template: %2");
+const QString kUserPricesSkipped = QStringLiteral(
+    "Your price file \"%1\" cannot be used, so the installation's price file of that name is used: %2");
 const QString kNoStartSubsidy =
     QStringLiteral("The subsidy rules \"%1\" could not be loaded from the folder \"%2\": %3 The application "
                    "can not continue and will shut down now.");
@@ -241,12 +246,38 @@ std::unique_ptr<TProjectSubsidy> TProjectSubsidy::loadDefaultRules() {
     return loadRulesByName(kDefaultSubsidyName);
 }
 
+namespace {
+
+// A new project takes the prices of the price file its template names when that file is of another
+// date than the one the template was made with: a price file the user updated (in the user's data
+// folder) reaches every new project without a new template. A file of the template's own date is
+// left alone, so that prices the user changed in a template of their own are kept. A price file
+// that cannot be used is reported and the template's prices stay.
+void takeNewerPrices(TProject& project) {
+    const QString name = project.getValueWithID(valPriceFileName)->getAsString();
+    if (name.isEmpty()) return;
+    QString problem;
+    const std::optional<TPriceFile> prices = findPriceFile(name, &problem);
+    if (!problem.isEmpty()) {
+        const QString text = dmTl(prices ? kUserPricesSkipped : kPricesNotUsed).arg(name, problem);
+        logInfo(lmk_logWarning, text);
+        MsgError(text);
+    }
+    if (!prices ||
+        prices->fDate.toString(Qt::ISODate) == project.getValueWithID(valPriceFileDate)->getAsString())
+        return;
+    withRecalcSuspended(&project, [&] { applyPriceFile(project, *prices); });
+}
+
+} // namespace
+
 std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName,
                                         const QString& subsidyName) {
     std::unique_ptr<TProject> project = loadChecked(dir, fileName, false, [&](TProject& p) {
         p.getValueWithID(valSubsidyFileName)->setAsString(subsidyName);
         p.loadSubsidyRules();
         setDefaultCommissioningYear(p);
+        takeNewerPrices(p);
     });
     if (!project) return nullptr;
     project->setUseFileName(QString());
@@ -331,8 +362,8 @@ bool calcWithReason(TProject& project, QString* why) {
 }
 
 QStringList projectFileTexts() {
-    return {kInvalidStructure, kOldStructure, kFailedToLoad, kStartCalcFailed,
-            kNoStartSubsidy,   kCalcFailed,   kNewerVersion};
+    return {kInvalidStructure, kOldStructure, kFailedToLoad,  kStartCalcFailed,  kNoStartSubsidy,
+            kCalcFailed,       kNewerVersion, kPricesNotUsed, kUserPricesSkipped};
 }
 
 } // namespace fmx

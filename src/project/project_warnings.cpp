@@ -42,6 +42,15 @@ const QString kNotValid =
 const QString kNotValidOpen = QStringLiteral(
     "The subsidy rules used for %1 apply to plants commissioned from %2 on, not to a plant commissioned "
     "in %3. Check the tariff before deciding.");
+const QString kPricesUnknown = QStringLiteral(
+    "The market prices of this project come from no dated price file, so nobody can tell which year they "
+    "describe. Check the prices before deciding.");
+const QString kPricesUndated = QStringLiteral(
+    "The price file \"%1\" this project started from carries no date, so nobody can tell which year its "
+    "prices describe. Check the prices before deciding.");
+const QString kPricesStale = QStringLiteral(
+    "The market prices of this project come from the price file \"%1\" dated %2, more than 12 months ago; "
+    "prices may have changed since. Check them before deciding.");
 const QString kBadDate =
     QStringLiteral("%1: \"%2\" of %3 is not a date (write year-month-day, e.g. 2024-01-31)");
 const QString kToBeforeFrom = QStringLiteral("%1: the rules are valid to %2, before they are valid from %3");
@@ -165,7 +174,32 @@ std::vector<TProjectWarning> dataWarnings(TProject& project) {
     return dataWarnings(project, GetNow().date());
 }
 
+namespace {
+
+// The prices' warnings: a project that records no dated price file, or one dated more than 12
+// months before today.
+void priceWarnings(TProject& project, const QDate& today, std::vector<TProjectWarning>& out) {
+    const QString name = text(&project, valPriceFileName);
+    const std::optional<QDate> date = parseIsoDate(text(&project, valPriceFileDate));
+    if (name.isEmpty() || !date) {
+        out.push_back({QStringLiteral("prices-undated"), QStringLiteral("note"),
+                       name.isEmpty() ? tl(kPricesUnknown) : tl(kPricesUndated).arg(name)});
+        return;
+    }
+    if (*date < today.addMonths(-kStaleMonths))
+        out.push_back({QStringLiteral("prices-stale"), QStringLiteral("warning"),
+                       tl(kPricesStale).arg(name, isoText(*date))});
+}
+
+} // namespace
+
 std::vector<TProjectWarning> dataWarnings(TProject& project, const QDate& today) {
+    std::vector<TProjectWarning> out = ruleWarnings(project, today);
+    priceWarnings(project, today, out);
+    return out;
+}
+
+std::vector<TProjectWarning> ruleWarnings(TProject& project, const QDate& today) {
     std::vector<TProjectWarning> out;
     TDataObj* exploitation = project.getSubObjWithDefID(defExploitationIn);
     TProjectSubsidy* rules = project.projectSub();
@@ -207,7 +241,10 @@ std::vector<TProjectWarning> dataWarnings(TProject& project, const QDate& today)
 }
 
 QStringList projectWarningTexts() {
-    QStringList texts = {kUndated,
+    QStringList texts = {kPricesUnknown,
+                         kPricesUndated,
+                         kPricesStale,
+                         kUndated,
                          kStale,
                          kRuleNotes,
                          kNotValid,

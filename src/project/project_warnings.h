@@ -59,19 +59,24 @@ int commissioningYear(TProject& project);
 // without making a calculation due.
 void setDefaultCommissioningYear(TProject& project);
 
-// Rules retrieved more than this many months before the calculation date are stale.
+// Rules retrieved, and price files dated, more than this many months before the calculation date
+// are stale.
 inline constexpr int kStaleMonths = 12;
 
 struct TProjectWarning {
-    QString kind;     // "rules-undated", "rules-stale", "rules-not-valid", "rules-note"
+    QString kind;     // "rules-undated", "rules-stale", "rules-not-valid", "rules-note", "prices-undated",
+                      // "prices-stale"
     QString severity; // "warning" or "note"
     QString text;     // a sentence in the current language
 };
 
 // The warnings on the data the project's calculation used, for the calculation date today (the
-// program's clock); empty when the project calculates without subsidy.
+// program's clock): those of the subsidy rules (none when the project calculates without subsidy),
+// then those of the price file the project started from ("prices-undated", "prices-stale").
 std::vector<TProjectWarning> dataWarnings(TProject& project);
 std::vector<TProjectWarning> dataWarnings(TProject& project, const QDate& today);
+// The rules' part alone.
+std::vector<TProjectWarning> ruleWarnings(TProject& project, const QDate& today);
 
 // Texts of this file shown through tl, for the translators' catalogue.
 QStringList projectWarningTexts();

@@ -1,5 +1,6 @@
 #include "report.h"
 
+#include "price_files.h"
 #include "project_warnings.h"
 
 #include "bgx_records.h"
@@ -118,6 +119,11 @@ public:
           fAdminVars(subObj(&project, "AdminVars")), fFindings(checkProject(project)) {
         fPln = val(fExploitationIn, "financial_aspects_country")->getAsInteger() == kCountryPoland;
         fWarnings = dataWarnings(project);
+        TProjectSubsidy* rules = project.projectSub();
+        fDataBasis = tl(kDataBasis)
+                         .arg(project.getValueWithID(valSubsidyFileName)->getAsString(),
+                              rules ? rulesSummaryText(rulesSummary(*rules)) : tl(QStringLiteral("undated")),
+                              projectPriceFileText(project));
     }
 
     // riskSection (the section "Risk" or nothing) follows the financial results.
@@ -260,6 +266,7 @@ private:
     std::vector<TFinding> fFindings; // the plausibility findings of the calculated project
     bool fPln = false;
     std::vector<TProjectWarning> fWarnings;
+    QString fDataBasis; // the rule set and the price file the figures rest on, with their dates
 };
 
 QString TReportBuilder::contactTable() const {
@@ -677,7 +684,8 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
             QStringLiteral("<li>") + rt(label) + QStringLiteral(" <b>") + value + QStringLiteral("</b></li>");
     s += QStringLiteral("</ul><br>");
     s += rt(rtSumVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.");
-    // What the figures rest on that may be out of date: said where the reader decides.
+    // What the figures rest on, and what of it may be out of date: said where the reader decides.
+    s += QStringLiteral("<br><br><span class=\"data-basis\">") + esc(fDataBasis) + QStringLiteral("</span>");
     if (!fWarnings.empty()) {
         s += QStringLiteral("<br><br><b>") + esc(tl(QStringLiteral("Check before deciding:"))) +
              QStringLiteral("</b><ul class=\"data-warnings\">");
