@@ -31,8 +31,13 @@ double sel(bool b) {
 }
 } // namespace
 
+// Brings a cost of its reference year to the cost year of the data (2011 when the data name none)
+// and applies the cost level of small prefabricated plants below their power limit.
 double BGXRun::priceCorrection(double referenceYear) const {
-    return std::pow(1 + A.PERInflation / 100, C.CurrYear - referenceYear);
+    const double costYear = A.CostYear > 0 ? A.CostYear : C.CurrYear;
+    const bool smallPlant = A.SmallPlantLimit > 0 && Pe_kW * nEngines < A.SmallPlantLimit;
+    return std::pow(1 + A.PERInflation / 100, costYear - referenceYear) *
+           (smallPlant ? A.SmallPlantFactor : 1);
 }
 
 // Minimum, then the price correction from the reference year.

@@ -108,7 +108,7 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
     EXPECT_EQ(admin->list(2)->Definition()->XMLName(), QStringLiteral("AdmPconnectList"));
     EXPECT_EQ(xmlNamesOfObjects(admin), QStringList{QStringLiteral("AdmComponentsDatabase")});
     EXPECT_EQ(admin->obj(0)->ValueCount(), 165);
-    EXPECT_EQ(admin->ValueCount(), 53);
+    EXPECT_EQ(admin->ValueCount(), 56);
 
     TDataObj* finance = sub("FinanceOut");
     EXPECT_EQ(
