@@ -157,7 +157,7 @@ std::unique_ptr<TProject> openRowProject(const TBatchHeader& header, const QStri
     if (!templateName.isEmpty()) {
         if (!baseXmlNames(projectTemplateDir()).contains(templateName))
             throw TRowFailure{QStringLiteral("unknown project template \"%1\"").arg(templateName)};
-        project = projectFromTemplate(templateName, subsidy.isEmpty() ? kDefaultSubsidyName : subsidy);
+        project = projectFromTemplate(templateName, subsidy); // empty: the template's own rules
     } else {
         const QFileInfo f(QDir(header.baseDir).filePath(file));
         if (!f.fileName().endsWith(kBaseXmlExt))

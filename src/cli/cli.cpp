@@ -299,7 +299,8 @@ std::unique_ptr<TProject> openProject(const TOptions& o) {
                      .arg(o.fSubsidy, joinedNames(subsidyNames())));
         return nullptr;
     }
-    const QString subsidy = o.fSubsidy.isEmpty() ? kDefaultSubsidyName : o.fSubsidy;
+    // Without --subsidy a template's project keeps the rules its template names.
+    const QString subsidy = o.fSubsidy;
     if (!o.fFile.isEmpty()) {
         const QFileInfo f(o.fFile);
         if (!f.fileName().endsWith(kBaseXmlExt)) {

@@ -203,7 +203,22 @@ std::unique_ptr<TProject> buildProject(const QString& ref, const QString& templa
                 listBase + QLatin1Char('.') + QLatin1String(list) + QStringLiteral(".csv"),
                 [&](const QString& f) { applyListTable(project.get(), biomass, QLatin1String(list), f); });
         project->getValueWithID(valTemplate)->setAsString(templateName);
-        project->getValueWithID(valSubsidyFileName)->setAsString(kDefaultSubsidyName);
+        // A template may name the rule file it starts with (a current one); it is calculated with
+        // those rules, so a name without its rule file stops the build.
+        TAbstractDataValue* rulesName = project->getValueWithID(valSubsidyFileName);
+        if (rulesName->getAsString().trimmed().isEmpty()) rulesName->setAsString(kDefaultSubsidyName);
+        const QString rulesFile =
+            QFileInfo(defaultRules).absolutePath() + QLatin1Char('/') + rulesName->getAsString().trimmed();
+        if (!QFileInfo::exists(rulesFile + kBaseXmlExt))
+            throw TBaseDataError(
+                (registerShellExceptions(), tdek_OngeldigeParameter),
+                QStringLiteral("The project \"%1\" names the subsidy rules \"%2\", which do not exist")
+                    .arg(QFileInfo(listBase).fileName(), rulesName->getAsString()));
+        if (rulesName->getAsString().trimmed() != kDefaultSubsidyName) {
+            auto own = newRoot<TProjectSubsidy>(defProjectSubsidy);
+            own->loadFromFile(rulesFile);
+            project->setProjectSub(std::move(own));
+        }
         bool calculated = false;
         QString why;
         try {

@@ -119,6 +119,10 @@ struct TBGXAdminVars {
     double RATeff_past = 0;
     double TEMPpasteurisation = 0;
     double RATmeth_biometh = 0;
+    double ShovelSolidOnly = 0;  // 1: loader and diesel on the solid inputs only; 0: on all input
+    double CostYear = 0;         // year the investments are brought to (0: the constants' year)
+    double SmallPlantLimit = 0;  // kW installed below which small-plant costs apply (0: never)
+    double SmallPlantFactor = 1; // share of the cost curves that a small prefabricated plant costs
     double RATeffBiogasUpgr = 0;
     double RATeffElecStorage = 0;
     double RATeffElecDigester = 0;
@@ -242,37 +246,61 @@ struct TBGXSubsidy {
            SubGerDManure = 0, SubGerDResidues = 0, SubGerDTechnology = 0;
     double SubGerGas350 = 0, SubGerGas700 = 0, SubGerCHPBonus = 0;
     double SubGerInvHeatNetwork = 0; // euro per mm of pipe diameter per m
+    // Small plants: the bands apply only up to an installed power (kW; 0: always) and from a
+    // manure share (% of the input mass); other plants earn the tender value (ct/kWh) on all their
+    // electricity and the flexibility surcharge (euro per installed kW and year).
+    double SubGerSmallMaxPower = 0, SubGerMinManure = 0, SubGerTenderValue = 0, SubGerFlexSurcharge = 0;
+    // The band rates fall by SubGerDegression % a year for each commissioning year after
+    // SubGerDegressionYear (0 %: no degression).
+    double SubGerDegression = 0, SubGerDegressionYear = 0;
     TBGXSubsidyApply SubGerApply;
 
     // Netherlands.
     std::array<TBGXSubsidyNet, 9> SubNetList{};
     double SubNetYears = 0;
+    // Base amount and floor (base energy price) of the premium: euro/kWh of electricity, euro/Nm3
+    // of green gas. A base amount of 0 leaves the premium to the project's own figure.
+    double SubNetBaseElec = 0, SubNetFloorElec = 0, SubNetBaseGas = 0, SubNetFloorGas = 0;
     TBGXSubsidyApply SubNetApply;
 
     // Flanders.
     double SubFlaEffrefTherm = 0;
     double SubFlaEffrefElec = 0;
     std::array<TBGXSubsidyFla, kBGXOperatingYears> SubFlaList{};
+    // Green-power certificates per net MWh times the banding factor (0: certificates on the
+    // primary energy saved), for SubFlaGreenYears years; minimum prices in euro per certificate.
+    double SubFlaBanding = 0, SubFlaGreenYears = 0, SubFlaGreenMinPrice = 0, SubFlaCHPMinPrice = 0;
     TBGXSubsidyApply SubFlaApply;
 
     // Wallonia.
     double SubWalCEref = 0, SubWalCThref = 0, SubWalCCO2ref = 0, SubWalTTotal = 0, SubWalT100 = 0,
            SubWalCCorrGC = 0;
+    // Economic factor kECO on the certificate rate and the ceiling of certificates per MWh (0: none).
+    double SubWalKECO = 1, SubWalMaxCert = 0;
     TBGXSubsidyApply SubWalApply;
 
     // Poland.
     double SubPolEffrefTherm = 0, SubPolEffrefElec = 0, SubPolCritPower = 0, SubPolCritViolet = 0,
            SubPolCritYellow = 0;
+    // Fixed tariff or premium: reference price (PLN/MWh) for plants below SubPolRefLimit kW of
+    // average power, for SubPolRefYears years; the biomethane reference price (PLN/MWh) likewise.
+    double SubPolRefPrice = 0, SubPolRefLimit = 0, SubPolRefYears = 0, SubPolBiomethRef = 0,
+           SubPolBiomethYears = 0;
     TBGXSubsidyApply SubPolApply;
 
     // Italy.
     double SubItaSizeCrit = 0, SubItaFundSmall = 0, SubItaFundLarge = 0, SubItaPeriodSmall = 0,
            SubItaPeriodLarge = 0;
+    // Biomethane: tariff (euro/MWh) for SubItaBiomethYears years; capital grant as a share (%) of
+    // the eligible cost, which is capped per Sm3/h of upgrading capacity (euro per Sm3/h).
+    double SubItaBiomethTariff = 0, SubItaBiomethYears = 0, SubItaGrantShare = 0, SubItaGrantCap = 0;
     TBGXSubsidyApply SubItaApply;
 
     // Estonia.
     double SubEstCInvBasic = 0, SubEstCInvYoung = 0, SubEstCInvLessFavArea = 0, SubEstCInvMax = 0,
            SubEstCElec = 0, SubEstTElec = 0;
+    // Biomethane premium: reference price (euro/MWh) less the gas price, never below 0.
+    double SubEstBiomethRef = 0, SubEstBiomethYears = 0;
     TBGXSubsidyApply SubEstApply;
 };
 
@@ -402,6 +430,7 @@ struct TBGXUserData {
     bool subestapplyyoung = false, subestapplylessfavarea = false;
     double PERescEnergy = 0, PERinfl = 0, PERescBiomass = 0, PERescDigBiomass = 0, Tax_on_profit = 0;
     int32_t Tcashflow = 0; // exploitation period, years
+    int32_t commissioning_year = 0;
 
     // ---- Outputs ----
     // Only doubles from here to dummycalc: the run checks them as one block.

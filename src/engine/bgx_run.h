@@ -166,6 +166,7 @@ private:
     void investmentSubsidies();
     void interestDuringConstruction();
     void buildStreams();
+    double biomethKWhPerNm3() const; // energy of one Nm3 of biomethane
     void revenues();
     void financing();
 };

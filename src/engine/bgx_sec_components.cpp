@@ -31,8 +31,13 @@ double sel(bool b) {
 }
 } // namespace
 
+// Brings a cost of its reference year to the cost year of the data (2011 when the data name none)
+// and applies the cost level of small prefabricated plants below their power limit.
 double BGXRun::priceCorrection(double referenceYear) const {
-    return std::pow(1 + A.PERInflation / 100, C.CurrYear - referenceYear);
+    const double costYear = A.CostYear > 0 ? A.CostYear : C.CurrYear;
+    const bool smallPlant = A.SmallPlantLimit > 0 && Pe_kW * nEngines < A.SmallPlantLimit;
+    return std::pow(1 + A.PERInflation / 100, costYear - referenceYear) *
+           (smallPlant ? A.SmallPlantFactor : 1);
 }
 
 // Minimum, then the price correction from the reference year.
@@ -326,11 +331,21 @@ void BGXRun::components() {
     gasConn4.maint = A.C11_GasConnect * P4_W;
 
     // Shovel, land, civil works, the user's own investment.
+    // The wheel loader moves what can be stacked; pumped slurry needs none. With the switch on,
+    // loader and diesel follow the solid inputs only, otherwise all input.
+    double loaded_t = M;
+    if (A.ShovelSolidOnly != 0) {
+        loaded_t = 0;
+        for (int i = 0; i < nLines; ++i) {
+            const TBGXSubstrate_mix& line = UD.substrates_mix[static_cast<size_t>(i)];
+            if (line.SubType_i == 2 || line.SubType_i == 4) loaded_t += line.Msub_i;
+        }
+    }
     shovel.s = 1;
-    shovel.raw = A.C1_Shovel * M;
+    shovel.raw = A.C1_Shovel * loaded_t;
     finishComponent(shovel, 0, A.BY_Shovel);
     shovel.maint = shovel.invest * A.C11_Shovel;
-    diesel_l = A.C41_Shovel * M;
+    diesel_l = A.C41_Shovel * loaded_t;
 
     land.s = 1;
     land.raw = std::max(0.0, Site_m2 * UD.Land_C1_user / 10000);

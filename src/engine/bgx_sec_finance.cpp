@@ -64,7 +64,10 @@ double subsidyRevenue(const TBGXFinanceArgs& a, int y, double gEnergy) {
     };
     switch (a.energyCase) {
     case kCaseCHP:
-        return inclusive(R1.applySubsCompl, R1.RELSubs * R1.CFsubs[f] * R1.Esubs,
+        // Both electricity streams, as in the first year (the second carries certificates such as
+        // the Flemish green or the Polish yellow and violet ones).
+        return inclusive(R1.applySubsCompl,
+                         (R1.RELSubs * R1.CFsubs[f] + R2.RELSubs * R2.CFsubs[f]) * R1.Esubs,
                          gEnergy * R1.Esubs * a.relpriceelec);
     case kCaseCHPHeat:
         return inclusive(R1.applySubsCompl,

@@ -52,6 +52,29 @@ void setPeriodFactors(TSubsidyRec& r, double period) {
         r.CFsubs[static_cast<size_t>(y - 1)] = y <= period ? 1 : 0;
 }
 
+// A premium that makes up the gap between a base amount and the market price: in year y the market
+// price has grown by the energy escalation, and the premium is base - max(market, floor), never
+// below 0. The stream is priced at the base amount; the factor of year y is premium_y / base.
+void setGapFactors(TSubsidyRec& r, double base, double floor, double market, double escPct, double years) {
+    for (int y = 1; y <= kBGXOperatingYears; ++y) {
+        const double marketY = market * std::pow(1 + escPct / 100, y - 1);
+        const double premium = std::max(base - std::max(marketY, floor), 0.0);
+        r.CFsubs[static_cast<size_t>(y - 1)] = (y <= years && base > 0) ? premium / base : 0;
+    }
+}
+
+// Two support items paid on one quantity, each with its own price, escalation and period: the
+// stream is priced at their sum and the factor of year y carries each item's share of that year.
+void setCombinedFactors(TSubsidyRec& r, double price1, double esc1, double years1, double price2,
+                        double years2) {
+    r.RELSubs = price1 + price2;
+    for (int y = 1; y <= kBGXOperatingYears; ++y) {
+        const double paid =
+            (y <= years1 ? price1 * std::pow(1 + esc1 / 100, y - 1) : 0) + (y <= years2 ? price2 : 0);
+        r.CFsubs[static_cast<size_t>(y - 1)] = r.RELSubs != 0 ? paid / r.RELSubs : 0;
+    }
+}
+
 } // namespace
 
 void BGXRun::investmentSubsidies() {
@@ -73,6 +96,18 @@ void BGXRun::investmentSubsidies() {
                 Sub[c] = UD.subpolinvmax / conv;
             else
                 Sub[c] = Y / conv;
+        }
+        break;
+    }
+    case kCountryItaly: {
+        // Capital grant on the upgrading plants: a share of the cost, the eligible cost capped per
+        // Sm3/h of capacity (standard m3 at 15 °C: 288.15 / 273.15 of the flow in Nm3; a cap of 0: none).
+        const double capacity_Sm3h = Bflow_Nm3h * 288.15 / 273.15;
+        for (size_t c : {size_t{kCaseBiomethane}, size_t{kCaseBiomethaneExtHeat}}) {
+            const double cost = Tc[c] - Stc[c];
+            const double eligible =
+                S.SubItaGrantCap > 0 ? std::min(cost, S.SubItaGrantCap * capacity_Sm3h) : cost;
+            Sub[c] = S.SubItaGrantShare / 100 * std::max(eligible, 0.0);
         }
         break;
     }
@@ -124,10 +159,32 @@ void BGXRun::buildStreams() {
              ConvBool(UD.subgerapplygas700) * S.SubGerGas700 +
              ConvBool(UD.subgerapplychp) * S.SubGerCHPBonus) /
             100;
-        setStream(R1, elecFlags(S.SubGerApply), tariff, Eel);
+        // The bands are the rule for small plants: up to an installed power and from a manure share
+        // (no limit when the rule file sets none). A larger plant earns the tender value on all its
+        // electricity and the flexibility surcharge on its installed power.
+        const double installed_kW = Pe_kW * nEngines;
+        double manure_t = 0;
+        for (int l = 0; l < nLines; ++l) {
+            const TBGXSubstrate_mix& line = UD.substrates_mix[static_cast<size_t>(l)];
+            if (line.SubType_i == 1 || line.SubType_i == 2) manure_t += line.Msub_i;
+        }
+        const double manurePct = M_t > 0 ? manure_t / M_t * 100 : 0;
+        const bool bandRule = (S.SubGerSmallMaxPower <= 0 || installed_kW <= S.SubGerSmallMaxPower) &&
+                              manurePct >= S.SubGerMinManure;
+        double price = S.SubGerTenderValue / 100, flex = 0;
+        if (bandRule) {
+            const double years = UD.commissioning_year - S.SubGerDegressionYear;
+            price = S.SubGerDegression != 0 && years > 0
+                        ? tariff * std::pow(1 - S.SubGerDegression / 100, years)
+                        : tariff;
+        } else if (Eel > 0) {
+            flex = S.SubGerFlexSurcharge * installed_kW / Eel; // euro per kWh
+        }
+        setStream(R1, elecFlags(S.SubGerApply), price, Eel);
         setFactors(R1, 1);
-        setStream(R2, elecFlags(S.SubGerApply), 0, (1 - s2) * Eel);
-        setFactors(R2, 0);
+        // The surcharge rides on the second stream, priced per kWh of the plant's electricity.
+        setStream(R2, elecFlags(S.SubGerApply), flex, (1 - s2) * Eel);
+        setFactors(R2, flex != 0 ? 1 : 0);
         setStream(R3, thermFlags(S.SubGerApply), 0, Q3_Nm3);
         setFactors(R3, 1);
         setStream(R4, biomethFlags(S.SubGerApply), 0, Q4_Nm3);
@@ -144,6 +201,18 @@ void BGXRun::buildStreams() {
         setStream(R5, thermFlags(S.SubNetApply), UD.subnetheat, heatSold_MJ);
         for (TSubsidyRec* r : {&R1, &R2, &R3, &R4, &R5})
             setPeriodFactors(*r, S.SubNetYears);
+        // With a base amount in the rules, the premium follows the market price year by year
+        // (the correction) down to the floor, instead of the project's constant premium.
+        if (S.SubNetBaseElec > 0) {
+            R1.RELSubs = S.SubNetBaseElec;
+            setGapFactors(R1, S.SubNetBaseElec, S.SubNetFloorElec, UD.energy_production_relpriceelec,
+                          UD.PERescEnergy, S.SubNetYears);
+        }
+        if (S.SubNetBaseGas > 0) {
+            R4.RELSubs = S.SubNetBaseGas;
+            setGapFactors(R4, S.SubNetBaseGas, S.SubNetFloorGas, UD.energy_production_relpricebiometh,
+                          UD.PERescEnergy, S.SubNetYears);
+        }
         break;
     case kCountryFlanders: {
         const double F = 1 - 1 / (etaEl / S.SubFlaEffrefElec + etaTh / S.SubFlaEffrefTherm);
@@ -154,12 +223,24 @@ void BGXRun::buildStreams() {
         // The heat sold is in MJ like the heat use, so both are converted to kWh together.
         const double q2 = (1 - s2) * Eel / S.SubFlaEffrefElec +
                           ((heatUse_MJ[kCaseCHPHeat] + heatSold_MJ) / C.C_kwhToMJ) / S.SubFlaEffrefTherm - U2;
-        setStream(R1, elecFlags(S.SubFlaApply), UD.subflachpprice / 1000, q1 * F);
-        setStream(R2, elecFlags(S.SubFlaApply), UD.subflagreenprice / 1000, q2 * F);
+        const double chpPrice = std::max(UD.subflachpprice, S.SubFlaCHPMinPrice) / 1000;
+        const double greenPrice = std::max(UD.subflagreenprice, S.SubFlaGreenMinPrice) / 1000;
+        if (S.SubFlaBanding > 0) {
+            // Green-power certificates on the net electricity times the banding factor, for the
+            // support period; the CHP certificates on the primary energy saved, per net kWh, so
+            // that both are paid on the one quantity of the stream.
+            const double net = Eel - U1;
+            setStream(R1, elecFlags(S.SubFlaApply), net > 0 ? chpPrice * q1 * F / net : 0, net);
+            setStream(R2, elecFlags(S.SubFlaApply), greenPrice * S.SubFlaBanding, (1 - s2) * Eel - U2);
+        } else {
+            setStream(R1, elecFlags(S.SubFlaApply), chpPrice, q1 * F);
+            setStream(R2, elecFlags(S.SubFlaApply), greenPrice, q2 * F);
+        }
+        const double greenYears = S.SubFlaBanding > 0 ? S.SubFlaGreenYears : kBGXOperatingYears;
         for (int y = 1; y <= kBGXOperatingYears; ++y) {
             const size_t i = static_cast<size_t>(y - 1);
             R1.CFsubs[i] = std::pow(1 + UD.subflachpesc / 100, y - 1) * S.SubFlaList[i].SubFlaCHPCert;
-            R2.CFsubs[i] = std::pow(1 + UD.subflagreenesc / 100, y - 1);
+            R2.CFsubs[i] = y <= greenYears ? std::pow(1 + UD.subflagreenesc / 100, y - 1) : 0;
         }
         setStream(R3, thermFlags(S.SubFlaApply), 0, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubFlaApply), 0, Q4_Nm3);
@@ -177,7 +258,10 @@ void BGXRun::buildStreams() {
             k = ((S.SubWalCCO2ref / S.SubWalCEref) +
                  (heatSold_MJ / E_MJ) / etaEl * (S.SubWalCCO2ref / S.SubWalCThref) - r / etaEl) /
                 (S.SubWalCCO2ref / S.SubWalCEref);
-        setStream(R1, elecFlags(S.SubWalApply), k * UD.subwalgreenprice / 1000, Eel - U1);
+        // Certificates per MWh: the CO2 rate times the economic factor, up to the ceiling.
+        double certs = k * S.SubWalKECO;
+        if (S.SubWalMaxCert > 0) certs = std::min(certs, S.SubWalMaxCert);
+        setStream(R1, elecFlags(S.SubWalApply), certs * UD.subwalgreenprice / 1000, Eel - U1);
         // The certificate price changes by its escalation each year, as the Flemish and Polish
         // certificate prices do; the rate falls to the correction after the full-rate period.
         for (int y = 1; y <= kBGXOperatingYears; ++y)
@@ -201,12 +285,20 @@ void BGXRun::buildStreams() {
         const double tv = violet * UD.subpolvioletduration + yellow * UD.subpolyellowduration;
         setStream(R1, elecFlags(S.SubPolApply), green / 1000, Eel);
         setEscalatingFactors(R1, UD.subpolgreenesc, UD.subpolgreenduration);
+        // The fixed tariff or premium of small plants is paid on the same electricity as the green
+        // certificates, for its own period.
+        if (S.SubPolRefPrice > 0 && Pavg_kW < S.SubPolRefLimit)
+            setCombinedFactors(R1, green / 1000, UD.subpolgreenesc, UD.subpolgreenduration,
+                               S.SubPolRefPrice / conv / 1000, S.SubPolRefYears);
         setStream(R2, elecFlags(S.SubPolApply), v, (1 - s2) * Eel);
         setEscalatingFactors(R2, ev, tv);
         // Like every other scheme, the heat stream carries the heat (Therm) flags.
         setStream(R3, thermFlags(S.SubPolApply), brown / 1000, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubPolApply), brown / 1000, Q4_Nm3);
         setEscalatingFactors(R4, UD.subpolbrownesc, UD.subpolbrownduration);
+        if (S.SubPolBiomethRef > 0)
+            setCombinedFactors(R4, brown / 1000, UD.subpolbrownesc, UD.subpolbrownduration,
+                               S.SubPolBiomethRef / conv / 1000 * biomethKWhPerNm3(), S.SubPolBiomethYears);
         break;
     }
     case kCountryItaly: {
@@ -215,7 +307,8 @@ void BGXRun::buildStreams() {
         setPeriodFactors(R1, small ? S.SubItaPeriodSmall : S.SubItaPeriodLarge);
         setStream(R2, elecFlags(S.SubItaApply), 0, (1 - s2) * Eel);
         setStream(R3, thermFlags(S.SubItaApply), 0, Q3_Nm3);
-        setStream(R4, biomethFlags(S.SubItaApply), 0, Q4_Nm3);
+        setStream(R4, biomethFlags(S.SubItaApply), S.SubItaBiomethTariff / 1000 * biomethKWhPerNm3(), Q4_Nm3);
+        setPeriodFactors(R4, S.SubItaBiomethYears);
         break;
     }
     case kCountryEstonia:
@@ -223,11 +316,23 @@ void BGXRun::buildStreams() {
         setPeriodFactors(R1, S.SubEstTElec);
         setStream(R2, elecFlags(S.SubEstApply), 0, (1 - s2) * Eel);
         setStream(R3, thermFlags(S.SubEstApply), 0, Q3_Nm3);
-        setStream(R4, biomethFlags(S.SubEstApply), 0, Q4_Nm3);
+        // Biomethane premium: the reference price less the gas price of each year, never below 0.
+        if (S.SubEstBiomethRef > 0) {
+            const double ref = S.SubEstBiomethRef / 1000 * biomethKWhPerNm3(); // euro/Nm3
+            setStream(R4, biomethFlags(S.SubEstApply), ref, Q4_Nm3);
+            setGapFactors(R4, ref, 0, UD.energy_production_relpricebiometh, UD.PERescEnergy,
+                          S.SubEstBiomethYears);
+        } else {
+            setStream(R4, biomethFlags(S.SubEstApply), 0, Q4_Nm3);
+        }
         break;
     default:
         break;
     }
+}
+
+double BGXRun::biomethKWhPerNm3() const {
+    return A.RATmeth_biometh * C.C_LHVmethane / C.C_kwhToMJ;
 }
 
 void BGXRun::revenues() {
@@ -242,8 +347,10 @@ void BGXRun::revenues() {
     const double S1 = elecPrice0 * R1.Esubs;
     const double S2 = (1 - s2) * R1.Esubs * elecPrice0;
     const double Sh = heatSold_MJ / 1000 * R5.RELSubs * R5.CFsubs[0];
-    const double S3 = Q3_Nm3 * R4.RELSubs;
-    const double S4 = Q4_Nm3 * R4.RELSubs;
+    // The biomethane subsidy of the first year takes that year's factor, as the projection does:
+    // a premium that the market price already covers, or a stream without years, pays nothing.
+    const double S3 = Q3_Nm3 * R4.RELSubs * R4.CFsubs[0];
+    const double S4 = Q4_Nm3 * R4.RELSubs * R4.CFsubs[0];
 
     // Where the subsidy price includes the commercial price, the sales are deducted from it.
     const double sub1 = R1.applySubsCompl ? (S1 - R1.Esubs * priceElec > 0 ? S1 - Rv1 : 0) : S1;

@@ -52,8 +52,8 @@ TPageSpec countrySpec(int32_t countryDef, int32_t applyDef, TSchemaGroup group,
         country.fields.push_back({QString::fromLatin1(f), 0});
     if (!country.fields.empty()) s.groups.push_back(std::move(country));
     TFieldGroupDecl dated{QStringLiteral("gbValidity"), QStringLiteral("Validity and source"), {}};
-    for (const char* f :
-         {"SubValidFrom", "SubValidTo", "SubSourceTitle", "SubSourceAddress", "SubSourceRetrieved"})
+    for (const char* f : {"SubValidFrom", "SubValidTo", "SubSourceTitle", "SubSourceAddress",
+                          "SubSourceRetrieved", "SubNotes"})
         dated.fields.push_back({QString::fromLatin1(f), 0});
     s.groups.push_back(std::move(dated));
     TFieldGroupDecl apply{QStringLiteral("gbApply"), QString(), {}};
@@ -246,7 +246,9 @@ void TfrmSubsidyListCountry::retranslateOwn() {
 
 TfrmSubsidyGermany::TfrmSubsidyGermany()
     : TfrmSubsidyCountry("frmSubsidyGermany", defSubsidyGermany, defSubGerApply, grpSubGer,
-                         {"SubGerGas350", "SubGerGas700", "SubGerCHPBonus", "SubGerInvHeatNetwork"}) {
+                         {"SubGerGas350", "SubGerGas700", "SubGerCHPBonus", "SubGerInvHeatNetwork",
+                          "SubGerSmallMaxPower", "SubGerMinManure", "SubGerDegression",
+                          "SubGerDegressionYear", "SubGerTenderValue", "SubGerFlexSurcharge"}) {
     // The tariff table: one edit per band and column, each bound to its own value.
     auto* box = new QGroupBox(fBuilt->body());
     box->setObjectName(QStringLiteral("gbSubGerTable"));
@@ -304,31 +306,37 @@ void TfrmSubsidyGermany::retranslateOwn() {
 }
 
 TfrmSubsidyNetherlands::TfrmSubsidyNetherlands()
-    : TfrmSubsidyListCountry("frmSubsidyNetherlands", defSubsidyNetherlands, defSubNetApply, grpSubNet,
-                             {"SubNetYears"}, "sgSubNetList", "SubNetList", false) {}
+    : TfrmSubsidyListCountry(
+          "frmSubsidyNetherlands", defSubsidyNetherlands, defSubNetApply, grpSubNet,
+          {"SubNetYears", "SubNetBaseElec", "SubNetFloorElec", "SubNetBaseGas", "SubNetFloorGas"},
+          "sgSubNetList", "SubNetList", false) {}
 
 TfrmSubsidyFlanders::TfrmSubsidyFlanders()
     : TfrmSubsidyListCountry("frmSubsidyFlanders", defSubsidyFlanders, defSubFlaApply, grpSubFla,
-                             {"SubFlaEffrefTherm", "SubFlaEffrefElec"}, "sgSubFlaList", "SubFlaList", true) {}
+                             {"SubFlaEffrefTherm", "SubFlaEffrefElec", "SubFlaBanding", "SubFlaGreenYears",
+                              "SubFlaGreenMinPrice", "SubFlaCHPMinPrice"},
+                             "sgSubFlaList", "SubFlaList", true) {}
 
 TfrmSubsidyWallons::TfrmSubsidyWallons()
-    : TfrmSubsidyCountry(
-          "frmSubsidyWallons", defSubsidyWallons, defSubWalApply, grpSubWal,
-          {"SubWalCEref", "SubWalCThref", "SubWalCCO2ref", "SubWalTTotal", "SubWalT100", "SubWalCCorrGC"}) {}
+    : TfrmSubsidyCountry("frmSubsidyWallons", defSubsidyWallons, defSubWalApply, grpSubWal,
+                         {"SubWalCEref", "SubWalCThref", "SubWalCCO2ref", "SubWalTTotal", "SubWalT100",
+                          "SubWalCCorrGC", "SubWalKECO", "SubWalMaxCert"}) {}
 
 TfrmSubsidyPoland::TfrmSubsidyPoland()
     : TfrmSubsidyCountry("frmSubsidyPoland", defSubsidyPoland, defSubPolApply, grpSubPol,
                          {"SubPolEffrefTherm", "SubPolEffrefEle", "SubPolCritPower", "SubPolCritViolet",
-                          "SubPolCritYellow"}) {}
+                          "SubPolCritYellow", "SubPolRefPrice", "SubPolRefLimit", "SubPolRefYears",
+                          "SubPolBiomethRef", "SubPolBiomethYears"}) {}
 
 TfrmSubsidyItaly::TfrmSubsidyItaly()
     : TfrmSubsidyCountry("frmSubsidyItaly", defSubsidyItaly, defSubItaApply, grpSubIta,
                          {"SubItaSizeCrit", "SubItaFundSmall", "SubItaFundLarge", "SubItaPeriodSmall",
-                          "SubItaPeriodLarge"}) {}
+                          "SubItaPeriodLarge", "SubItaBiomethTariff", "SubItaBiomethYears",
+                          "SubItaGrantShare", "SubItaGrantCap"}) {}
 
 TfrmSubsidyEstonia::TfrmSubsidyEstonia()
     : TfrmSubsidyCountry("frmSubsidyEstonia", defSubsidyEstonia, defSubEstApply, grpSubEst,
                          {"SubEstCInvBasic", "SubEstCInvYoung", "SubEstCInvLessFavArea", "SubEstCInvMax",
-                          "SubEstCElec", "SubEstTElec"}) {}
+                          "SubEstCElec", "SubEstTElec", "SubEstBiomethRef", "SubEstBiomethYears"}) {}
 
 } // namespace fmx

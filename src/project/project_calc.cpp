@@ -3,6 +3,7 @@
 
 #include "project_names.h"
 #include "project_schema.h"
+#include "project_warnings.h"
 
 #include "bgx_case_fields.h"
 #include "datavalue.h"
@@ -205,6 +206,8 @@ void fill_BGXUserData_from_dm(TProject& project, TAbstractRootObj* secObject, do
         else
             gUserData.*std::get<bool TBGXUserData::*>(in.field) = v->getAsBoolean();
     }
+    // The degressions of the rules count from the plant's commissioning year (its default when empty).
+    gUserData.commissioning_year = commissioningYear(project);
 }
 
 double currencyFactor(TProject& project) {

@@ -890,6 +890,8 @@ void dmProjectCreateDefsPart1() {
             [](TDataValueDef*) -> std::unique_ptr<TAbstractDataValue> {
                 return std::make_unique<TIsoDateValue>();
             });
+    // The notes on a country's rules are a paragraph, not a field.
+    dmData->FindValueDefWithID(valSubNotes)->setDBFieldSize(2000);
     declareGroup(grpSubRules);
     declareObj<TSubsidyApply>(defSubEstApply, applyCaption, "TSubsidyApply", "SubEstApply");
     declareObj<TSubsidyEstonia>(defSubsidyEstonia, "Subsidy Estonia", "TSubsidyEstonia", "SubsidyEstonia");

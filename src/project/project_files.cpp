@@ -274,7 +274,8 @@ void takeNewerPrices(TProject& project) {
 std::unique_ptr<TProject> createProject(const QString& dir, const QString& fileName,
                                         const QString& subsidyName) {
     std::unique_ptr<TProject> project = loadChecked(dir, fileName, false, [&](TProject& p) {
-        p.getValueWithID(valSubsidyFileName)->setAsString(subsidyName);
+        // No name given: the rules the template names (a missing file falls back to the default).
+        if (!subsidyName.isEmpty()) p.getValueWithID(valSubsidyFileName)->setAsString(subsidyName);
         p.loadSubsidyRules();
         setDefaultCommissioningYear(p);
         takeNewerPrices(p);

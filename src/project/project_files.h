@@ -59,7 +59,8 @@ std::unique_ptr<TProjectSubsidy> loadRulesByName(const QString& name);
 // place. The installation is never written.
 QString subsidySaveTarget(const QString& file);
 
-// A new project from dir/fileName.base.xml with the subsidy rules subsidyName: loaded, its rules
+// A new project from dir/fileName.base.xml with the subsidy rules subsidyName (empty: the rules the
+// template names): loaded, its rules
 // loaded, checked (a non-zero average outside pressure) and calculated. nullptr after the message
 // when it is refused ("Invalid file structure! ...", "Probably old project file structure. ...")
 // or cannot be loaded ("Failed to load file" with the reason). On success the project has no file

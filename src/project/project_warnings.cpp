@@ -32,6 +32,7 @@ const std::array<TSchemeCountry, 7> kSchemes{{{2, &defSubsidyGermany, "Germany"}
 const QString kUndated = QStringLiteral(
     "The subsidy rules \"%1\" used for %2 carry no dates or source, so nobody can tell which year they "
     "describe. Check the tariff before deciding.");
+const QString kRuleNotes = QStringLiteral("Notes on the rules for %1: %2");
 const QString kStale = QStringLiteral(
     "The subsidy rules used for %1 were taken from their source on %2, more than 12 months ago; the "
     "scheme may have changed since. Check the tariff before deciding.");
@@ -224,6 +225,11 @@ std::vector<TProjectWarning> ruleWarnings(TProject& project, const QDate& today)
                     : tl(kNotValidOpen).arg(name, isoText(d.fValidFrom)).arg(year);
             out.push_back({QStringLiteral("rules-not-valid"), QStringLiteral("warning"), t});
         }
+        // What the rule file itself says it leaves out or simplifies goes with every result.
+        const QString notes = text(rules->getSubObjWithDefID(*s.def), valSubNotes).trimmed();
+        if (!notes.isEmpty())
+            out.push_back(
+                {QStringLiteral("rules-note"), QStringLiteral("note"), tl(kRuleNotes).arg(name, notes)});
         if (!d.fRetrieved.isValid() || d.fRetrieved < today.addMonths(-kStaleMonths))
             out.push_back(
                 {QStringLiteral("rules-stale"), QStringLiteral("warning"),
@@ -240,6 +246,7 @@ QStringList projectWarningTexts() {
                          kPricesStale,
                          kUndated,
                          kStale,
+                         kRuleNotes,
                          kNotValid,
                          kNotValidOpen,
                          kBadDate,

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRegularExpression>
 
 #include <atomic>
 
@@ -101,7 +102,19 @@ TStartTemplate chooseStartTemplate(const QString& projectTemplateDir, int langua
                                     .arg(defaultName));
         start.fName = defaultName;
     } else {
+        // The newest current template of the country ("DE 2025 project template") comes before
+        // the historic one ("DE project template").
         start.fName = country + QStringLiteral(" project template");
+        int newest = 0;
+        const QRegularExpression dated(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(country) + QStringLiteral(" (\\d{4}) project template\\.base\\.xml")));
+        for (const QString& file : dir.entryList(QDir::Files)) {
+            const QRegularExpressionMatch m = dated.match(file);
+            if (m.hasMatch() && m.captured(1).toInt() > newest) {
+                newest = m.captured(1).toInt();
+                start.fName = file.chopped(int(QStringLiteral(".base.xml").size()));
+            }
+        }
     }
     start.fFile = dir.filePath(start.fName + QStringLiteral(".base.xml"));
     if (!QFile::exists(start.fFile)) {

@@ -94,7 +94,7 @@ protected:
     std::unique_ptr<TProject> newProject(const char* name,
                                          const std::vector<std::pair<QString, QString>>& edits = {}) {
         std::unique_ptr<TProject> p =
-            createProject(projectTemplateDir(), QString::fromUtf8(name), kDefaultSubsidyName);
+            createProject(projectTemplateDir(), QString::fromUtf8(name), QString()); // the template's rules
         EXPECT_TRUE(p) << takeMessages().join(QLatin1Char(' ')).toStdString();
         if (p) {
             EXPECT_EQ(cli::applyEdits(*p, edits), QString());
@@ -412,6 +412,9 @@ TEST_F(PlausibilityTest, ShippedTemplatesMeetTheShippedRanges) {
         {"ET project template", {}},
         {"UK project template", {}},
         {"US project template", {QStringLiteral("note price_biomethane_sale")}},
+        // The current small manure plants, with their 2025 rules, prices and small-plant costs.
+        {"DE 2025 project template", {}},
+        {"NL 2025 project template", {}},
     };
     for (const auto& [name, findings] : expected) {
         SCOPED_TRACE(name);

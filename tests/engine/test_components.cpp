@@ -252,3 +252,38 @@ TEST_F(EngineTest, YearlyCostsPerCase) {
                     run.shovel.maint,
                 1e-9);
 }
+
+TEST_F(EngineTest, LoaderOnSolidInputsCostYearAndSmallPlantCostLevel) {
+    BGXRun all = makeRun();
+    runSections(all, &BGXRun::components);
+    EXPECT_NEAR(all.diesel_l, 0.3 * 13000, 1e-9); // per ton of all input
+
+    // Slurry is pumped: only the 3,000 t of maize silage need the loader.
+    gAdminVars.ShovelSolidOnly = 1;
+    BGXRun solid = makeRun();
+    runSections(solid, &BGXRun::components);
+    EXPECT_NEAR(solid.diesel_l, 0.3 * 3000, 1e-9);
+    EXPECT_NEAR(solid.shovel.invest, all.shovel.invest * 3000 / 13000, 1e-6);
+
+    // Costs brought to a later year, and the cost level of small prefabricated plants.
+    struct Case {
+        double costYear, limit, factor, ratio; // ratio to the investments of the 2011 data
+    };
+    const double installed = all.Pe_kW * all.nEngines;
+    const Case cases[] = {
+        {2021, 0, 0.5, std::pow(1.02, 10)}, // no limit: the factor is not used
+        {0, installed + 1, 0.5, 0.5},       // below the limit
+        {0, installed, 0.5, 1},             // at the limit: the cost curves stand
+        {2021, installed + 1, 0.4, 0.4 * std::pow(1.02, 10)},
+    };
+    for (const Case& c : cases) {
+        testdata::fillGlobals();
+        gAdminVars.CostYear = c.costYear, gAdminVars.SmallPlantLimit = c.limit;
+        gAdminVars.SmallPlantFactor = c.factor;
+        BGXRun run = makeRun();
+        runSections(run, &BGXRun::components);
+        ASSERT_GT(all.chp1.invest, 0);
+        EXPECT_NEAR(run.chp1.invest, all.chp1.invest * c.ratio, 1e-6 * all.chp1.invest) << c.limit;
+        EXPECT_NEAR(run.shovel.invest, all.shovel.invest * c.ratio, 1e-6 * all.shovel.invest) << c.limit;
+    }
+}

@@ -236,3 +236,186 @@ TEST_F(EngineTest, OnlyTheDutchSchemePaysAHeatPremium) {
         EXPECT_GT(gUserData.in_therm_energy_delivery_chp_heat, 0) << scheme;
     }
 }
+
+// ---- extensions for the current schemes (each 0 in the historic rules) ----
+
+TEST_F(EngineTest, GermanSmallManurePlantPaysByShareOfAveragePower) {
+    // Small manure plants: 22 ct up to 75 kW of average power, 19 ct for the share above.
+    const auto smallPlantRules = [] {
+        TBGXSubsidy& s = gSubsidy;
+        s.SubGerAUL = 75, s.SubGerBUL = 150, s.SubGerCUL = 150, s.SubGerDUL = 150;
+        s.SubGerABasicFee = 22, s.SubGerBBasicFee = 19, s.SubGerCBasicFee = 0, s.SubGerDBasicFee = 0;
+        for (double* bonus : {&s.SubGerANawaro, &s.SubGerBNawaro, &s.SubGerCNawaro, &s.SubGerDNawaro})
+            *bonus = 0;
+        s.SubGerSmallMaxPower = 1e6, s.SubGerMinManure = 75; // the fixture's input is 76.9 % manure
+        s.SubGerTenderValue = 18, s.SubGerFlexSurcharge = 65;
+        s.SubGerDegression = 0.5, s.SubGerDegressionYear = 2024;
+        s.SubGerApply = {false, true, false, true, false, true}; // paid on top of the sales
+    };
+    smallPlantRules();
+    BGXRun hundred = streamsAt(kCountryGermany, 100);
+    EXPECT_NEAR(hundred.R1.RELSubs, (75 * 22 + 25 * 19) / 100.0 / 100, 1e-12); // 21.25 ct, not 19 ct
+    EXPECT_EQ(hundred.R2.RELSubs, 0); // no flexibility surcharge for the small-plant rule
+    EXPECT_NEAR(streamsAt(kCountryGermany, 60).R1.RELSubs, 0.22, 1e-12);
+
+    // Commissioned two years after the base year: two degression steps.
+    gUserData.commissioning_year = 2026;
+    EXPECT_NEAR(streamsAt(kCountryGermany, 100).R1.RELSubs, 0.2125 * 0.995 * 0.995, 1e-12);
+    gUserData.commissioning_year = 2023; // before the base year the rates stand
+    EXPECT_NEAR(streamsAt(kCountryGermany, 100).R1.RELSubs, 0.2125, 1e-12);
+
+    // Too little manure, or too much installed power: the tender value and the surcharge instead.
+    for (const bool tooLittleManure : {true, false}) {
+        testdata::fillGlobals();
+        smallPlantRules();
+        if (tooLittleManure)
+            gSubsidy.SubGerMinManure = 80;
+        else
+            gSubsidy.SubGerSmallMaxPower = 1;
+        BGXRun run = streamsAt(kCountryGermany, 100);
+        const double installed = run.Pe_kW * run.nEngines;
+        EXPECT_NEAR(run.R1.RELSubs, 0.18, 1e-12) << tooLittleManure;
+        EXPECT_NEAR(run.R2.RELSubs * run.Eel_kWh, 65 * installed, 1e-6) << tooLittleManure;
+        // Without market sales deducted (premium flags) the first year pays both.
+        EXPECT_NEAR(gUserData.in_subsidy_electricity_chp, 0.18 * run.Eel_kWh + 65 * installed,
+                    1e-6 * run.Eel_kWh);
+    }
+}
+
+TEST_F(EngineTest, DutchPremiumFollowsTheMarketPriceBetweenZeroAndTheFloor) {
+    struct Case {
+        double market, premium; // euro/kWh, first year
+    };
+    // Base amount 0.20, floor 0.05: premium = 0.20 - max(market, 0.05), at least 0.
+    const Case cases[] = {{0.10, 0.10}, {0.02, 0.15}, {0.05, 0.15}, {0.20, 0}, {0.35, 0}};
+    for (const Case& c : cases) {
+        testdata::fillGlobals();
+        gSubsidy.SubNetApply = {false, true, false, true, false, true};
+        gSubsidy.SubNetBaseElec = 0.20, gSubsidy.SubNetFloorElec = 0.05;
+        gUserData.energy_production_relpriceelec = c.market;
+        gUserData.PERescEnergy = 0;
+        BGXRun run = streamsAt(kCountryNetherlands);
+        EXPECT_NEAR(run.R1.RELSubs * run.R1.CFsubs[0], c.premium, 1e-12) << c.market;
+        EXPECT_NEAR(gUserData.in_subsidy_electricity_chp, c.premium * run.R1.Esubs, 1e-6) << c.market;
+        EXPECT_GE(gUserData.in_subsidy_electricity_chp, 0);
+        EXPECT_EQ(run.R1.CFsubs[12], 0); // after the 12 years
+    }
+    // The correction follows the market price as it escalates; green gas the same way.
+    testdata::fillGlobals();
+    gSubsidy.SubNetApply = {false, true, false, true, false, true};
+    gSubsidy.SubNetBaseElec = 0.20, gSubsidy.SubNetFloorElec = 0.05;
+    gSubsidy.SubNetBaseGas = 0.90, gSubsidy.SubNetFloorGas = 0.30;
+    gUserData.PERescEnergy = 10;
+    BGXRun run = streamsAt(kCountryNetherlands);
+    EXPECT_NEAR(run.R1.RELSubs * run.R1.CFsubs[1], 0.20 - 0.11, 1e-12);
+    EXPECT_NEAR(run.R4.RELSubs * run.R4.CFsubs[0], 0.90 - 0.45, 1e-12);
+    EXPECT_NEAR(run.R4.RELSubs * run.R4.CFsubs[2], 0.90 - 0.45 * 1.21, 1e-12);
+    EXPECT_NEAR(gUserData.in_subsidy_biomethane_biomethane_ext_heat, 0.45 * run.Q4_Nm3, 1e-6);
+    // Without a base amount the project's own premium stays (the historic rules).
+    gSubsidy.SubNetBaseElec = 0;
+    EXPECT_EQ(streamsAt(kCountryNetherlands).R1.RELSubs, 0.08);
+}
+
+TEST_F(EngineTest, FlemishGreenCertificatesOnNetMWhTimesBanding) {
+    gSubsidy.SubFlaBanding = 0.5, gSubsidy.SubFlaGreenYears = 10;
+    gSubsidy.SubFlaGreenMinPrice = 93, gSubsidy.SubFlaCHPMinPrice = 31;
+    gUserData.subflagreenprice = 60; // below the minimum price: the minimum is paid
+    BGXRun run = streamsAt(kCountryFlanders);
+    const double net = run.Eel_kWh - run.elecUse_kWh[kCaseCHP];
+    const double F = 1 - 1 / (run.etaEl / 0.4 + run.etaTh / 0.9);
+    const double q1 = run.Eel_kWh / 0.4 + (run.heatUse_MJ[kCaseCHP] / 3.6) / 0.9 - run.elecUse_kWh[kCaseCHP];
+    const double green = net / 1000 * 0.5 * 93; // certificates times price
+    const double chp = q1 / 1000 * F * 31;      // CHP certificates as before, at their minimum price
+    EXPECT_NEAR(gUserData.in_subsidy_electricity_chp, green + chp, 1e-6);
+    EXPECT_EQ(run.R2.CFsubs[9], 1);
+    EXPECT_EQ(run.R2.CFsubs[10], 0); // the support period has ended
+    // The projection's first operating year pays both kinds, as the first-year figure does.
+    ASSERT_TRUE(dmCalcBGX(gUserData));
+    EXPECT_NEAR(gUserData.finance_years_chp[2].pro_rev_subsidy, green + chp, 1e-6);
+}
+
+TEST_F(EngineTest, WalloonEconomicFactorAndCeiling) {
+    const BGXRun base = streamsAt(kCountryWallonia);
+    const double rate = base.R1.RELSubs * 1000 / 65; // certificates per MWh by the CO2 saving
+    ASSERT_GT(rate, 0.5);
+    struct Case {
+        double kEco, ceiling, certificates;
+    };
+    const Case cases[] = {{1, 0, rate}, {2, 0, 2 * rate}, {2, rate, rate}, {1, 2 * rate, rate}};
+    for (const Case& c : cases) {
+        testdata::fillGlobals();
+        gSubsidy.SubWalKECO = c.kEco, gSubsidy.SubWalMaxCert = c.ceiling;
+        EXPECT_NEAR(streamsAt(kCountryWallonia).R1.RELSubs, c.certificates * 65 / 1000, 1e-12)
+            << c.kEco << " " << c.ceiling;
+    }
+}
+
+TEST_F(EngineTest, PolishTariffForSmallPlantsAndBiomethanePrice) {
+    gSubsidy.SubPolRefPrice = 800, gSubsidy.SubPolRefLimit = 1000, gSubsidy.SubPolRefYears = 10;
+    gSubsidy.SubPolBiomethRef = 600, gSubsidy.SubPolBiomethYears = 20;
+    gUserData.subpolgreenprice = 0; // the certificates are closed to new plants
+    gUserData.subpolbrownprice = 0;
+    BGXRun small = streamsAt(kCountryPoland, 400);
+    EXPECT_NEAR(small.R1.RELSubs * small.R1.CFsubs[0], 800 / 4.0 / 1000, 1e-12); // zloty to euro
+    EXPECT_EQ(small.R1.CFsubs[10], 0);                                           // after 10 years
+    const double kWhPerNm3 = gAdminVars.RATmeth_biometh * 35.8 / 3.6;
+    EXPECT_NEAR(small.R4.RELSubs * small.R4.CFsubs[19], 600 / 4.0 / 1000 * kWhPerNm3, 1e-12);
+    // From the limit on, no tariff; the green certificates alone (here 0).
+    EXPECT_EQ(streamsAt(kCountryPoland, 1000).R1.RELSubs, 0);
+
+    // Tariff and green certificates together keep their own periods.
+    gUserData.subpolgreenprice = 200, gUserData.subpolgreenesc = 0, gUserData.subpolgreenduration = 15;
+    BGXRun both = streamsAt(kCountryPoland, 400);
+    EXPECT_NEAR(both.R1.RELSubs * both.R1.CFsubs[0], (200 + 800) / 4.0 / 1000, 1e-12);
+    EXPECT_NEAR(both.R1.RELSubs * both.R1.CFsubs[12], 200 / 4.0 / 1000, 1e-12);
+    EXPECT_EQ(both.R1.CFsubs[15], 0);
+}
+
+TEST_F(EngineTest, ItalianBiomethaneTariffAndCappedCapitalGrant) {
+    gSubsidy.SubItaBiomethTariff = 110, gSubsidy.SubItaBiomethYears = 15;
+    gSubsidy.SubItaGrantShare = 40;
+    gSubsidy.SubItaGrantCap = 0; // no cap
+    BGXRun run = streamsAt(kCountryItaly);
+    const double kWhPerNm3 = gAdminVars.RATmeth_biometh * 35.8 / 3.6;
+    EXPECT_NEAR(run.R4.RELSubs, 0.110 * kWhPerNm3, 1e-12);
+    EXPECT_EQ(run.R4.CFsubs[14], 1);
+    EXPECT_EQ(run.R4.CFsubs[15], 0);
+    for (size_t c : {size_t{kCaseBiomethane}, size_t{kCaseBiomethaneExtHeat}})
+        EXPECT_NEAR(run.Sub[c], 0.4 * (run.Tc[c] - run.Stc[c]), 1e-6);
+    EXPECT_EQ(run.Sub[kCaseCHP], 0); // the grant is for upgrading plants only
+    // The eligible cost is capped per Sm3/h (standard m3 at 15 °C).
+    gSubsidy.SubItaGrantCap = 1000;
+    BGXRun capped = streamsAt(kCountryItaly);
+    EXPECT_NEAR(capped.Sub[kCaseBiomethane], 0.4 * 1000 * capped.Bflow_Nm3h * 288.15 / 273.15, 1e-6);
+}
+
+TEST_F(EngineTest, EstonianBiomethanePremiumIsTheGapToTheGasPrice) {
+    const double kWhPerNm3 = gAdminVars.RATmeth_biometh * 35.8 / 3.6;
+    struct Case {
+        double reference, premium; // euro/MWh, euro/Nm3 in the first year
+    };
+    // The fixture's gas price is 0.45 euro/Nm3.
+    const Case cases[] = {{93, 0.093 * kWhPerNm3 - 0.45}, {40, 0}};
+    for (const Case& c : cases) {
+        testdata::fillGlobals();
+        gSubsidy.SubEstBiomethRef = c.reference, gSubsidy.SubEstBiomethYears = 5;
+        BGXRun run = streamsAt(kCountryEstonia);
+        EXPECT_NEAR(run.R4.RELSubs * run.R4.CFsubs[0], std::max(c.premium, 0.0), 1e-12) << c.reference;
+        EXPECT_NEAR(gUserData.in_subsidy_biomethane_biomethane_ext_heat, c.premium * run.Q4_Nm3, 1e-6);
+        EXPECT_EQ(run.R4.CFsubs[5], 0);
+    }
+}
+
+TEST_F(EngineTest, ProjectionOfTheChpCaseCountsBothElectricityStreams) {
+    // Polish yellow certificates ride on the second stream; year 1 of the projection must pay
+    // what the first-year figure pays (the scheme's flags add nothing on top of the sales).
+    for (int scheme : {kCountryPoland, kCountryFlanders}) {
+        testdata::fillGlobals();
+        BGXRun run = streamsAt(scheme);
+        ASSERT_GT(run.R2.RELSubs, 0) << scheme;
+        ASSERT_TRUE(dmCalcBGX(gUserData));
+        EXPECT_NEAR(gUserData.finance_years_chp[2].pro_rev_subsidy, gUserData.in_subsidy_electricity_chp,
+                    1e-6)
+            << scheme;
+    }
+}

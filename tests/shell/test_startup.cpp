@@ -364,6 +364,18 @@ TEST_F(StartUp, StartTemplateChoice) {
     EXPECT_TRUE(pendingLogText().contains(QStringLiteral(" W No project template for language 1049")));
     EXPECT_TRUE(fSink.fShown.empty());
 
+    // A current template of the country comes first, the newest year of them; the others keep theirs.
+    for (const char* name :
+         {"NL 2025 project template", "NL 2031 project template", "NL 2025b project template"})
+        writeFile(dir + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".base.xml"), "<x/>");
+    const TStartTemplate current = chooseStartTemplate(dir, 1043);
+    EXPECT_EQ(current.fName, QStringLiteral("NL 2031 project template"));
+    EXPECT_EQ(current.fFile, dir + QStringLiteral("/NL 2031 project template.base.xml"));
+    EXPECT_EQ(chooseStartTemplate(dir, 2057).fName, QStringLiteral("UK project template"));
+    for (const char* name :
+         {"NL 2025 project template", "NL 2031 project template", "NL 2025b project template"})
+        QFile::remove(dir + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".base.xml"));
+
     QFile::remove(dir + QStringLiteral("/Default project template.base.xml"));
     EXPECT_EQ(chooseStartTemplate(dir, 1043).fName, QStringLiteral("NL project template"));
     try {
