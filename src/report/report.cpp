@@ -810,11 +810,16 @@ QString firstYearPositiveCumCashflowExcl(TDataObjList& financeYearList) {
 TGIFImagesResult genGIFImages(TProject& project, const QString& storeInDir, const QString& uniqueFileNamePart,
                               bool genAlways) {
     TDataObj* financeOut = subObj(&project, "FinanceOut");
+    const bool pln = val(subObj(&project, "ExploitationIn"), "financial_aspects_country")->getAsInteger() ==
+                     kCountryPoland;
+    const TFinanceChartAxisTitles axisTitles =
+        financeChartAxisTitles(pln ? QStringLiteral("PLN") : QStringLiteral("€"));
     std::array<TFinanceChartInput, 4> cases;
     for (size_t c = 0; c < kCases.size(); ++c) {
         TDataObj* finance = subObj(financeOut, kCases[c].finance);
         TDataObjList* years = listOf(finance, "FinanceYearList");
         cases[c].caption = tl(q(kFinanceChartCases[c].caption));
+        cases[c].axisTitles = axisTitles;
         cases[c].changed = finance->anyChangesPresent();
         cases[c].cumulativeCashflow.reserve(years->objCount());
         for (int i = 0; i < years->objCount(); ++i)
