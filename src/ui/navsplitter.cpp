@@ -12,7 +12,8 @@ namespace {
 // A double click on the handle gives the column its automatic width back.
 class TNavSplitterHandle : public QSplitterHandle {
 public:
-    TNavSplitterHandle(TNavSplitter* splitter) : QSplitterHandle(Qt::Horizontal, splitter), fSplitter(splitter) {}
+    TNavSplitterHandle(TNavSplitter* splitter)
+        : QSplitterHandle(Qt::Horizontal, splitter), fSplitter(splitter) {}
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override {
