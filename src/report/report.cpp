@@ -607,9 +607,14 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         production = dmFormat(rt(rtProduceBiomethane), {io("Biometh_prod")});
         break;
     }
-    const QString investment = text(val(fInstallationOut, QStringLiteral("Total") + q(rc.investment)));
-    const QString operational = text(val(fExploitationOut, QStringLiteral("out_total") + q(rc.exploit)));
-    const QString revenues = text(val(fExploitationOut, QStringLiteral("in_total") + q(rc.exploit)));
+    // The amounts name their currency, as the net present value below does.
+    const QString currency = kNbsp + (fPln ? QStringLiteral("PLN") : QStringLiteral("€"));
+    const QString investment =
+        text(val(fInstallationOut, QStringLiteral("Total") + q(rc.investment))) + currency;
+    const QString operational =
+        text(val(fExploitationOut, QStringLiteral("out_total") + q(rc.exploit))) + currency;
+    const QString revenues =
+        text(val(fExploitationOut, QStringLiteral("in_total") + q(rc.exploit))) + currency;
     TDataObjList& yearList = *listOf(subObj(fFinanceOut, rc.finance), "FinanceYearList");
     QString payback = firstYearPositiveCumCashflowExcl(yearList);
     // Without a payback within the projection the reader sees "more than N years" (the projection's

@@ -829,6 +829,27 @@ TEST_F(DesktopUseTest, TheNavigationColumnKeepsTheWidthTheUserDraggedItTo) {
                      .contains(QStringLiteral("Window/NavigationWidth")));
 }
 
+// The German tariff table has eight columns with long titles: they wrap, so the table fits the
+// page without a sideways scroll bar in every language.
+TEST_F(DesktopUseTest, TheGermanTariffTableFitsThePageInEveryLanguage) {
+    TProjMainController* main = fDesk->controller();
+    main->navigateTo(kSubsidySetID);
+    main->subsidySet()->navigateTo(1002);
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    for (const int language : {2057, 1043, 1031, 1036, 1040, 1045, 1061}) {
+        QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        ASSERT_EQ(currentLanguage(), language);
+        settle();
+        auto* table = content->findChild<QGroupBox*>(QStringLiteral("gbSubGerTable"));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << language;
+        EXPECT_LE(table->mapTo(content->viewport(), QPoint(table->width(), 0)).x(),
+                  content->viewport()->width())
+            << language;
+    }
+}
+
 TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
     // 31: the substrate grids are as high as their rows, without scrolling or blank space.
     proj()->navigateTo(31);

@@ -331,6 +331,13 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
         // Grouped like the pages' amounts, with the currency.
         EXPECT_TRUE(html.contains(QStringLiteral("<li>Nett present value: <b>") + q(c.npvText) +
                                   QStringLiteral("&nbsp;€</b></li>")));
+        for (const char* amount : {"Investment costs:", "Yearly operational costs:", "Yearly revenues:"}) {
+            static const QRegularExpression withCurrency(QStringLiteral("^ <b>-?[0-9,]+&nbsp;€</b></li>"));
+            const qsizetype at = html.indexOf(QStringLiteral("<li>") + q(amount));
+            ASSERT_GE(at, 0) << amount;
+            EXPECT_TRUE(withCurrency.match(html.mid(at + 4 + qsizetype(qstrlen(amount)), 40)).hasMatch())
+                << html.mid(at, 80).toStdString();
+        }
         EXPECT_EQ(html.contains(QStringLiteral("<li>Upgrade biogas to biomethane</li>")), c.upgrade);
     }
 }
