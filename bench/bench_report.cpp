@@ -34,7 +34,8 @@ static void BM_RenderChartGif(benchmark::State& state) {
     const QString fileName = dir.filePath(QStringLiteral("rep_finance_chart_chp.gif"));
     QChart chart;
     for (auto _ : state) {
-        fmx::makeChart(chart, QStringLiteral("Electricity"), cashflow);
+        fmx::makeChart(chart, QStringLiteral("Electricity"), cashflow,
+                       {QStringLiteral("Year"), QStringLiteral("Cumulative cash flow (€)")});
         fmx::writeGIF(fmx::renderChart(chart), fileName);
     }
 }

@@ -6,6 +6,7 @@
 #include "datalinks.h"
 #include "msgbox.h"
 #include "navcontrol.h"
+#include "navsplitter.h"
 #include "page_loadsave.h"
 #include "preview.h"
 #include "projcontroller.h"
@@ -151,6 +152,9 @@ void TDesktop::restoreState() {
     QSettings s = windowSettings();
     const QByteArray geometry = s.value(QStringLiteral("Window/Geometry")).toByteArray();
     if (!geometry.isEmpty()) window()->restoreGeometry(geometry);
+    // A navigation width the user dragged to (none: the width follows the labels).
+    if (auto* splitter = window()->findChild<TNavSplitter*>())
+        splitter->setUserWidth(s.value(QStringLiteral("Window/NavigationWidth"), 0).toInt());
     const int set = s.value(QStringLiteral("Window/PageSet"), 0).toInt();
     const int page = s.value(QStringLiteral("Window/Page"), 0).toInt();
     TPageSetDescr* descr = set > 0 ? fController->getPageSetDescrID(set) : nullptr;
@@ -163,6 +167,12 @@ void TDesktop::restoreState() {
 void TDesktop::saveState() {
     QSettings s = windowSettings();
     s.setValue(QStringLiteral("Window/Geometry"), window()->saveGeometry());
+    if (auto* splitter = window()->findChild<TNavSplitter*>()) {
+        if (splitter->userWidth() > 0)
+            s.setValue(QStringLiteral("Window/NavigationWidth"), splitter->userWidth());
+        else
+            s.remove(QStringLiteral("Window/NavigationWidth"));
+    }
     if (TPageSetDescr* d = fController->activePageSet()) {
         s.setValue(QStringLiteral("Window/PageSet"), d->pageSetID());
         if (d->controller() && d->controller()->currPage())

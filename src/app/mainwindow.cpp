@@ -2,6 +2,7 @@
 
 #include "globals.h"
 #include "language.h"
+#include "navsplitter.h"
 #include "translate.h"
 
 #include <QCloseEvent>
@@ -68,12 +69,9 @@ TfrmMain::TfrmMain() {
     mainNav->setObjectName(QStringLiteral("pnMainNavigation"));
     column->addWidget(mainNav);
 
-    auto* body = new QHBoxLayout;
-    body->setSpacing(0);
-    auto* secBox = new QScrollArea(central);
+    auto* secBox = new QScrollArea;
     secBox->setObjectName(QStringLiteral("sbSecondaryNavigation"));
     secBox->setFrameShape(QFrame::NoFrame);
-    secBox->setFixedWidth(270);
     secBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     secBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     secBox->setAutoFillBackground(true);
@@ -84,19 +82,20 @@ TfrmMain::TfrmMain() {
     sec->setObjectName(QStringLiteral("pnSecondaryNavigation"));
     secBox->setWidgetResizable(true); // the column's width follows the box; its height is the tree's
     secBox->setWidget(sec);
-    body->addWidget(secBox);
 
-    auto* right = new QVBoxLayout;
+    auto* pages = new QWidget;
+    auto* right = new QVBoxLayout(pages);
+    right->setContentsMargins(0, 0, 0, 0);
     right->setSpacing(0);
-    auto* bar = new QWidget(central);
+    auto* bar = new QWidget(pages);
     bar->setObjectName(QStringLiteral("pnActionBar"));
     right->addWidget(bar);
-    auto* content = new QScrollArea(central);
+    auto* content = new QScrollArea(pages);
     content->setObjectName(QStringLiteral("sbContent"));
     content->setFrameShape(QFrame::NoFrame);
     right->addWidget(content, 1);
-    body->addLayout(right, 1);
-    column->addLayout(body, 1);
+    // The user may drag the navigation column wider or narrower.
+    column->addWidget(new TNavSplitter(secBox, pages, central), 1);
     setTexts();
 }
 

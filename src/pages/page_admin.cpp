@@ -77,7 +77,7 @@ int SortAdminSubstrateCosubList(TDataObj* a, TDataObj* b) {
 
 // ---------------------------------------------------------------- the common part
 
-TfrmAdmPage::TfrmAdmPage() : fDolAdminVars(new TDataObjLink(this)) {
+TfrmAdmPage::TfrmAdmPage() : fDolAdminVars(new TDataObjLink(this)), fWatcher([this] { markFindings(); }) {
     fDolAdminVars->setObjectName(QStringLiteral("dolAdminVars"));
 }
 
@@ -105,6 +105,12 @@ void TfrmAdmPage::formShow(TPageDescr*) {
     fillGrids();
     for (TExtStringGrid* grid : fGrids)
         grid->autoSizeColumns();
+    fWatcher.watch(p);
+    markFindings();
+}
+
+void TfrmAdmPage::markFindings() {
+    markFindingsInGrids(fGrids, project());
 }
 
 void TfrmAdmPage::initAfterLanguageSwitch() {
@@ -193,6 +199,7 @@ void TfrmAdmSubstrate::fillSide(int side) {
     s.fGrid->autoSizeColumns();
     s.fGrid->setColumnWidth(0, std::max(20, s.fGrid->columnWidth(0)));
     alignNumbers(s.fGrid);
+    markFindings(); // the rows were made again
 }
 
 void TfrmAdmSubstrate::fillGrids() {

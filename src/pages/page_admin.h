@@ -2,11 +2,13 @@
 // (its AdminVars object) in grids. The substrate databases (manure and co-substrates) with their
 // "Delete", "Add" and "Sort" buttons and their name checks; the administration variables and the
 // components database as property grids; the electric connection database as a table. Every edit
-// recalculates the project (AdminVars is one of its input groups). The pages are rebuilt on every
-// visit and hold nothing but their project.
+// recalculates the project (AdminVars is one of its input groups). A figure outside its plausible
+// range carries a mark in its cell. The pages are rebuilt on every visit and hold nothing but their
+// project.
 #pragma once
 
 #include "navcontrol.h"
+#include "page_checks.h"
 
 #include <QString>
 
@@ -43,12 +45,15 @@ protected:
                              const std::function<void(TExtStringGrid*)>& beforeLink = {});
     // Fills the grids from the bound AdminVars.
     virtual void fillGrids() = 0;
+    // Marks the cells whose figures lie outside their plausible ranges (again after each calculation).
+    void markFindings();
 
     TDataObjLink* fDolAdminVars;
     std::vector<TExtStringGrid*> fGrids;
 
 private:
     TProject* fProject = nullptr;
+    TCalcWatcher fWatcher;
 };
 
 // Page 121: the two substrate databases.

@@ -4,6 +4,7 @@
 #include "projcontroller.h"
 
 #include "datalinks.h"
+#include "extgrid.h"
 
 #include "dataobj.h"
 #include "datavalue.h"
@@ -11,6 +12,7 @@
 #include "project.h"
 #include "project_schema.h"
 #include "translate.h"
+#include "value_paths.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,6 +24,8 @@
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fmx {
 
@@ -95,6 +99,47 @@ void TFindingMarkers::update(TBuiltPage* page, TProject* project) {
             break;
         }
     }
+}
+
+int markFindingsInGrids(const std::vector<TExtStringGrid*>& grids, TProject* project) {
+    for (TExtStringGrid* grid : grids)
+        if (grid) grid->clearCellMarks();
+    if (!project) return 0;
+    // Two findings on one figure (a yield per tonne of organic dry matter and per tonne) share its
+    // mark: the warning's icon where either is a warning, both sentences.
+    struct TMark {
+        TExtStringGrid* grid;
+        int col, row;
+        bool warning;
+        QStringList texts;
+    };
+    std::vector<TMark> marks;
+    for (const TFinding& f : checkProject(*project)) {
+        TAbstractDataValue* value = findValueByPath(project, f.path);
+        if (!value) continue;
+        const bool warning = f.severity == TFindingSeverity::Warning;
+        for (TExtStringGrid* grid : grids) {
+            if (!grid) continue;
+            for (int row = grid->fixedRows(); row < grid->rowCount(); ++row)
+                for (int col = grid->fixedCols(); col < grid->colCount(); ++col) {
+                    if (grid->GetObjectEx(col, row) != value) continue;
+                    auto same = std::find_if(marks.begin(), marks.end(), [&](const TMark& m) {
+                        return m.grid == grid && m.col == col && m.row == row;
+                    });
+                    if (same == marks.end()) {
+                        marks.push_back({grid, col, row, warning, {f.text}});
+                    } else {
+                        same->warning = same->warning || warning;
+                        same->texts.append(f.text);
+                    }
+                }
+        }
+    }
+    for (const TMark& m : marks)
+        m.grid->setCellMark(m.col, m.row,
+                            severityIcon(m.warning ? TFindingSeverity::Warning : TFindingSeverity::Note),
+                            m.texts.join(QLatin1Char('\n')));
+    return static_cast<int>(marks.size());
 }
 
 // ---------------------------------------------------------------- the page

@@ -1,6 +1,7 @@
 // The plausibility findings on screen: page 54 "Checks" lists them, each with a button to the page of
 // its value; every declared page marks the values it shows that have a finding (an icon in the
-// field, the finding and the value's help as its tooltip). Both follow each calculation.
+// field, the finding and the value's help as its tooltip), the grid pages the cells that show them.
+// All follow each calculation.
 #pragma once
 
 #include "navcontrol.h"
@@ -51,6 +52,11 @@ public:
 private:
     std::vector<std::pair<QPointer<QWidget>, QPointer<QAction>>> fMarks;
 };
+
+// Marks the cells of the grids that show a value of a finding of project (its icon beside the
+// figure, its sentence as the cell's tooltip), after removing the former marks. No project: no marks.
+// Returns how many cells were marked.
+int markFindingsInGrids(const std::vector<class TExtStringGrid*>& grids, TProject* project);
 
 class TfrmChecksOut : public TNPage {
     Q_OBJECT

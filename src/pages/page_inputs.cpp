@@ -391,6 +391,8 @@ void TfrmFinanceIn::updateDisplay() {
 
 void TfrmFinanceIn::redrawCharts() {
     TDataObj* financeOut = fBuilt->link(1)->dataObj();
+    const TFinanceChartAxisTitles axisTitles =
+        financeChartAxisTitles(currencyUnit(QStringLiteral("€"), projectUsesPLN(project())));
     for (int c = 0; c < 4; ++c) {
         QList<double> cashflow;
         TDataObj* finance = financeOut ? financeOut->getSubObjWithDefID(financeCaseDef(c)) : nullptr;
@@ -398,7 +400,7 @@ void TfrmFinanceIn::redrawCharts() {
         for (int i = 0; years && i < years->objCount(); ++i)
             cashflow.append(years->obj(i)->getValueWithID(valcas_res_cumulative_cashflow_excl)->getAsFloat());
         makeChart(*fCharts[static_cast<size_t>(c)]->chart(), tl(QLatin1String(kFinanceChartCases[c].caption)),
-                  cashflow);
+                  cashflow, axisTitles);
     }
     ++fChartDraws;
 }

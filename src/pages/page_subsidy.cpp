@@ -244,6 +244,11 @@ void TfrmSubsidyListCountry::retranslateOwn() {
 
 // ---------------------------------------------------------------- the country pages
 
+namespace {
+// The widest a column title of the German tariff table may be before it wraps, in pixels.
+constexpr int kGerTitleWidth = 120;
+} // namespace
+
 TfrmSubsidyGermany::TfrmSubsidyGermany()
     : TfrmSubsidyCountry("frmSubsidyGermany", defSubsidyGermany, defSubGerApply, grpSubGer,
                          {"SubGerGas350", "SubGerGas700", "SubGerCHPBonus", "SubGerInvHeatNetwork",
@@ -260,6 +265,10 @@ TfrmSubsidyGermany::TfrmSubsidyGermany()
         auto* title = new QLabel(box);
         title->setObjectName(QStringLiteral("lbCol") + QString::fromLatin1(col.part));
         title->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+        // Long titles wrap, so that the columns stay about as wide as their fields and the table
+        // fits the page in every language.
+        title->setWordWrap(true);
+        title->setMaximumWidth(kGerTitleWidth);
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);

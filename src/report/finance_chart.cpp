@@ -3,6 +3,7 @@
 #include "gif_writer.h"
 
 #include "dmformat.h"
+#include "translate.h"
 
 #include <QCategoryAxis>
 #include <QFileInfo>
@@ -26,6 +27,9 @@ namespace {
 // Room the value axis and the chart's margins leave for the plot, in pixels of the chart's width.
 constexpr double kPlotMarginWidth = 100.0;
 constexpr double kLabelPointSize = 7.0;
+constexpr double kTitlePointSize = 7.0;
+// The longest one-line title beside the value axis, in pixels: about the plot's height.
+constexpr double kAmountsTitleWidth = 120.0;
 constexpr double kLabelPadding = 4.0;
 
 // The points that get a year label: point 0 ("-0.5"), then the years 0, step, 2 step, ... (point
@@ -49,9 +53,35 @@ QLocale amountLocale() {
     return locale;
 }
 
+// Sets an axis title in the titles' font; an empty text hides it, so it takes no room. A title wider
+// than maxWidth is broken into two lines at the blank nearest its middle (Qt Charts would cut it
+// short instead).
+void setAxisTitle(QAbstractAxis& axis, const QString& title, const QFont& font, double maxWidth) {
+    QString text = title.toHtmlEscaped();
+    if (QFontMetricsF(font).horizontalAdvance(title) > maxWidth) {
+        qsizetype best = -1;
+        for (qsizetype i = 0; i < title.size(); ++i)
+            if (title[i] == QLatin1Char(' ') &&
+                (best < 0 || std::abs(title.size() - 2 * i) < std::abs(title.size() - 2 * best)))
+                best = i;
+        if (best > 0)
+            text = title.left(best).toHtmlEscaped() + QStringLiteral("<br>") +
+                   title.mid(best + 1).toHtmlEscaped();
+    }
+    axis.setTitleText(text);
+    axis.setTitleFont(font);
+    axis.setTitleVisible(!title.isEmpty());
+}
+
 } // namespace
 
-void makeChart(QChart& chart, const QString& caption, const QList<double>& cumulativeCashflow) {
+TFinanceChartAxisTitles financeChartAxisTitles(const QString& currency) {
+    return {tl(QLatin1String(kFinanceChartYearsTitle)),
+            dmFormat(tl(QLatin1String(kFinanceChartAmountsTitle)), {currency})};
+}
+
+void makeChart(QChart& chart, const QString& caption, const QList<double>& cumulativeCashflow,
+               const TFinanceChartAxisTitles& axisTitles) {
     chart.setTitle(caption);
     chart.resize(QSizeF(kFinanceChartWidth, kFinanceChartHeight));
     chart.setBackgroundBrush(Qt::white);
@@ -112,6 +142,10 @@ void makeChart(QChart& chart, const QString& caption, const QList<double>& cumul
         yAxis->setLabelsFont(labelFont);
         chart.addAxis(yAxis, Qt::AlignLeft);
     }
+    QFont titleFont = chart.font();
+    titleFont.setPointSizeF(kTitlePointSize);
+    setAxisTitle(*xAxis, axisTitles.years, titleFont, kFinanceChartWidth - kPlotMarginWidth);
+    setAxisTitle(*yAxis, axisTitles.amounts, titleFont, kAmountsTitleWidth);
     chart.setLocale(amountLocale());
     chart.setLocalizeNumbers(true);
 
@@ -122,8 +156,11 @@ void makeChart(QChart& chart, const QString& caption, const QList<double>& cumul
     // Qt Charts gives each label the axis width shared by the labels and one more, less a padding
     // of 4 pixels either side, and cuts a label short that needs more.
     const double labelRoom = QFontMetricsF(labelFont).height() + 2 * kLabelPadding + 1.0;
+    // The amounts' title stands upright left of the value axis and takes its height of the width.
+    const double titleRoom =
+        axisTitles.amounts.isEmpty() ? 0.0 : QFontMetricsF(titleFont).height() + 2 * kLabelPadding;
     const auto fitting = std::max<qsizetype>(
-        2, static_cast<qsizetype>((kFinanceChartWidth - kPlotMarginWidth) / labelRoom) - 1);
+        2, static_cast<qsizetype>((kFinanceChartWidth - kPlotMarginWidth - titleRoom) / labelRoom) - 1);
     QList<qsizetype> labelled = labelledPoints(labels.size(), 1);
     for (qsizetype step = 2; labelled.size() > fitting; ++step)
         labelled = labelledPoints(labels.size(), step);
@@ -151,6 +188,9 @@ void makeChart(QChart& chart, const QString& caption, const QList<double>& cumul
     }
 
     chart.legend()->hide();
+    // Narrow margins: the small chart gives its room to the plot and the axis titles.
+    chart.setMargins(QMargins(2, 0, 8, 0));
+    if (QGraphicsLayout* layout = chart.layout()) layout->setContentsMargins(4, 4, 4, 4);
     // Qt Charts draws in 2D only, so there is no 3D view to switch off.
 }
 
@@ -188,7 +228,7 @@ TGIFImagesResult genGIFImages(const std::array<TFinanceChartInput, 4>& cases, co
         result.fileNames[i] = fileName;
         if (!genAlways && !cases[i].changed && QFileInfo::exists(fileName)) continue;
         if (!chart) chart = std::make_unique<QChart>();
-        makeChart(*chart, cases[i].caption, cases[i].cumulativeCashflow);
+        makeChart(*chart, cases[i].caption, cases[i].cumulativeCashflow, cases[i].axisTitles);
         writeGIF(renderChart(*chart), fileName);
         result.written[i] = true;
     }

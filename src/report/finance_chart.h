@@ -30,6 +30,19 @@ inline constexpr std::array<TFinanceChartCaseDef, 4> kFinanceChartCases{{
     {"Biomethane with heat supplier", "_finance_chart_biomethane_ext_heat.gif"},
 }};
 
+// The English texts of the axis titles (translated by financeChartAxisTitles); %s is the currency.
+inline constexpr const char* kFinanceChartYearsTitle = "Year";
+inline constexpr const char* kFinanceChartAmountsTitle = "Cumulative cash flow (%s)";
+
+// The titles drawn beside the axes: the years below, the amounts on the left.
+struct TFinanceChartAxisTitles {
+    QString years;
+    QString amounts;
+};
+
+// The axis titles in the current language, the amounts in the given currency ("€", "PLN").
+TFinanceChartAxisTitles financeChartAxisTitles(const QString& currency);
+
 // Fills the chart with one line: title caption, 373 x 225, white background, no legend. The chart's
 // only series is cleared and reused when it has exactly one line series; otherwise a new line
 // series is added. One point per finance year, in order, at x = 0, 1, 2, ...: the first labelled
@@ -37,16 +50,19 @@ inline constexpr std::array<TFinanceChartCaseDef, 4> kFinanceChartCases{{
 // labels stand upright under their points: every year while they fit side by side, else every k-th,
 // the first and the last always. The amounts carry the thousands separators of the user's number
 // format. Line width 3 in the series' default colour. A category axis (QCategoryAxis) below and a
-// value axis left are reused when the chart has them, other axes are removed.
-void makeChart(QChart& chart, const QString& caption, const QList<double>& cumulativeCashflow);
+// value axis left are reused when the chart has them, other axes are removed. The axes carry the
+// given titles in a small font; an empty title draws none.
+void makeChart(QChart& chart, const QString& caption, const QList<double>& cumulativeCashflow,
+               const TFinanceChartAxisTitles& axisTitles);
 
 // Draws the chart, at its current size, into an image (the chart is laid out first).
 QImage renderChart(QChart& chart);
 
-// One case as the caller hands it over: the translated caption, the yearly cumulative cash flow and
-// whether its finance object has changes not yet drawn.
+// One case as the caller hands it over: the translated caption and axis titles, the yearly cumulative
+// cash flow and whether its finance object has changes not yet drawn.
 struct TFinanceChartInput {
     QString caption;
+    TFinanceChartAxisTitles axisTitles;
     QList<double> cumulativeCashflow;
     bool changed = false;
 };

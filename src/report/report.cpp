@@ -614,9 +614,14 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         production = dmFormat(rt(rtProduceBiomethane), {io("Biometh_prod")});
         break;
     }
-    const QString investment = text(val(fInstallationOut, QStringLiteral("Total") + q(rc.investment)));
-    const QString operational = text(val(fExploitationOut, QStringLiteral("out_total") + q(rc.exploit)));
-    const QString revenues = text(val(fExploitationOut, QStringLiteral("in_total") + q(rc.exploit)));
+    // The amounts name their currency, as the net present value below does.
+    const QString currency = kNbsp + (fPln ? QStringLiteral("PLN") : QStringLiteral("€"));
+    const QString investment =
+        text(val(fInstallationOut, QStringLiteral("Total") + q(rc.investment))) + currency;
+    const QString operational =
+        text(val(fExploitationOut, QStringLiteral("out_total") + q(rc.exploit))) + currency;
+    const QString revenues =
+        text(val(fExploitationOut, QStringLiteral("in_total") + q(rc.exploit))) + currency;
     TDataObjList& yearList = *listOf(subObj(fFinanceOut, rc.finance), "FinanceYearList");
     QString payback = firstYearPositiveCumCashflowExcl(yearList);
     // Without a payback within the projection the reader sees "more than N years" (the projection's
@@ -818,11 +823,16 @@ QString firstYearPositiveCumCashflowExcl(TDataObjList& financeYearList) {
 TGIFImagesResult genGIFImages(TProject& project, const QString& storeInDir, const QString& uniqueFileNamePart,
                               bool genAlways) {
     TDataObj* financeOut = subObj(&project, "FinanceOut");
+    const bool pln = val(subObj(&project, "ExploitationIn"), "financial_aspects_country")->getAsInteger() ==
+                     kCountryPoland;
+    const TFinanceChartAxisTitles axisTitles =
+        financeChartAxisTitles(pln ? QStringLiteral("PLN") : QStringLiteral("€"));
     std::array<TFinanceChartInput, 4> cases;
     for (size_t c = 0; c < kCases.size(); ++c) {
         TDataObj* finance = subObj(financeOut, kCases[c].finance);
         TDataObjList* years = listOf(finance, "FinanceYearList");
         cases[c].caption = tl(q(kFinanceChartCases[c].caption));
+        cases[c].axisTitles = axisTitles;
         cases[c].changed = finance->anyChangesPresent();
         cases[c].cumulativeCashflow.reserve(years->objCount());
         for (int i = 0; i < years->objCount(); ++i)

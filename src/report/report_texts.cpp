@@ -25,11 +25,13 @@ QString rt(TReportText id) {
 
 QStringList reportTexts() {
     QStringList texts;
-    texts.reserve(kReportTextCount + static_cast<qsizetype>(kFinanceChartCases.size()));
+    texts.reserve(kReportTextCount + static_cast<qsizetype>(kFinanceChartCases.size()) + 2);
     for (const char* text : kTexts)
         texts.append(QString::fromUtf8(text));
     for (const TFinanceChartCaseDef& c : kFinanceChartCases)
         texts.append(QString::fromUtf8(c.caption));
+    texts.append(QString::fromUtf8(kFinanceChartYearsTitle));
+    texts.append(QString::fromUtf8(kFinanceChartAmountsTitle));
     return texts;
 }
 

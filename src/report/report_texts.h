@@ -152,7 +152,7 @@ enum TReportText : int {
 QString reportTextBase(TReportText id);
 // The entry in the current language (through tl).
 QString rt(TReportText id);
-// Every English text of the table and the captions of the four report charts.
+// Every English text of the table, the captions of the four report charts and their axis titles.
 QStringList reportTexts();
 // Remembers reportTexts() for the translators' base catalogue (registerFreeTexts).
 void registerReportTexts();

@@ -24,6 +24,21 @@
 
 namespace fmx {
 
+namespace {
+// The item role that holds the sentence of a cell's mark.
+constexpr int kMarkRole = Qt::UserRole + 1;
+// Room between a mark's icon and the cell's text.
+constexpr int kMarkSpacing = 4;
+// The room a mark takes in its cell: the icon (the view's size, else the style's small icons) and
+// the spacing.
+int markWidth(const QAbstractItemView* view) {
+    const QSize size = view->iconSize();
+    return (size.isValid() ? size.width()
+                           : view->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, view)) +
+           kMarkSpacing;
+}
+} // namespace
+
 TCellProp::TCellProp() = default;
 TCellProp::~TCellProp() = default;
 
@@ -100,6 +115,7 @@ void TExtStringGrid::autoSizeColumns() {
             int cw = ownFont.isValid() ? QFontMetrics(ownFont.value<QFont>()).horizontalAdvance(it->text())
                                        : fm.horizontalAdvance(it->text());
             if (it->data(Qt::CheckStateRole).isValid()) cw += checkWidth;
+            if (it->data(Qt::DecorationRole).isValid()) cw += markWidth(this);
             w = std::max(w, cw);
         }
         setColumnWidth(c, std::max(w + margin, 2 * margin));
@@ -370,15 +386,50 @@ bool TExtStringGrid::viewportEvent(QEvent* event) {
     if (event->type() == QEvent::ToolTip) {
         auto* he = static_cast<QHelpEvent*>(event);
         const QModelIndex idx = indexAt(he->pos());
-        QString hint;
-        if (idx.isValid() && onHint) onHint(idx.column(), idx.row(), hint);
-        if (fShowCellHints && !hint.isEmpty())
-            QToolTip::showText(he->globalPos(), hint, viewport());
+        const QString tip = idx.isValid() ? cellToolTip(idx.column(), idx.row()) : QString();
+        if (!tip.isEmpty())
+            QToolTip::showText(he->globalPos(), tip, viewport());
         else
             QToolTip::hideText();
         return true;
     }
     return QTableWidget::viewportEvent(event);
+}
+
+void TExtStringGrid::setCellMark(int col, int row, const QIcon& icon, const QString& text) {
+    TExtGridItem* it = itemAt(col, row, !icon.isNull());
+    if (!it) return;
+    ++fProgrammatic;
+    it->setData(Qt::DecorationRole, icon.isNull() ? QVariant() : QVariant(icon));
+    it->setData(kMarkRole, icon.isNull() ? QVariant() : QVariant(text));
+    --fProgrammatic;
+    if (icon.isNull()) return;
+    const QVariant ownFont = it->data(Qt::FontRole);
+    const QFontMetrics fm(ownFont.isValid() ? ownFont.value<QFont>() : font());
+    const int needed = fm.horizontalAdvance(it->text()) + markWidth(this) + 8 +
+                       2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) +
+                       fm.averageCharWidth();
+    if (columnWidth(col) < needed) setColumnWidth(col, needed);
+}
+
+QString TExtStringGrid::cellMark(int col, int row) const {
+    const TExtGridItem* it = itemAt(col, row, false);
+    return it ? it->data(kMarkRole).toString() : QString();
+}
+
+void TExtStringGrid::clearCellMarks() {
+    for (int r = 0; r < rowCount(); ++r)
+        for (int c = 0; c < columnCount(); ++c)
+            if (item(r, c) && item(r, c)->data(kMarkRole).isValid()) setCellMark(c, r, QIcon(), QString());
+}
+
+QString TExtStringGrid::cellToolTip(int col, int row) {
+    QString hint;
+    if (onHint) onHint(col, row, hint);
+    if (!fShowCellHints) hint.clear();
+    const QString mark = cellMark(col, row);
+    if (mark.isEmpty()) return hint;
+    return hint.isEmpty() ? mark : mark + QStringLiteral("\n\n") + hint;
 }
 
 QString TExtStringGrid::asTabText() const {

@@ -9,6 +9,7 @@
 // list (enumeration and reference entries) or a date editor.
 #pragma once
 
+#include <QIcon>
 #include <QPen>
 #include <QPointer>
 #include <QStyledItemDelegate>
@@ -121,6 +122,16 @@ public:
     // Sorts again with the current settings (only with fixed rows, the indicator shown, a sort
     // column and more than 2 rows).
     void SortAgain();
+
+    // A mark beside a cell's text: an icon at its left, its sentence shown as the cell's tooltip
+    // (before the value's hint, where the grid shows hints). A null icon removes the mark. The
+    // column widens when the text and the icon no longer fit.
+    void setCellMark(int col, int row, const QIcon& icon, const QString& text);
+    // The sentence of a cell's mark (empty when the cell has none).
+    QString cellMark(int col, int row) const;
+    void clearCellMarks();
+    // The cell's tooltip: its mark's sentence, then its hint.
+    QString cellToolTip(int col, int row);
 
     bool showCellHints() const { return fShowCellHints; }
     void setShowCellHints(bool v) { fShowCellHints = v; }

@@ -2,6 +2,7 @@
 
 #include "datalinks.h"
 #include "flags.h"
+#include "navsplitter.h"
 #include "sharedimages.h"
 
 #include "errors.h"
@@ -1084,7 +1085,12 @@ void TNP_MainPageController::updateSecNavWidth() {
     // Room for the vertical scroll bar, which a long tree needs; long labels beyond the bound are cut
     // at their end and shown whole as tooltip.
     const int bar = area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area);
-    area->setFixedWidth(std::clamp(labelsWidth(fSecNavRoot, 0, 0) + bar, kMinSecNavWidth, kMaxSecNavWidth));
+    const int width = std::clamp(labelsWidth(fSecNavRoot, 0, 0) + bar, kMinSecNavWidth, kMaxSecNavWidth);
+    // In a splitter the user may have dragged the column to a width of their own, which then holds.
+    if (auto* splitter = qobject_cast<TNavSplitter*>(area->parentWidget()))
+        splitter->setAutomaticWidth(width);
+    else
+        area->setFixedWidth(width);
 }
 
 QWidget* TNP_MainPageController::groupPanel(const TPageGroupDescr* group) const {

@@ -8,6 +8,7 @@
 #include "splash.h"
 
 #include "flags.h"
+#include "navsplitter.h"
 #include "navstyle.h"
 #include "page_loadsave.h"
 #include "page_outputs.h"
@@ -40,10 +41,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSplitterHandle>
 #include <QStyle>
 #include <QTableWidgetItem>
 #include <QTemporaryDir>
@@ -756,6 +759,95 @@ TEST_F(DesktopUseTest, NavigationColumnNeverScrollsSidewaysAndItsLabelsKeepTheir
     // The column is as wide as its longest label needs, within bounds.
     EXPECT_GE(area->width(), 200);
     EXPECT_LE(area->width(), 360);
+}
+
+// Drags the handle between the navigation column and the pages by dx pixels, as the mouse does.
+void dragNavigationHandle(TNavSplitter* splitter, int dx) {
+    QSplitterHandle* handle = splitter->handle(1);
+    const QPoint from = handle->rect().center();
+    const QPoint globalFrom = handle->mapToGlobal(from); // the handle moves with the mouse
+    const auto send = [&](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(at), QPointF(globalFrom + (at - from)), Qt::LeftButton, buttons, {});
+        QApplication::sendEvent(handle, &e);
+    };
+    send(QEvent::MouseButtonPress, from, Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(dx / 2, 0), Qt::LeftButton);
+    send(QEvent::MouseMove, from + QPoint(dx, 0), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, from + QPoint(dx, 0), Qt::NoButton);
+}
+
+TEST_F(DesktopUseTest, TheNavigationColumnKeepsTheWidthTheUserDraggedItTo) {
+    auto* splitter = w->findChild<TNavSplitter*>();
+    ASSERT_NE(splitter, nullptr);
+    auto* area = w->findChild<QScrollArea*>(QStringLiteral("sbSecondaryNavigation"));
+    settle();
+    // Untouched, the column follows its labels.
+    const int automatic = area->width();
+    EXPECT_EQ(splitter->userWidth(), 0);
+    EXPECT_EQ(automatic, splitter->automaticWidth());
+
+    dragNavigationHandle(splitter, 90);
+    settle();
+    EXPECT_EQ(area->width(), automatic + 90);
+    EXPECT_EQ(splitter->userWidth(), automatic + 90);
+    // A language with other label lengths leaves the user's width alone.
+    QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(1036)->fShape, Qt::LeftButton);
+    settle();
+    EXPECT_EQ(area->width(), automatic + 90);
+
+    // Beyond the bounds the column stops at them.
+    dragNavigationHandle(splitter, 800);
+    settle();
+    EXPECT_EQ(area->width(), TNavSplitter::kMaxUserWidth);
+    dragNavigationHandle(splitter, -800);
+    settle();
+    EXPECT_EQ(area->width(), TNavSplitter::kMinUserWidth);
+
+    // The next start shows the same width.
+    dragNavigationHandle(splitter, 60);
+    settle();
+    const int chosen = area->width();
+    ASSERT_EQ(chosen, TNavSplitter::kMinUserWidth + 60);
+    w->close();
+    fDesk.reset();
+    fDesk = std::make_unique<TDesktop>();
+    fDesk->restoreState();
+    w = fDesk->window();
+    w->show();
+    settle();
+    splitter = w->findChild<TNavSplitter*>();
+    area = w->findChild<QScrollArea*>(QStringLiteral("sbSecondaryNavigation"));
+    EXPECT_EQ(area->width(), chosen);
+
+    // A double click on the handle gives the width back to the labels, for the next start too.
+    QTest::mouseDClick(splitter->handle(1), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(splitter->userWidth(), 0);
+    EXPECT_EQ(area->width(), splitter->automaticWidth());
+    w->close();
+    EXPECT_FALSE(QSettings(QStringLiteral("Morvane Software"), QStringLiteral("Fermalux"))
+                     .contains(QStringLiteral("Window/NavigationWidth")));
+}
+
+// The German tariff table has eight columns with long titles: they wrap, so the table fits the
+// page without a sideways scroll bar in every language.
+TEST_F(DesktopUseTest, TheGermanTariffTableFitsThePageInEveryLanguage) {
+    TProjMainController* main = fDesk->controller();
+    main->navigateTo(kSubsidySetID);
+    main->subsidySet()->navigateTo(1002);
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    for (const int language : {2057, 1043, 1031, 1036, 1040, 1045, 1061}) {
+        QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        ASSERT_EQ(currentLanguage(), language);
+        settle();
+        auto* table = content->findChild<QGroupBox*>(QStringLiteral("gbSubGerTable"));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << language;
+        EXPECT_LE(table->mapTo(content->viewport(), QPoint(table->width(), 0)).x(),
+                  content->viewport()->width())
+            << language;
+    }
 }
 
 TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {

@@ -3,6 +3,7 @@
 #include "page_admin.h"
 #include "page_subsidy.h"
 #include "pagebuilder.h"
+#include "plausibility.h"
 
 #include "extgrid.h"
 
@@ -17,6 +18,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 
 namespace fmxtest {
 namespace {
@@ -483,6 +485,88 @@ TEST_F(PagesAdminTest, ANonNumberInAGridCellIsRefusedWithItsMessageAndReachesNot
     // Only the first move away is refused.
     EXPECT_TRUE(grid->moveTo(2, row + 1));
     EXPECT_EQ(value->getAsString(), stored);
+}
+
+// The cells of a grid that carry a mark, with their tooltips.
+std::map<std::pair<int, int>, QString> markedCells(TExtStringGrid* grid) {
+    std::map<std::pair<int, int>, QString> marked;
+    for (int r = 0; r < grid->rowCount(); ++r)
+        for (int c = 0; c < grid->colCount(); ++c)
+            if (!grid->cellMark(c, r).isEmpty()) {
+                EXPECT_TRUE(grid->item(r, c)->data(Qt::DecorationRole).isValid()) << c << "," << r;
+                // The text and the icon fit in the column.
+                EXPECT_GE(grid->columnWidth(c), grid->fontMetrics().horizontalAdvance(grid->cells(c, r)) + 16)
+                    << c << "," << r;
+                marked[{c, r}] = grid->cellToolTip(c, r);
+            }
+    return marked;
+}
+
+TEST_F(SubstratePageTest, GridPagesMarkTheFiguresOutsideTheirRangesAfterEachCalculation) {
+    const auto range = [](const char* quantity, double high, TFindingSeverity severity) {
+        TRangeRow r;
+        r.quantity = QLatin1String(quantity);
+        r.high = high;
+        r.severity = severity;
+        r.source = QStringLiteral("TEST");
+        r.date = QStringLiteral("2025");
+        return r;
+    };
+    struct RestoreRanges {
+        ~RestoreRanges() { setCurrentRangeTable({}); }
+    } restore;
+    TRangeTable table;
+    table.rows = {range("full_load_hours", 1, TFindingSeverity::Note),
+                  range("biogas_yield_odm", 1, TFindingSeverity::Note),
+                  range("biogas_yield_fm", 1, TFindingSeverity::Warning)};
+    setCurrentRangeTable(table);
+
+    // 122: the full-load hours, and nothing else.
+    auto* vars = open<TfrmAdmVars>();
+    show();
+    TExtStringGrid* grid = vars->grids().at(0);
+    TAbstractDataValue* hours = val(defAdminVars, "AdmTchp");
+    auto marked = markedCells(grid);
+    ASSERT_EQ(marked.size(), 1u);
+    const auto [hoursCell, hoursTip] = *marked.begin();
+    EXPECT_EQ(grid->GetObjectEx(hoursCell.first, hoursCell.second), hours);
+    EXPECT_TRUE(hoursTip.startsWith(QStringLiteral("Full-load hours of the CHP "))) << hoursTip.toStdString();
+
+    // 121: the yield of each substrate the mix uses, both findings on the one figure; a substrate
+    // the mix does not use has none.
+    auto* substrates = open<TfrmAdmSubstrate>();
+    std::set<TDataObj*> used;
+    TDataObjList* rows = biomassRows(ldefSubstrateManureList);
+    for (int i = 0; i < rows->objCount(); ++i)
+        if (rows->obj(i)->getValueWithXML(QStringLiteral("Msub_i"))->getAsFloat() > 0)
+            used.insert(rows->obj(i)->getValueWithID(valSubstrateManureAdmRef)->getAsReference());
+    ASSERT_FALSE(used.empty());
+    ASSERT_LT(used.size(), static_cast<size_t>(manureList()->objCount()));
+    marked = markedCells(substrates->manure().fGrid);
+    ASSERT_EQ(marked.size(), used.size());
+    for (const auto& [cell, tip] : marked) {
+        SCOPED_TRACE(tip.toStdString());
+        auto* yield = dynamic_cast<TAbstractDataValue*>(
+            substrates->manure().fGrid->GetObjectEx(cell.first, cell.second));
+        ASSERT_NE(yield, nullptr);
+        EXPECT_EQ(yield->Definition()->XMLName(), QStringLiteral("AdmBiogasProd"));
+        EXPECT_EQ(used.count(yield->Parent()), 1u);
+        EXPECT_TRUE(tip.contains(QStringLiteral("\nBiogas yield per tonne of fresh mass ")));
+        EXPECT_TRUE(tip.startsWith(QStringLiteral("Biogas yield per tonne of organic dry matter ")));
+    }
+    // The marks follow the rows when the list is sorted again.
+    substrates->sortSubstrates(0);
+    EXPECT_EQ(markedCells(substrates->manure().fGrid).size(), used.size());
+
+    // A wider range: the next calculation takes the mark away.
+    table.rows[0].high = 1.0e6;
+    setCurrentRangeTable(table);
+    ASSERT_TRUE(typeInCell(grid, hoursCell.first, hoursCell.second, QString::number(hours->getAsFloat() - 1),
+                           hoursCell.first, hoursCell.second + 1));
+    EXPECT_TRUE(sink.fShown.empty());
+    EXPECT_TRUE(markedCells(grid).empty());
+    EXPECT_FALSE(
+        grid->cellToolTip(hoursCell.first, hoursCell.second).startsWith(QStringLiteral("Full-load")));
 }
 
 TEST_F(PagesAdminTest, TheElectricConnectionGridHasOneRowPerConnectionSize) {

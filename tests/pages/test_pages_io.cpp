@@ -7,6 +7,7 @@
 #include "datalinks.h"
 #include "extgrid.h"
 
+#include <QAbstractAxis>
 #include <QChart>
 #include <QChartView>
 #include <QCheckBox>
@@ -14,6 +15,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineSeries>
+#include <QTextDocumentFragment>
 
 namespace fmxtest {
 namespace {
@@ -214,6 +216,22 @@ TEST_F(PagesIOTest, FinanceChartsAreRedrawnAfterARecalculation) {
     EXPECT_DOUBLE_EQ(points(0).back().y(), last);
     EXPECT_NE(last, lastBefore); // faster rising energy prices change the cash flow
     EXPECT_EQ(page->chart(2)->chart()->title(), QStringLiteral("Biomethane"));
+
+    // The axes name the years and the amounts in the project's currency, a Polish project's in zloty.
+    const auto axisTitle = [&](int c, Qt::Orientation o) {
+        QAbstractAxis* axis = page->chart(c)->chart()->axes(o).value(0);
+        return axis && axis->isTitleVisible()
+                   ? QTextDocumentFragment::fromHtml(axis->titleText()).toPlainText().simplified()
+                   : QString();
+    };
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(axisTitle(c, Qt::Horizontal), QStringLiteral("Year")) << c;
+        EXPECT_EQ(axisTitle(c, Qt::Vertical), QStringLiteral("Cumulative cash flow (€)")) << c;
+    }
+    setInt(defExploitationIn, "financial_aspects_country", kCountryPoland);
+    QCoreApplication::processEvents();
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(axisTitle(c, Qt::Vertical), QStringLiteral("Cumulative cash flow (PLN)")) << c;
 }
 
 TEST_F(PagesIOTest, InvestmentOverviewLabelsAndBoldTotals) {

@@ -6,6 +6,7 @@
 
 #include "dmformat.h"
 
+#include <QAbstractAxis>
 #include <QCategoryAxis>
 #include <QDir>
 #include <QFile>
@@ -15,6 +16,7 @@
 #include <QLineSeries>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTextDocumentFragment>
 #include <QValueAxis>
 
 #include <gif_lib.h>
@@ -29,6 +31,8 @@ using fmx::TBaseDataError;
 namespace {
 
 const QList<double> kCashflow{-250000, -231000, -190500, -140000, -85000, -20000, 51000, 128000};
+const fmx::TFinanceChartAxisTitles kTitles{QStringLiteral("Year"),
+                                           QStringLiteral("Cumulative cash flow (€)")};
 
 // The file decoded with giflib, as RGB pixels; nothing when giflib cannot read it.
 std::optional<QImage> decodeWithGiflib(const QString& fileName) {
@@ -67,6 +71,7 @@ std::array<fmx::TFinanceChartInput, 4> fourCases() {
     std::array<fmx::TFinanceChartInput, 4> cases;
     for (size_t i = 0; i < cases.size(); ++i) {
         cases[i].caption = QLatin1String(fmx::kFinanceChartCases[i].caption);
+        cases[i].axisTitles = kTitles;
         for (double v : kCashflow)
             cases[i].cumulativeCashflow.append(v * static_cast<double>(i + 1));
     }
@@ -99,7 +104,7 @@ TEST(FinanceChart, MakeChartDrawsOneLabelledLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.values.size() << " finance years");
         QChart chart;
-        fmx::makeChart(chart, QStringLiteral("Biomethane"), c.values);
+        fmx::makeChart(chart, QStringLiteral("Biomethane"), c.values, kTitles);
 
         EXPECT_EQ(chart.title(), QStringLiteral("Biomethane"));
         EXPECT_EQ(chart.size().toSize(), QSize(373, 225));
@@ -155,7 +160,7 @@ TEST(FinanceChart, YearLabelsAreWholeAndThinnedOnlyWhenNeeded) {
         for (int year = 0; year < points; ++year)
             values.append(-1.0e7 + 1.0e6 * year);
         QChart chart;
-        fmx::makeChart(chart, QStringLiteral("Electricity"), values);
+        fmx::makeChart(chart, QStringLiteral("Electricity"), values, kTitles);
         auto* axis = qobject_cast<QCategoryAxis*>(chart.axes(Qt::Horizontal).front());
         ASSERT_NE(axis, nullptr);
         const QStringList labels = axis->categoriesLabels();
@@ -181,7 +186,51 @@ TEST(FinanceChart, YearLabelsAreWholeAndThinnedOnlyWhenNeeded) {
         for (const QString& label : labels)
             EXPECT_TRUE(drawn.contains(label))
                 << label.toStdString() << " in " << drawn.join(QLatin1Char('|')).toStdString();
+        QStringList drawnLines; // a long title stands on two lines
+        for (const QString& text : drawn)
+            drawnLines.append(text.simplified());
+        for (const QString& title : {kTitles.years, kTitles.amounts}) // never cut short
+            EXPECT_TRUE(drawnLines.contains(title))
+                << title.toStdString() << " in " << drawnLines.join(QLatin1Char('|')).toStdString();
     }
+}
+
+// Both axes carry their titles, a redrawn chart the new ones; an empty title takes no room.
+TEST(FinanceChart, AxesCarryTheirTitles) {
+    QChart chart;
+    fmx::makeChart(chart, QStringLiteral("Electricity"), kCashflow, kTitles);
+    const auto titles = [&chart] {
+        QAbstractAxis* x = chart.axes(Qt::Horizontal).value(0);
+        QAbstractAxis* y = chart.axes(Qt::Vertical).value(0);
+        // A long title is broken into lines.
+        const auto plain = [](QAbstractAxis* axis) {
+            return axis && axis->isTitleVisible()
+                       ? QTextDocumentFragment::fromHtml(axis->titleText()).toPlainText().simplified()
+                       : QString();
+        };
+        return std::pair{plain(x), plain(y)};
+    };
+    EXPECT_EQ(titles(), std::pair(kTitles.years, kTitles.amounts));
+
+    const fmx::TFinanceChartAxisTitles polish{QStringLiteral("Rok"),
+                                              QStringLiteral("Skumulowane przepływy pieniężne & (PLN)")};
+    fmx::makeChart(chart, QStringLiteral("Electricity"), kCashflow, polish);
+    EXPECT_EQ(titles(), std::pair(polish.years, polish.amounts));
+    QStringList lines; // too long for one line beside the axis: two lines, drawn whole
+    for (const QString& text : drawnTexts(chart))
+        lines.append(text.simplified());
+    EXPECT_TRUE(lines.contains(polish.amounts)) << lines.join(QLatin1Char('|')).toStdString();
+
+    fmx::makeChart(chart, QStringLiteral("Electricity"), kCashflow, {});
+    EXPECT_EQ(titles(), std::pair(QString(), QString()));
+    const QStringList drawn = drawnTexts(chart);
+    EXPECT_FALSE(drawn.join(QLatin1Char('|')).contains(QStringLiteral("PLN")))
+        << drawn.join(QLatin1Char('|')).toStdString();
+
+    // The English titles, the currency put in.
+    EXPECT_EQ(fmx::financeChartAxisTitles(QStringLiteral("PLN")).amounts,
+              QStringLiteral("Cumulative cash flow (PLN)"));
+    EXPECT_EQ(fmx::financeChartAxisTitles(QStringLiteral("PLN")).years, QStringLiteral("Year"));
 }
 
 // The amounts are drawn with the thousands separators of the user's number format.
@@ -193,7 +242,7 @@ TEST(FinanceChart, AmountsCarryThousandsSeparators) {
         SCOPED_TRACE(lowest);
         fmx::initFormatSettings(locale);
         QChart chart;
-        fmx::makeChart(chart, QStringLiteral("Electricity"), values);
+        fmx::makeChart(chart, QStringLiteral("Electricity"), values, kTitles);
         const QStringList texts = drawnTexts(chart);
         EXPECT_TRUE(texts.contains(QString::fromUtf8(lowest))) << texts.join(QLatin1Char('|')).toStdString();
         static const QRegularExpression ungrouped(QStringLiteral("\\d{4}"));
@@ -204,9 +253,9 @@ TEST(FinanceChart, AmountsCarryThousandsSeparators) {
 
 TEST(FinanceChart, MakeChartReusesTheOnlySeries) {
     QChart chart;
-    fmx::makeChart(chart, QStringLiteral("Electricity"), {1.0, 2.0, 3.0});
+    fmx::makeChart(chart, QStringLiteral("Electricity"), {1.0, 2.0, 3.0}, kTitles);
     QAbstractSeries* first = chart.series().front();
-    fmx::makeChart(chart, QStringLiteral("Biomethane"), {5.0, 6.0});
+    fmx::makeChart(chart, QStringLiteral("Biomethane"), {5.0, 6.0}, kTitles);
 
     ASSERT_EQ(chart.series().size(), 1);
     EXPECT_EQ(chart.series().front(), first);
@@ -218,18 +267,18 @@ TEST(FinanceChart, MakeChartReusesTheOnlySeries) {
 TEST(FinanceChart, AReusedChartDrawsLikeANewOne) {
     const QList<double> large{-9.0e8, 2.0e9, -4.0e8};
     QChart reused;
-    fmx::makeChart(reused, QStringLiteral("Electricity"), large);
+    fmx::makeChart(reused, QStringLiteral("Electricity"), large, kTitles);
     (void)fmx::renderChart(reused);
-    fmx::makeChart(reused, QStringLiteral("Biomethane"), kCashflow);
+    fmx::makeChart(reused, QStringLiteral("Biomethane"), kCashflow, kTitles);
 
     QChart fresh;
-    fmx::makeChart(fresh, QStringLiteral("Biomethane"), kCashflow);
+    fmx::makeChart(fresh, QStringLiteral("Biomethane"), kCashflow, kTitles);
     EXPECT_TRUE(fmx::renderChart(reused) == fmx::renderChart(fresh));
 }
 
 TEST(FinanceChart, RenderedChartShowsTheLineOnWhite) {
     QChart chart;
-    fmx::makeChart(chart, QStringLiteral("Electricity"), kCashflow);
+    fmx::makeChart(chart, QStringLiteral("Electricity"), kCashflow, kTitles);
     const QImage image = fmx::renderChart(chart);
     ASSERT_EQ(image.size(), QSize(373, 225));
 
@@ -249,7 +298,7 @@ TEST(FinanceChart, GIFFileDecodesToTheDrawnImage) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QChart chart;
-    fmx::makeChart(chart, QStringLiteral("Electricity"), kCashflow);
+    fmx::makeChart(chart, QStringLiteral("Electricity"), kCashflow, kTitles);
     const QImage drawn = fmx::renderChart(chart);
     const QString fileName = dir.filePath(QStringLiteral("chart.gif"));
     fmx::writeGIF(drawn, fileName);

@@ -1,4 +1,5 @@
 // The HTML report of a calculated project, its folder and its PDF, on the shipped template.
+#include "finance_chart.h"
 #include "report.h"
 
 #include "report_errors.h"
@@ -26,6 +27,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -339,6 +341,13 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
         // Grouped like the pages' amounts, with the currency.
         EXPECT_TRUE(html.contains(QStringLiteral("<li>Nett present value: <b>") + q(c.npvText) +
                                   QStringLiteral("&nbsp;€</b></li>")));
+        for (const char* amount : {"Investment costs:", "Yearly operational costs:", "Yearly revenues:"}) {
+            static const QRegularExpression withCurrency(QStringLiteral("^ <b>-?[0-9,]+&nbsp;€</b></li>"));
+            const qsizetype at = html.indexOf(QStringLiteral("<li>") + q(amount));
+            ASSERT_GE(at, 0) << amount;
+            EXPECT_TRUE(withCurrency.match(html.mid(at + 4 + qsizetype(qstrlen(amount)), 40)).hasMatch())
+                << html.mid(at, 80).toStdString();
+        }
         EXPECT_EQ(html.contains(QStringLiteral("<li>Upgrade biogas to biomethane</li>")), c.upgrade);
     }
 }
@@ -652,6 +661,59 @@ TEST(ReportImageDir, EveryReportHasItsOwnPrivateFolder) {
     // Not a fixed name another process would share.
     EXPECT_NE(process.fileName(), QStringLiteral("fermalux-report-XXXXXX"));
     EXPECT_TRUE(process.fileName().startsWith(QStringLiteral("fermalux-report-")));
+}
+
+// Two windows are two processes: two reports made at the same time write into two private folders,
+// each keeping its own images, and each process's folder goes when it ends.
+TEST(ReportImageDir, TwoProcessesWriteTheirReportsIntoFoldersOfTheirOwn) {
+    const QStringList captions{QStringLiteral("First window"), QStringLiteral("Second window")};
+    std::vector<std::unique_ptr<QProcess>> children;
+    for (const QString& caption : captions) {
+        auto child = std::make_unique<QProcess>();
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("FMX_REPORT_DIR_CHILD"), caption);
+        child->setProcessEnvironment(env);
+        child->start(QCoreApplication::applicationFilePath(), {});
+        ASSERT_TRUE(child->waitForStarted(30000));
+        children.push_back(std::move(child));
+    }
+    QStringList dirs;
+    for (auto& child : children) {
+        while (!child->canReadLine() && child->state() == QProcess::Running)
+            child->waitForReadyRead(60000);
+        ASSERT_TRUE(child->canReadLine()) << child->readAllStandardError().toStdString();
+        dirs.append(QFile::decodeName(child->readLine().trimmed()));
+    }
+
+    const QString processA = QFileInfo(dirs[0]).absolutePath();
+    const QString processB = QFileInfo(dirs[1]).absolutePath();
+    EXPECT_NE(processA, processB);
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    for (const QString& process : {processA, processB})
+        EXPECT_EQ(QFileInfo(process).permissions() & others, QFileDevice::Permissions())
+            << process.toStdString();
+    // Each folder holds the four charts of its own process: the same names, other drawings.
+    for (const QString& dir : dirs)
+        EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 4) << dir.toStdString();
+    const auto bytes = [](const QString& file) {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const QByteArray chartA = bytes(financeChartFileName(dirs[0], QStringLiteral("rep"), 0));
+    const QByteArray chartB = bytes(financeChartFileName(dirs[1], QStringLiteral("rep"), 0));
+    EXPECT_FALSE(chartA.isEmpty());
+    EXPECT_FALSE(chartB.isEmpty());
+    EXPECT_NE(chartA, chartB);
+
+    for (auto& child : children) {
+        child->closeWriteChannel();
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_EQ(child->exitCode(), 0);
+    }
+    EXPECT_FALSE(QFileInfo::exists(processA));
+    EXPECT_FALSE(QFileInfo::exists(processB));
 }
 
 } // namespace fmxtest_report_dirs
