@@ -528,6 +528,10 @@ std::shared_ptr<const TRiskResult> storedRiskResult(TProject& project) {
     return it->second.result;
 }
 
+uint32_t riskProjectChecksum(TProject& project) {
+    return dataChecksum(project);
+}
+
 void forgetRiskResult(const TProject& project) {
     storedResults().erase(&project);
 }

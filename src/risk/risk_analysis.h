@@ -149,5 +149,7 @@ riskBreakEven(const TRiskRecords& records, const std::vector<TRiskDriver>& drive
 void storeRiskResult(TProject& project, std::shared_ptr<const TRiskResult> result);
 std::shared_ptr<const TRiskResult> storedRiskResult(TProject& project);
 void forgetRiskResult(const TProject& project);
+// The checksum of the project's data the store compares (what a run started from).
+uint32_t riskProjectChecksum(TProject& project);
 
 } // namespace fmx

@@ -4,6 +4,7 @@
 
 #include "risk_analysis.h"
 #include "risk_output.h"
+#include "risk_settings.h"
 #include "risk_stats.h"
 
 #include "project_files.h"
@@ -679,6 +680,114 @@ TEST_F(RiskTest, SpiderLinesRunThroughTheProjectsValueToTheTornadoEnds) {
             EXPECT_EQ(line.points.back().second, bar->npvHigh);
         }
     }
+}
+
+} // namespace
+} // namespace fmxtest
+
+namespace fmxtest {
+namespace {
+
+TEST_F(RiskTest, SettingsAreSavedWithTheProjectAndComeBackFromItsFile) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(riskSettingsOf(*p).isDefault()) << "a project without them has the defaults";
+
+    TRiskSettings s;
+    s.runs = 2500;
+    s.seed = 18446744073709551615ull;
+    s.paybackYears = 7.5;
+    s.varies.push_back({QStringLiteral("BiomassIn.trt_user"), 20, 120});
+    const std::vector<TRiskDriver> defaults = riskDrivers(*p, {});
+    const QString price = defaults[4].key(), cost = defaults[5].key();
+    TRiskDriverSetting& set = s.driver(price);
+    set.hasRange = true;
+    set.low = defaults[4].mode() * 0.9;
+    set.high = defaults[4].mode() * 1.3;
+    set.distribution = rdsPert;
+    set.likely = defaults[4].mode() * 1.1;
+    const TRiskDriverSetting d = set;
+    s.driver(cost).distribution = rdsUniform;
+    s.setCorrelation(price, cost, -0.35);
+    setRiskSettings(*p, s);
+    EXPECT_TRUE(p->isChanged()) << "the user is asked to save";
+
+    const QString dir = fTmp.path();
+    p->saveToFile(dir + QStringLiteral("/p"), true, sxt_ForFileStorage);
+    std::unique_ptr<TProject> back = loadProject(dir, QStringLiteral("p"));
+    ASSERT_TRUE(back) << takeMessages().join(QLatin1Char(' ')).toStdString();
+    TRiskSettings r = riskSettingsOf(*back);
+    EXPECT_EQ(r.runs, 2500);
+    EXPECT_EQ(r.seed, 18446744073709551615ull);
+    EXPECT_EQ(r.paybackYears, 7.5);
+    ASSERT_EQ(r.varies.size(), 1u);
+    EXPECT_EQ(r.varies[0].path, QStringLiteral("BiomassIn.trt_user"));
+    EXPECT_EQ(r.varies[0].high, 120);
+
+    QStringList dropped;
+    const std::vector<TRiskDriver> drivers = riskSettingsDrivers(*back, r, &dropped);
+    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(QLatin1Char(' ')).toStdString();
+    const auto find = [&](const QString& key) {
+        return *std::find_if(drivers.begin(), drivers.end(),
+                             [&](const TRiskDriver& x) { return x.key() == key; });
+    };
+    EXPECT_EQ(find(price).low, d.low) << "exact, whatever the number format";
+    EXPECT_EQ(find(price).high, d.high);
+    EXPECT_EQ(find(price).likely, d.likely);
+    EXPECT_EQ(find(price).distribution, rdsPert);
+    EXPECT_EQ(find(cost).distribution, rdsUniform);
+    EXPECT_EQ(drivers.back().targets.front().path, QStringLiteral("BiomassIn.trt_user"));
+    const TRiskOptions options = riskSettingsOptions(drivers, r);
+    EXPECT_EQ(options.runs, 2500);
+    EXPECT_EQ(options.correlation[4][5], -0.35);
+    EXPECT_EQ(options.correlation[5][4], -0.35);
+    EXPECT_EQ(options.correlation[2][3], kRiskEnergyPriceCorrelation) << "the other pairs keep the default";
+
+    // Back to the defaults: the element goes, and a range the project's value has left is dropped
+    // with a message.
+    setRiskSettings(*back, TRiskSettings{});
+    EXPECT_TRUE(riskSettingsOf(*back).isDefault());
+    TRiskSettings stale;
+    TRiskDriverSetting& off = stale.driver(price);
+    off.hasRange = true;
+    off.low = defaults[4].mode() * 1.5;
+    off.high = defaults[4].mode() * 2;
+    const std::vector<TRiskDriver> plain = riskSettingsDrivers(*back, stale, &dropped);
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(stale.drivers.empty());
+    EXPECT_EQ(plain[4].low, defaults[4].low);
+}
+
+TEST_F(RiskTest, AFileWithBadRiskSettingsOpensWithTheGoodOnes) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    TXMLElement e;
+    e.fName = "RiskSettings";
+    e.fAttributes = {{"runs", QStringLiteral("-4")}, {"seed", QStringLiteral("12")}};
+    auto child = [](const char* name, std::vector<std::pair<QByteArray, QString>> attributes) {
+        TXMLElement c;
+        c.fName = name;
+        c.fAttributes = std::move(attributes);
+        return c;
+    };
+    e.fChildren = {
+        child("Range", {{"path", QStringLiteral("A.b")}, {"low", QStringLiteral("x")}}),
+        child("Correlation",
+              {{"a", QStringLiteral("x")}, {"b", QStringLiteral("y")}, {"value", QStringLiteral("1.5")}}),
+        child("Driver", {{"key", QStringLiteral("k")},
+                         {"distribution", QStringLiteral("odd")},
+                         {"low", QStringLiteral("3")},
+                         {"high", QStringLiteral("1")}}),
+        child("Future", {})};
+    p->setKeptXML(e);
+    const TRiskSettings s = riskSettingsOf(*p);
+    EXPECT_EQ(s.runs, TRiskSettings{}.runs);
+    EXPECT_EQ(s.seed, 12u);
+    EXPECT_TRUE(s.varies.empty());
+    EXPECT_TRUE(s.correlations.empty());
+    ASSERT_EQ(s.drivers.size(), 1u);
+    EXPECT_FALSE(s.drivers[0].hasRange);
+    EXPECT_EQ(s.drivers[0].distribution, rdsTriangular);
 }
 
 } // namespace
