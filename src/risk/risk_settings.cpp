@@ -64,11 +64,12 @@ void TRiskSettings::setCorrelation(const QString& a, const QString& b, double va
 
 bool TRiskSettings::isDefault() const {
     const TRiskSettings none;
-    return varies.empty() && drivers.empty() && correlations.empty() && runs == none.runs && seed == none.seed &&
-           paybackYears == none.paybackYears;
+    return varies.empty() && drivers.empty() && correlations.empty() && runs == none.runs &&
+           seed == none.seed && paybackYears == none.paybackYears;
 }
 
-std::vector<TRiskDriver> riskSettingsDrivers(TProject& project, TRiskSettings& settings, QStringList* dropped) {
+std::vector<TRiskDriver> riskSettingsDrivers(TProject& project, TRiskSettings& settings,
+                                             QStringList* dropped) {
     std::vector<TRiskDriver> drivers;
     try {
         drivers = riskDrivers(project, settings.varies);
@@ -184,7 +185,8 @@ void setRiskSettings(TDataObj& project, const TRiskSettings& settings) {
         e.fChildren.push_back(std::move(c));
     }
     for (const TRiskCorrelationSetting& c : settings.correlations)
-        e.fChildren.push_back(element(kCorrelation, {{"a", c.a}, {"b", c.b}, {"value", numberText(c.value)}}));
+        e.fChildren.push_back(
+            element(kCorrelation, {{"a", c.a}, {"b", c.b}, {"value", numberText(c.value)}}));
     if (before) {
         // The same settings: nothing changes.
         TXMLWriter a, b;

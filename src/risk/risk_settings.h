@@ -54,7 +54,8 @@ struct TRiskSettings {
 // The drivers of the project with the settings' ranges and shapes. Settings the project does not
 // allow any more are dropped from settings, each with its message in dropped. Throws
 // TBaseDataError when no driver can be made (as riskDrivers).
-std::vector<TRiskDriver> riskSettingsDrivers(TProject& project, TRiskSettings& settings, QStringList* dropped);
+std::vector<TRiskDriver> riskSettingsDrivers(TProject& project, TRiskSettings& settings,
+                                             QStringList* dropped);
 // The correlation matrix of the drivers: the default one with the settings' pairs put in.
 std::vector<std::vector<double>> riskSettingsCorrelation(const std::vector<TRiskDriver>& drivers,
                                                          const TRiskSettings& settings);
