@@ -28,6 +28,8 @@ packages=(
     libgif-dev
     # The .xlsx output of batch runs; its headers include zlib's, which it does not depend on.
     libxlsxwriter-dev zlib1g-dev
+    # The risk analysis's PERT and normal quantiles (Boost.Math, headers only: no run-time package).
+    libboost-dev libboost1.74-dev
     # Tests and benchmarks; the desktop program's screenshots run under a virtual X server and the
     # report's PDF output is read back with poppler's tools.
     libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth poppler-utils

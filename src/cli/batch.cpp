@@ -7,6 +7,7 @@
 #include "project_schema.h"
 #include "risk_analysis.h"
 #include "risk_drivers.h"
+#include "risk_settings.h"
 #include "value_paths.h"
 
 #include "dmformat.h"
@@ -342,8 +343,10 @@ TBatchRowResult computeBatchRow(const TBatchHeader& header, const QStringList& f
         }
         std::optional<TRiskResult> risk;
         if (options.fRisk) {
-            const std::vector<TRiskDriver> drivers = riskDrivers(*project, {});
-            TRiskOptions riskOptions;
+            // The project's saved risk settings (a template has the defaults).
+            TRiskSettings settings = riskSettingsOf(*project);
+            const std::vector<TRiskDriver> drivers = riskSettingsDrivers(*project, settings, nullptr);
+            TRiskOptions riskOptions = riskSettingsOptions(drivers, settings);
             riskOptions.runs = options.fRuns;
             riskOptions.seed = batchRowSeed(options.fSeed, fields[header.id].trimmed());
             riskOptions.breakEven = false; // the table has no break-even columns: no search

@@ -23,10 +23,12 @@
 #include "risk_analysis.h"
 #include "risk_output.h"
 #include "risk_report.h"
+#include "risk_settings.h"
 #include "value_paths.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
+#include "dmerrors.h"
 #include "dmformat.h"
 #include "errors.h"
 #include "jsontext.h"
@@ -44,6 +46,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <unistd.h>
 
@@ -93,6 +96,14 @@ const char* const kUsage =
     "  --vary Object.Value=LOW:HIGH\n"
     "                            a range on a numeric input; repeatable; replaces the range of a default\n"
     "                            driver on that input, otherwise adds a driver\n"
+    "  --distribution Object.Value=triangular|pert|uniform[:LIKELY]\n"
+    "                            the distribution of the driver that moves the input, and its most\n"
+    "                            likely value (a factor for a factor driver; default the project's value)\n"
+    "  --correlate Object.Value,Object.Value=R\n"
+    "                            the correlation (-1 to 1) of the drivers that move the two inputs;\n"
+    "                            default 0.7 among the electricity, heat and biomethane prices, else 0\n"
+    "  --payback-years N         the years of the chance of paying back (default the loan term)\n"
+    "  The risk settings saved in a project file are the starting point; these options change them.\n"
     "\n"
     "Batch options:\n"
     "  FARMS.csv                 comma or semicolon separated, UTF-8; columns id, template or file\n"
@@ -140,6 +151,9 @@ struct TOptions {
     std::optional<int> fRuns;
     std::optional<uint64_t> fSeed;
     QStringList fVaries;
+    QStringList fDistributions;
+    QStringList fCorrelations;
+    std::optional<double> fPaybackYears;
     QString fIn;
     QStringList fOutputs;
     int fJobs = 0;
@@ -223,6 +237,16 @@ TOptions parseOptions(const QStringList& args) {
             o.fSeed = seed;
         } else if (a == QLatin1String("--vary")) {
             o.fVaries.append(next());
+        } else if (a == QLatin1String("--distribution")) {
+            o.fDistributions.append(next());
+        } else if (a == QLatin1String("--correlate")) {
+            o.fCorrelations.append(next());
+        } else if (a == QLatin1String("--payback-years")) {
+            bool ok = false;
+            const double years = next().toDouble(&ok);
+            if (!ok || !(years > 0) || years > 1000)
+                throw TUsageError{QStringLiteral("--payback-years needs a number of years above 0")};
+            o.fPaybackYears = years;
         } else if (a == QLatin1String("--in")) {
             o.fIn = next();
         } else if (a == QLatin1String("--outputs")) {
@@ -256,9 +280,11 @@ TOptions parseOptions(const QStringList& args) {
         o.fCommand == QLatin1String("risk") || ((o.fCommand == QLatin1String("report") || batch) && o.fRisk);
     if (o.fWarnings && o.fCommand != QLatin1String("calc"))
         throw TUsageError{QStringLiteral("--warnings belongs to calc")};
-    if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty()))
-        throw TUsageError{
-            QStringLiteral("--runs, --seed and --vary belong to risk, report --risk and batch --risk")};
+    if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty() || !o.fDistributions.isEmpty() ||
+                  !o.fCorrelations.isEmpty() || o.fPaybackYears))
+        throw TUsageError{QStringLiteral(
+            "--runs, --seed, --vary, --distribution, --correlate and --payback-years belong to "
+            "risk, report --risk and batch --risk")};
     if (batch || merge) {
         if (o.fIn.isEmpty() || o.fOut.isEmpty())
             throw TUsageError{QStringLiteral("%1 needs --in and --out").arg(o.fCommand)};
@@ -456,21 +482,84 @@ int cmdCalc(const TOptions& o) {
 
 // The risk analysis of a calculated project with the options' drivers; nullopt after the message
 // (exitCode then says why).
+// The index of the driver that moves the input at path; throws TBaseDataError when none does.
+size_t driverOfPath(const std::vector<TRiskDriver>& drivers, const QString& path, const QString& option) {
+    for (size_t d = 0; d < drivers.size(); ++d)
+        for (const TRiskTarget& t : drivers[d].targets)
+            if (t.path == path) return d;
+    throw TBaseDataError(
+        tdek_OngeldigeParameter,
+        QStringLiteral("%1: no driver moves \"%2\" (add one with --vary)").arg(option, path));
+}
+
+[[noreturn]] void badRiskOption(const QString& text) {
+    throw TBaseDataError(tdek_OngeldigeParameter, text);
+}
+
 std::optional<TRiskResult> riskAnalysis(TProject& project, const TOptions& o, int& exitCode) {
     std::vector<TRiskDriver> drivers;
+    // The project's saved settings, changed by the options.
+    TRiskSettings settings = riskSettingsOf(project);
     try {
-        std::vector<TRiskVary> varies;
         for (const QString& varyText : o.fVaries)
-            varies.push_back(parseRiskVary(varyText));
-        drivers = riskDrivers(project, varies);
+            settings.varies.push_back(parseRiskVary(varyText));
+        QStringList dropped;
+        drivers = riskSettingsDrivers(project, settings, &dropped);
+        for (const QString& why : dropped)
+            printErr(QStringLiteral("The saved risk setting is left out: %1").arg(why));
+        for (const QString& text : o.fDistributions) {
+            const int eq = text.indexOf(QLatin1Char('='));
+            if (eq <= 0)
+                badRiskOption(
+                    QStringLiteral("--distribution takes Object.Value=triangular|pert|uniform[:LIKELY], "
+                                   "not \"%1\"")
+                        .arg(text));
+            const size_t d = driverOfPath(drivers, text.left(eq).trimmed(), QStringLiteral("--distribution"));
+            const QString rest = text.mid(eq + 1);
+            const int colon = rest.indexOf(QLatin1Char(':'));
+            TRiskDistribution distribution = rdsTriangular;
+            if (!riskDistributionOf(rest.left(colon).trimmed(), distribution))
+                badRiskOption(QStringLiteral("--distribution: \"%1\" is none of triangular, pert, uniform")
+                                  .arg(rest.left(colon).trimmed()));
+            double likely = std::numeric_limits<double>::quiet_NaN();
+            if (colon >= 0) {
+                try {
+                    likely = parseFloat(rest.mid(colon + 1).trimmed(), gUserFormatSettings);
+                } catch (const EConvertError& e) {
+                    badRiskOption(QStringLiteral("--distribution \"%1\": %2").arg(text, e.message()));
+                }
+            }
+            setRiskDriverShape(drivers[d], distribution, likely);
+            TRiskDriverSetting& ds = settings.driver(drivers[d].key());
+            ds.distribution = distribution;
+            ds.likely = likely;
+        }
+        for (const QString& text : o.fCorrelations) {
+            const int eq = text.lastIndexOf(QLatin1Char('='));
+            const QStringList paths = text.left(std::max(eq, 0)).split(QLatin1Char(','));
+            bool ok = false;
+            const double value = eq > 0 ? text.mid(eq + 1).trimmed().toDouble(&ok) : 0;
+            if (eq <= 0 || paths.size() != 2 || !ok || !(value >= -1 && value <= 1))
+                badRiskOption(
+                    QStringLiteral("--correlate takes Object.Value,Object.Value=R with R from -1 to 1, "
+                                   "not \"%1\"")
+                        .arg(text));
+            const size_t a = driverOfPath(drivers, paths[0].trimmed(), QStringLiteral("--correlate"));
+            const size_t b = driverOfPath(drivers, paths[1].trimmed(), QStringLiteral("--correlate"));
+            if (a == b)
+                badRiskOption(
+                    QStringLiteral("--correlate \"%1\": both inputs belong to one driver").arg(text));
+            settings.setCorrelation(drivers[a].key(), drivers[b].key(), value);
+        }
     } catch (const TBaseDataError& e) {
         printErr(e.text());
         exitCode = kExitBadInput;
         return std::nullopt;
     }
-    TRiskOptions options;
+    TRiskOptions options = riskSettingsOptions(drivers, settings);
     if (o.fRuns) options.runs = *o.fRuns;
     if (o.fSeed) options.seed = *o.fSeed;
+    if (o.fPaybackYears) options.paybackYears = *o.fPaybackYears;
     TRiskResult result = runRiskAnalysis(project, drivers, options);
     if (!result.rangeFailure.isEmpty()) {
         // The ranges take the project where it cannot be calculated: bad input, no figures.

@@ -213,6 +213,14 @@ public:
     // The child elements of the last file read that no definition of this object knows (from a
     // newer version of the program); empty for most objects.
     const std::vector<TXMLElement>& unknownXML() const;
+    // The kept element of that name, or nullptr. Things a version saves with an object beside its
+    // definition's content (risk settings of a project) are held this way: a file save writes them
+    // after the object's own content, and older versions skip and keep them as unknown elements.
+    const TXMLElement* keptXML(const QByteArray& name) const;
+    // Replaces the kept element of element's name (or adds it); removeKeptXML drops it. Neither
+    // marks the object changed.
+    void setKeptXML(const TXMLElement& element);
+    void removeKeptXML(const QByteArray& name);
 
 protected:
     int32_t assignID(const QString& noManagerMessage);

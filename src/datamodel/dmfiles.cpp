@@ -302,6 +302,28 @@ const std::vector<TXMLElement>& TDataObj::unknownXML() const {
     return fUnknownXML ? *fUnknownXML : none;
 }
 
+const TXMLElement* TDataObj::keptXML(const QByteArray& name) const {
+    if (!fUnknownXML) return nullptr;
+    for (const TXMLElement& e : *fUnknownXML)
+        if (e.fName == name) return &e;
+    return nullptr;
+}
+
+void TDataObj::setKeptXML(const TXMLElement& element) {
+    if (!fUnknownXML) fUnknownXML = std::make_unique<std::vector<TXMLElement>>();
+    for (TXMLElement& e : *fUnknownXML) {
+        if (e.fName == element.fName) {
+            e = element;
+            return;
+        }
+    }
+    fUnknownXML->push_back(element);
+}
+
+void TDataObj::removeKeptXML(const QByteArray& name) {
+    if (fUnknownXML) std::erase_if(*fUnknownXML, [&](const TXMLElement& e) { return e.fName == name; });
+}
+
 QByteArray TDataObj::getSavedXML() {
     TSuppressSideFiles noSideFiles;
     recalcAllValuesAndClaimID(nullptr);

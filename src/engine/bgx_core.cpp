@@ -68,8 +68,9 @@ TBGXSubstrateError::TBGXSubstrateError(const std::string& substrateName)
 TBGXArithmeticError::TBGXArithmeticError(const std::string& section, int fenvFlags)
     : TBGXCalcError(arithmeticMessage(section, fenvFlags)), fSection(section), fFlags(fenvFlags) {}
 
-bool fill_BGXConstants() {
-    TBGXConstants& c = gConstants;
+namespace {
+
+void fillConstants(TBGXConstants& c) {
     c.CFthermophilic = 1.3;
     c.Applythermophilic = false;
     c.RT_C1 = -0.0001;
@@ -90,6 +91,27 @@ bool fill_BGXConstants() {
     c.C_BarToPa = 100000;
     c.C_g = 9.81;
     c.Ck_compr = 1.2963;
+}
+
+bool runSections(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy,
+                 const TBGXConstants& constants) {
+    std::feclearexcept(kFaultFlags);
+    BGXRun run(userData, adminVars, subsidy, constants);
+
+    for (const BGXSection& section : kBGXSections) {
+        (run.*section.run)();
+        checkSection(section.name);
+    }
+    checkOutputsFinite(userData);
+
+    userData.dummycalc += 1;
+    return true;
+}
+
+} // namespace
+
+bool fill_BGXConstants() {
+    fillConstants(gConstants);
     return true;
 }
 
@@ -107,22 +129,16 @@ int32_t RoundUpper(double x) {
 }
 
 bool dmCalcBGX(TBGXUserData& userData) {
-    return dmCalcBGX(userData, gAdminVars, gSubsidy);
+    fill_BGXConstants();
+    return runSections(userData, gAdminVars, gSubsidy, gConstants);
 }
 
 bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy) {
-    std::feclearexcept(kFaultFlags);
-    fill_BGXConstants();
-    BGXRun run(userData, adminVars, subsidy, gConstants);
-
-    for (const BGXSection& section : kBGXSections) {
-        (run.*section.run)();
-        checkSection(section.name);
-    }
-    checkOutputsFinite(userData);
-
-    userData.dummycalc += 1;
-    return true;
+    // Own constants and no global record touched: runs on private copies may go on several threads
+    // at once (the floating-point flags are per thread).
+    TBGXConstants constants;
+    fillConstants(constants);
+    return runSections(userData, adminVars, subsidy, constants);
 }
 
 void BGXRun::thermophilicFactor() {

@@ -65,7 +65,8 @@ int32_t RoundUpper(double x);
 // (TBGXSubstrateError, TBGXArithmeticError) or std::range_error when the run fails.
 bool dmCalcBGX(TBGXUserData& userData);
 // The same run on the given administration data and subsidy rules instead of gAdminVars and gSubsidy
-// (runs on private copies of the records, as the risk analysis makes them).
+// (runs on private copies of the records, as the risk analysis makes them). It touches no global
+// record, not even gConstants, so runs on different records may go on different threads at once.
 bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy);
 
 // Everything the projection of one case needs, in the order the engine passes it.

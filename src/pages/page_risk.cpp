@@ -21,11 +21,15 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -56,6 +60,16 @@ protected:
     }
 };
 
+// A run on the worker thread: what it was started for, its flags and its result.
+struct TfrmRiskOut::TJob {
+    TProject* project = nullptr; // compared only: the project may be closed meanwhile
+    uint32_t checksum = 0;       // of the project's data when the records were captured
+    int runs = 0;
+    std::atomic<bool> cancel{false};
+    std::atomic<int> done{0};
+    TRiskResult result;
+};
+
 namespace {
 
 constexpr int kMaxRuns = 1000000;
@@ -84,12 +98,14 @@ void fitHeight(TExtStringGrid* grid) {
     grid->setFixedHeight(h);
 }
 
-// What identifies a driver whatever the language of its name: the inputs it moves.
-QString rangeKey(const TRiskDriver& d) {
-    QStringList paths;
-    for (const TRiskTarget& t : d.targets)
-        paths << t.path;
-    return paths.isEmpty() ? d.name : paths.join(QLatin1Char(' '));
+// A number typed by the user (their format); false when it is none.
+bool readNumber(const QString& text, double& v) {
+    try {
+        v = parseFloat(text.trimmed(), gUserFormatSettings);
+        return std::isfinite(v);
+    } catch (const EConvertError&) {
+        return false;
+    }
 }
 
 // A group with a read-only grid of one column per case (the first column and row are headers) and
@@ -129,7 +145,6 @@ TfrmRiskOut::TfrmRiskOut() {
 
     // The run: runs, seed, the button and the state of the figures.
     auto* gbRun = named<QGroupBox>(content, "gbRiskRun");
-    auto* runRow = new QHBoxLayout(gbRun);
     auto* lbRuns = named<QLabel>(gbRun, "lbRuns");
     fEdRuns = named<QLineEdit>(gbRun, "edRuns");
     fEdRuns->setText(QString::number(TRiskOptions{}.runs));
@@ -142,20 +157,43 @@ TfrmRiskOut::TfrmRiskOut() {
     fEdSeed->setAlignment(Qt::AlignRight);
     fEdSeed->setMaximumWidth(180);
     lbSeed->setBuddy(fEdSeed);
-    auto* btRun = named<QPushButton>(gbRun, "btRunAgain");
-    connect(btRun, &QPushButton::clicked, this, [this] { runAgain(); });
+    auto* lbYears = named<QLabel>(gbRun, "lbPaybackYears");
+    fEdPaybackYears = named<QLineEdit>(gbRun, "edPaybackYears");
+    fEdPaybackYears->setAlignment(Qt::AlignRight);
+    fEdPaybackYears->setMaximumWidth(70);
+    lbYears->setBuddy(fEdPaybackYears);
+    fBtRun = named<QPushButton>(gbRun, "btRunAgain");
+    connect(fBtRun, &QPushButton::clicked, this, [this] { startRun(); });
+    fBtCancel = named<QPushButton>(gbRun, "btCancelRun");
+    connect(fBtCancel, &QPushButton::clicked, this, &TfrmRiskOut::cancelRun);
+    fProgress = named<QProgressBar>(gbRun, "pbRiskRun");
+    fProgress->setMaximumWidth(200);
     fLbState = named<QLabel>(gbRun, "lbRiskState");
     fLbState->setWordWrap(true);
+    auto* runColumn = new QVBoxLayout(gbRun);
+    auto* runRow = new QHBoxLayout;
     runRow->addWidget(lbRuns);
     runRow->addWidget(fEdRuns);
     runRow->addSpacing(12);
     runRow->addWidget(lbSeed);
     runRow->addWidget(fEdSeed);
     runRow->addSpacing(12);
-    runRow->addWidget(btRun);
+    runRow->addWidget(lbYears);
+    runRow->addWidget(fEdPaybackYears);
     runRow->addSpacing(12);
-    runRow->addWidget(fLbState, 1);
+    runRow->addWidget(fBtRun);
+    runRow->addWidget(fBtCancel);
+    runRow->addWidget(fProgress);
+    runRow->addStretch(1);
+    runColumn->addLayout(runRow);
+    runColumn->addWidget(fLbState);
     column->addWidget(gbRun);
+    fProgressTimer = new QTimer(this);
+    fProgressTimer->setInterval(100);
+    connect(fProgressTimer, &QTimer::timeout, this, [this] {
+        if (fJob) fProgress->setValue(fJob->done.load());
+    });
+    showRunning(false);
 
     // The figures of the four cases, then what it takes to break even.
     fGridFigures =
@@ -178,9 +216,13 @@ TfrmRiskOut::TfrmRiskOut() {
     fTornado->setObjectName(QStringLiteral("chRiskTornado"));
     fDistribution = new TRiskChartView(gbCharts);
     fDistribution->setObjectName(QStringLiteral("chRiskDistribution"));
+    fSpider = new TRiskChartView(gbCharts);
+    fSpider->setObjectName(QStringLiteral("chRiskSpider"));
+    fSpider->setMinimumHeight(440);
     // One above the other: the tornado's driver names and both titles with the case's caption need
     // the page's width.
     chartsColumn->addWidget(fTornado);
+    chartsColumn->addWidget(fSpider);
     chartsColumn->addWidget(fDistribution);
     column->addWidget(gbCharts);
 
@@ -188,7 +230,7 @@ TfrmRiskOut::TfrmRiskOut() {
     auto* gbDrivers = named<QGroupBox>(content, "gbRiskDrivers");
     auto* driversRow = new QHBoxLayout(gbDrivers);
     fGridDrivers = named<TExtStringGrid>(gbDrivers, "sgRiskDrivers");
-    fGridDrivers->setColCount(4);
+    fGridDrivers->setColCount(6);
     fGridDrivers->setFixedRows(1);
     fGridDrivers->setFixedCols(1);
     fGridDrivers->onCanEditCell = [this](int col, int row, bool& canEdit) {
@@ -222,6 +264,64 @@ TfrmRiskOut::TfrmRiskOut() {
     buttonRow->addWidget(btDefault);
     buttonRow->addStretch(1);
     driversSide->addLayout(buttonRow);
+    driversSide->addSpacing(8);
+    // A driver's distribution and most likely value.
+    auto* lbShape = named<QLabel>(gbDrivers, "lbRiskShape");
+    lbShape->setWordWrap(true);
+    driversSide->addWidget(lbShape);
+    auto* shapeRow = new QHBoxLayout;
+    fCbShapeDriver = named<QComboBox>(gbDrivers, "cbRiskShapeDriver");
+    lbShape->setBuddy(fCbShapeDriver);
+    fCbDistribution = named<QComboBox>(gbDrivers, "cbRiskDistribution");
+    fEdLikely = named<QLineEdit>(gbDrivers, "edRiskLikely");
+    fEdLikely->setAlignment(Qt::AlignRight);
+    fEdLikely->setMaximumWidth(110);
+    auto* btShape = named<QPushButton>(gbDrivers, "btRiskShape");
+    shapeRow->addWidget(fCbShapeDriver, 1);
+    shapeRow->addWidget(fCbDistribution);
+    shapeRow->addWidget(fEdLikely);
+    shapeRow->addWidget(btShape);
+    driversSide->addLayout(shapeRow);
+    connect(fCbShapeDriver, &QComboBox::currentIndexChanged, this, [this] { fillShapeEditors(); });
+    connect(btShape, &QPushButton::clicked, this, [this] {
+        const int d = fCbShapeDriver->currentIndex();
+        const QString text = fEdLikely->text().trimmed();
+        double likely = std::numeric_limits<double>::quiet_NaN();
+        if (!text.isEmpty() && !readNumber(text, likely)) {
+            MsgError(dmFormat(tl(QStringLiteral("\"%s\" is not a number.")), {text}));
+            return;
+        }
+        setDriverShape(d, static_cast<TRiskDistribution>(fCbDistribution->currentIndex()), likely);
+    });
+    driversSide->addSpacing(8);
+    // The correlation of a pair of drivers.
+    auto* lbCorr = named<QLabel>(gbDrivers, "lbRiskCorrelation");
+    lbCorr->setWordWrap(true);
+    driversSide->addWidget(lbCorr);
+    auto* corrRow = new QHBoxLayout;
+    fCbCorrA = named<QComboBox>(gbDrivers, "cbRiskCorrA");
+    fCbCorrB = named<QComboBox>(gbDrivers, "cbRiskCorrB");
+    lbCorr->setBuddy(fCbCorrA);
+    fEdCorrelation = named<QLineEdit>(gbDrivers, "edRiskCorrelation");
+    fEdCorrelation->setAlignment(Qt::AlignRight);
+    fEdCorrelation->setMaximumWidth(70);
+    auto* btCorr = named<QPushButton>(gbDrivers, "btRiskCorrelation");
+    corrRow->addWidget(fCbCorrA, 1);
+    corrRow->addWidget(fCbCorrB, 1);
+    corrRow->addWidget(fEdCorrelation);
+    corrRow->addWidget(btCorr);
+    driversSide->addLayout(corrRow);
+    fLbCorrelations = named<QLabel>(gbDrivers, "lbRiskCorrelations");
+    fLbCorrelations->setWordWrap(true);
+    driversSide->addWidget(fLbCorrelations);
+    connect(btCorr, &QPushButton::clicked, this, [this] {
+        double v = 0;
+        if (!readNumber(fEdCorrelation->text(), v)) {
+            MsgError(dmFormat(tl(QStringLiteral("\"%s\" is not a number.")), {fEdCorrelation->text()}));
+            return;
+        }
+        setCorrelation(fCbCorrA->currentIndex(), fCbCorrB->currentIndex(), v);
+    });
     driversSide->addStretch(1);
     driversRow->addLayout(driversSide, 1);
     column->addWidget(gbDrivers);
@@ -238,7 +338,14 @@ TfrmRiskOut::TfrmRiskOut() {
     setTexts();
 }
 
-TfrmRiskOut::~TfrmRiskOut() = default;
+TfrmRiskOut::~TfrmRiskOut() {
+    // A run going on stops after its current runs; its result is dropped.
+    if (fJob) fJob->cancel = true;
+    if (fThread) {
+        fThread->wait();
+        delete fThread;
+    }
+}
 
 QStringList riskPageTexts() {
     return {
@@ -265,6 +372,22 @@ QStringList riskPageTexts() {
         QStringLiteral("The number of runs must be a whole number from 1 to %s."),
         QStringLiteral("The seed must be a whole number from 0 to 18446744073709551615."),
         QStringLiteral("The risk analysis could not be run: %s"),
+        QStringLiteral("Pay back within (years):"),
+        QStringLiteral("Cancel"),
+        QStringLiteral("Running %s runs ..."),
+        QStringLiteral(
+            "The project changed while the analysis ran, so its figures were discarded. Click \"Run "
+            "again\"."),
+        QStringLiteral("The years must be a number above 0, or empty for the loan term."),
+        QStringLiteral("Distribution and most likely value (empty: the project's value):"),
+        QStringLiteral("Set"),
+        QStringLiteral("Correlation of two quantities (-1 to 1):"),
+        QStringLiteral("\"%s\" is not a number."),
+        QStringLiteral("The correlation must lie between -1 and 1, between two different quantities."),
+        QStringLiteral("Internal rate of return P10 (%)"),
+        QStringLiteral("Internal rate of return P50 (%)"),
+        QStringLiteral("Internal rate of return P90 (%)"),
+        QStringLiteral("No quantities move together."),
     };
 }
 
@@ -282,6 +405,21 @@ void TfrmRiskOut::setTexts() {
     set("lbRuns", tl(QStringLiteral("Runs:")));
     set("lbSeed", tl(QStringLiteral("Seed:")));
     set("btRunAgain", tl(QStringLiteral("Run again")));
+    set("lbPaybackYears", tl(QStringLiteral("Pay back within (years):")));
+    set("btCancelRun", tl(QStringLiteral("Cancel")));
+    set("lbRiskShape",
+        tl(QStringLiteral("Distribution and most likely value (empty: the project's value):")));
+    set("btRiskShape", tl(QStringLiteral("Set")));
+    set("lbRiskCorrelation", tl(QStringLiteral("Correlation of two quantities (-1 to 1):")));
+    set("btRiskCorrelation", tl(QStringLiteral("Set")));
+    {
+        const int selectedShape = fCbDistribution->currentIndex();
+        const QSignalBlocker block(fCbDistribution);
+        fCbDistribution->clear();
+        for (TRiskDistribution d : {rdsTriangular, rdsPert, rdsUniform})
+            fCbDistribution->addItem(riskDistributionName(d));
+        fCbDistribution->setCurrentIndex(std::max(selectedShape, 0));
+    }
     set("gbRiskDrivers", rrt(rrtDrivers));
     set("lbFactorNote", rrt(rrtFactorNote));
     set("lbAddRange", tl(QStringLiteral("Add a range on any numeric input as Object.Value=LOW:HIGH:")));
@@ -307,6 +445,8 @@ void TfrmRiskOut::setTexts() {
     fGridDrivers->setCells(1, 0, rrt(rrtColLow));
     fGridDrivers->setCells(2, 0, tl(QStringLiteral("Project value")));
     fGridDrivers->setCells(3, 0, rrt(rrtColHigh));
+    fGridDrivers->setCells(4, 0, rrt(rrtColDistribution));
+    fGridDrivers->setCells(5, 0, rrt(rrtColLikely));
     for (int c = 0; c < kRiskCaseCount; ++c) {
         fGridFigures->setCells(1 + c, 0, riskCaseCaption(c));
         fGridBreakEven->setCells(1 + c, 0, riskCaseCaption(c));
@@ -322,6 +462,12 @@ void TfrmRiskOut::setTexts() {
         tl(QStringLiteral("Payback period P10 (years)")),
         tl(QStringLiteral("Payback period P50 (years)")),
         tl(QStringLiteral("Payback period P90 (years)")),
+        tl(QStringLiteral("Internal rate of return P10 (%)")),
+        tl(QStringLiteral("Internal rate of return P50 (%)")),
+        tl(QStringLiteral("Internal rate of return P90 (%)")),
+        dmFormat(rrt(rrtColPaybackChance),
+                 {fResult && fResult->ok ? formatFloat(fResult->paybackYears, -1, gUserFormatSettings)
+                                         : QStringLiteral("N")}),
     };
     for (int r = rfrDeterministic; r < kRiskFigureRowEnd; ++r)
         fGridFigures->setCells(0, r, rows[r - rfrDeterministic]);
@@ -335,9 +481,9 @@ TProject* TfrmRiskOut::project() const {
 
 void TfrmRiskOut::formShow(TPageDescr*) {
     refresh();
-    // The first visit of a project runs the analysis (well under a second); figures that went out of
-    // date wait for "Run again", so the user sees that they changed.
-    if (!fResult && project()) runAgain();
+    // The first visit of a project runs the analysis; figures that went out of date wait for "Run
+    // again", so the user sees that they changed.
+    if (!fResult && !fJob && project()) startRun();
 }
 
 void TfrmRiskOut::initAfterLanguageSwitch() {
@@ -350,32 +496,42 @@ void TfrmRiskOut::rebuildDrivers() {
     TProject* p = project();
     fDrivers.clear();
     if (p != fDriversProject) {
-        // Another project: its own default ranges, and the figures of its own last run.
-        fVaries.clear();
-        fRanges.clear();
+        // Another project: its own settings, and the figures of its own last run.
+        fSettings = p ? riskSettingsOf(*p) : TRiskSettings{};
         fResult = p ? storedRiskResult(*p) : nullptr;
         fRangesChanged = false;
+        fRunNote.clear();
+        fEdRuns->setText(QString::number(fSettings.runs));
+        fEdSeed->setText(QString::number(fSettings.seed));
+        fEdPaybackYears->setText(fSettings.paybackYears > 0
+                                     ? formatFloat(fSettings.paybackYears, -1, gUserFormatSettings)
+                                     : QString());
     }
     fDriversProject = p;
     if (!p) return;
+    QStringList dropped;
+    fDrivers = riskSettingsDrivers(*p, fSettings, &dropped);
+    // Settings the project's values no longer allow: the defaults for them, with the message.
+    if (!dropped.isEmpty()) MsgError(dropped.join(QLatin1Char('\n')));
+}
+
+void TfrmRiskOut::saveSettings() {
+    TProject* p = project();
+    if (!p) return;
     try {
-        fDrivers = riskDrivers(*p, fVaries);
+        setRiskSettings(*p, fSettings);
     } catch (const TBaseDataError& e) {
-        // An added range the project's values no longer allow: the defaults with the message.
         MsgError(e.message());
-        fVaries.clear();
-        fDrivers = riskDrivers(*p, {});
     }
-    for (TRiskDriver& d : fDrivers) {
-        const auto it = fRanges.find(rangeKey(d));
-        if (it == fRanges.end()) continue;
-        try {
-            setRiskDriverRange(d, it->second.first, it->second.second);
-        } catch (const TBaseDataError&) {
-            // The project's value moved out of the edited range: the default range again.
-            fRanges.erase(it);
-        }
-    }
+}
+
+void TfrmRiskOut::fillShapeEditors() {
+    const int d = fCbShapeDriver->currentIndex();
+    if (d < 0 || d >= static_cast<int>(fDrivers.size())) return;
+    const TRiskDriver& driver = fDrivers[static_cast<size_t>(d)];
+    const QSignalBlocker block(fCbDistribution);
+    fCbDistribution->setCurrentIndex(driver.distribution);
+    fEdLikely->setText(std::isnan(driver.likely) ? QString() : riskValueText(driver.likely));
 }
 
 void TfrmRiskOut::refresh() {
@@ -400,13 +556,34 @@ void TfrmRiskOut::fillDrivers() {
         g->setCells(1, row, riskValueText(d.low));
         g->setCells(2, row, riskValueText(d.mode()) + (factor ? kFactorMark : QString()));
         g->setCells(3, row, riskValueText(d.high));
-        for (int col = 1; col <= 3; ++col)
-            alignRight(g, col, row);
+        g->setCells(4, row, riskDistributionName(d.distribution));
+        g->setCells(5, row,
+                    std::isnan(d.likely) ? QString()
+                                         : riskValueText(d.likely) + (factor ? kFactorMark : QString()));
+        for (int col = 1; col <= 5; ++col)
+            if (col != 4) alignRight(g, col, row);
     }
     fCntPanel->findChild<QLabel*>(QStringLiteral("lbFactorNote"))->setVisible(factors);
+    // The driver choices of the shape and correlation editors.
+    for (QComboBox* cb : {fCbShapeDriver, fCbCorrA, fCbCorrB}) {
+        const int selected = cb->currentIndex();
+        const QSignalBlocker block(cb);
+        cb->clear();
+        for (const TRiskDriver& d : fDrivers)
+            cb->addItem(d.name);
+        cb->setCurrentIndex(
+            selected >= 0 && selected < cb->count() ? selected : (cb == fCbCorrB && cb->count() > 1 ? 1 : 0));
+    }
+    fillShapeEditors();
+    TRiskResult pairs;
+    pairs.drivers = fDrivers;
+    pairs.correlation = riskSettingsCorrelation(fDrivers, fSettings);
+    const QString correlated = riskCorrelationsText(pairs);
+    fLbCorrelations->setText(correlated.isEmpty() ? tl(QStringLiteral("No quantities move together."))
+                                                  : correlated);
     g->resizeColumnsToContents();
     int width = 2 * g->frameWidth();
-    for (int col = 0; col <= 3; ++col) {
+    for (int col = 0; col <= 5; ++col) {
         if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 90));
         width += g->columnWidth(col);
     }
@@ -416,6 +593,7 @@ void TfrmRiskOut::fillDrivers() {
 
 void TfrmRiskOut::fillFigures() {
     TExtStringGrid* g = fGridFigures;
+    setTexts(); // the payback chance's row names the result's years
     const QString unit = fResult ? fResult->currencyUnit : QString();
     g->setCells(0, 0, unit.isEmpty() ? QString() : QStringLiteral("(%1)").arg(unit));
     for (int c = 0; c < kRiskCaseCount; ++c) {
@@ -432,6 +610,10 @@ void TfrmRiskOut::fillFigures() {
             r ? riskYearsText(r->paybackP10) : QString(),
             r ? riskYearsText(r->paybackP50) : QString(),
             r ? riskYearsText(r->paybackP90) : QString(),
+            r ? riskIrrText(r->irrP10) : QString(),
+            r ? riskIrrText(r->irrP50) : QString(),
+            r ? riskIrrText(r->irrP90) : QString(),
+            r ? riskPaybackChanceText(*r) : QString(),
         };
         for (int row = rfrDeterministic; row < kRiskFigureRowEnd; ++row) {
             g->setCells(col, row, texts[row - rfrDeterministic]);
@@ -478,11 +660,13 @@ void TfrmRiskOut::fillCharts() {
     const QString caption = riskCaseCaption(c);
     QChart* tornado = fTornado->chart();
     QChart* distribution = fDistribution->chart();
+    QChart* spider = fSpider->chart();
     if (fResult && fResult->ok) {
         makeRiskTornadoChart(*tornado, *fResult, c, dmFormat(rrt(rrtTornadoTitle), {caption}));
+        makeRiskSpiderChart(*spider, *fResult, c, dmFormat(rrt(rrtSpiderTitle), {caption}));
         makeRiskDistributionChart(*distribution, *fResult, c, dmFormat(rrt(rrtDistributionTitle), {caption}));
     } else {
-        for (QChart* chart : {tornado, distribution}) {
+        for (QChart* chart : {tornado, distribution, spider}) {
             chart->removeAllSeries();
             for (QAbstractAxis* axis : chart->axes()) {
                 chart->removeAxis(axis);
@@ -491,7 +675,9 @@ void TfrmRiskOut::fillCharts() {
         }
         tornado->setTitle(dmFormat(rrt(rrtTornadoTitle), {caption}));
         distribution->setTitle(dmFormat(rrt(rrtDistributionTitle), {caption}));
+        spider->setTitle(dmFormat(rrt(rrtSpiderTitle), {caption}));
     }
+    fSpider->refit();
     fTornado->refit();
     fDistribution->refit();
 }
@@ -505,7 +691,13 @@ bool TfrmRiskOut::outOfDate() const {
 void TfrmRiskOut::updateState() {
     QString text;
     QString style;
-    if (!fResult) {
+    if (fJob) {
+        text = dmFormat(tl(QStringLiteral("Running %s runs ...")),
+                        {formatFloat(fJob->runs, 0, gUserFormatSettings)});
+    } else if (!fRunNote.isEmpty()) {
+        text = fRunNote;
+        style = QStringLiteral("color: #b00000; font-weight: bold;");
+    } else if (!fResult) {
         text = tl(QStringLiteral("The analysis has not been run for this project yet. Click \"Run again\"."));
     } else if (!fResult->ok) {
         text = dmFormat(tl(QStringLiteral("The risk analysis could not be run: %s")), {fResult->error});
@@ -538,53 +730,142 @@ void TfrmRiskOut::updateState() {
     fGridBreakEven->viewport()->update();
 }
 
-bool TfrmRiskOut::runAgain() {
-    TProject* p = project();
-    if (!p) return false;
-    // The fields: a bad one gets its message and runs nothing.
+bool TfrmRiskOut::readFields(int& runs, uint64_t& seed, double& years) {
+    // A bad field gets its message and runs nothing.
     bool ok = false;
-    const int runs = fEdRuns->text().trimmed().remove(gUserFormatSettings.thousandSeparator).toInt(&ok);
+    runs = fEdRuns->text().trimmed().remove(gUserFormatSettings.thousandSeparator).toInt(&ok);
     if (!ok || runs < 1 || runs > kMaxRuns) {
         MsgError(dmFormat(tl(QStringLiteral("The number of runs must be a whole number from 1 to %s.")),
                           {formatFloat(kMaxRuns, 0, gUserFormatSettings)}));
         fEdRuns->setFocus();
         return false;
     }
-    const qulonglong seed = fEdSeed->text().trimmed().toULongLong(&ok);
+    seed = fEdSeed->text().trimmed().toULongLong(&ok);
     if (!ok) {
         MsgError(tl(QStringLiteral("The seed must be a whole number from 0 to 18446744073709551615.")));
         fEdSeed->setFocus();
         return false;
     }
-    rebuildDrivers();
-    TRiskOptions options;
-    options.runs = runs;
-    options.seed = seed;
-    std::shared_ptr<const TRiskResult> result;
-    {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        const struct TRestore {
-            ~TRestore() { QApplication::restoreOverrideCursor(); }
-        } restore;
-        result = std::make_shared<const TRiskResult>(runRiskAnalysis(*p, fDrivers, options));
+    years = 0;
+    const QString yearsText = fEdPaybackYears->text().trimmed();
+    if (!yearsText.isEmpty() && (!readNumber(yearsText, years) || !(years > 0) || years > 1000)) {
+        MsgError(tl(QStringLiteral("The years must be a number above 0, or empty for the loan term.")));
+        fEdPaybackYears->setFocus();
+        return false;
     }
-    fResult = result;
-    fRangesChanged = false;
-    if (result->ok) {
-        storeRiskResult(*p, result);
-        {
+    return true;
+}
+
+bool TfrmRiskOut::startRun() {
+    TProject* p = project();
+    if (!p || fJob) return false;
+    int runs = 0;
+    uint64_t seed = 0;
+    double years = 0;
+    if (!readFields(runs, seed, years)) return false;
+    rebuildDrivers();
+    fSettings.runs = runs;
+    fSettings.seed = seed;
+    fSettings.paybackYears = years;
+    saveSettings();
+    TRiskOptions options = riskSettingsOptions(fDrivers, fSettings);
+    auto job = std::make_shared<TJob>();
+    job->project = p;
+    job->checksum = riskProjectChecksum(*p);
+    job->runs = runs;
+    options.cancel = &job->cancel;
+    options.progress = [raw = job.get()](int done) { raw->done.store(done, std::memory_order_relaxed); };
+    TRiskRecords records;
+    try {
+        records = captureRiskRecords(*p);
+    } catch (const TBaseDataError& e) {
+        job->result.runs = runs;
+        job->result.seed = seed;
+        job->result.drivers = fDrivers;
+        job->result.error = e.text();
+        fJob = job;
+        finishRun(job);
+        return true;
+    }
+    fJob = job;
+    fRunNote.clear();
+    // The worker has its own copies of the records, drivers and options; the job outlives the page's
+    // hold on it until the thread ends.
+    fThread = QThread::create([job, records = std::move(records), drivers = fDrivers, options] {
+        job->result = runRiskAnalysis(records, drivers, options);
+    });
+    connect(fThread, &QThread::finished, this, [this, job] { finishRun(job); });
+    fProgress->setRange(0, runs);
+    fProgress->setValue(0);
+    showRunning(true);
+    updateState();
+    fThread->start();
+    return true;
+}
+
+void TfrmRiskOut::cancelRun() {
+    if (fJob) fJob->cancel = true;
+}
+
+void TfrmRiskOut::waitForRun() {
+    if (!fJob) return;
+    const std::shared_ptr<TJob> job = fJob;
+    if (fThread) fThread->wait();
+    finishRun(job);
+}
+
+bool TfrmRiskOut::runAgain() {
+    if (!startRun()) return false;
+    waitForRun();
+    return fResult && fResult->ok && !outOfDate();
+}
+
+void TfrmRiskOut::showRunning(bool isRunning) {
+    fBtRun->setEnabled(!isRunning);
+    fBtCancel->setVisible(isRunning);
+    fProgress->setVisible(isRunning);
+    if (isRunning)
+        fProgressTimer->start();
+    else
+        fProgressTimer->stop();
+}
+
+void TfrmRiskOut::finishRun(const std::shared_ptr<TJob>& job) {
+    // Once per run: the thread's signal and waitForRun may both come here.
+    if (job != fJob) return;
+    fJob = nullptr;
+    if (fThread) {
+        fThread->wait();
+        fThread->deleteLater();
+        fThread = nullptr;
+    }
+    showRunning(false);
+    TProject* p = project();
+    auto result = std::make_shared<const TRiskResult>(std::move(job->result));
+    if (result->cancelled) {
+        fRunNote = result->error;
+    } else if (p != job->project || (p && riskProjectChecksum(*p) != job->checksum)) {
+        // The figures are those of a project as it no longer is.
+        fRunNote =
+            tl(QStringLiteral("The project changed while the analysis ran, so its figures were discarded. "
+                              "Click \"Run again\"."));
+    } else {
+        fRunNote.clear();
+        fResult = result;
+        fRangesChanged = false;
+        if (result->ok) {
+            storeRiskResult(*p, result);
             const QSignalBlocker block(fCbCase);
             fCbCase->setCurrentIndex(riskBestCase(*result));
+        } else {
+            MsgError(dmFormat(tl(QStringLiteral("The risk analysis could not be run: %s")), {result->error}));
         }
-    } else {
-        MsgError(dmFormat(tl(QStringLiteral("The risk analysis could not be run: %s")), {result->error}));
     }
     fillDrivers();
     fillFigures();
     fillBreakEven();
     fillCharts();
     updateState();
-    return result->ok;
 }
 
 bool TfrmRiskOut::addDriver(const QString& varyText) {
@@ -592,18 +873,21 @@ bool TfrmRiskOut::addDriver(const QString& varyText) {
     if (!p) return false;
     try {
         const TRiskVary vary = parseRiskVary(varyText);
-        std::vector<TRiskVary> varies = fVaries;
+        std::vector<TRiskVary> varies = fSettings.varies;
         varies.push_back(vary);
         std::vector<TRiskDriver> drivers = riskDrivers(*p, varies); // throws on a bad range
-        fVaries = std::move(varies);
+        fSettings.varies = std::move(varies);
         // The added range is the driver's range now.
         for (const TRiskDriver& d : drivers)
-            if (d.targets.size() == 1 && d.targets.front().path == vary.path) fRanges.erase(rangeKey(d));
+            if (d.targets.size() == 1 && d.targets.front().path == vary.path)
+                for (TRiskDriverSetting& ds : fSettings.drivers)
+                    if (ds.key == d.key()) ds.hasRange = false;
     } catch (const TBaseDataError& e) {
         MsgError(e.message());
         return false;
     }
     fRangesChanged = true;
+    saveSettings();
     refresh();
     return true;
 }
@@ -617,17 +901,65 @@ bool TfrmRiskOut::setDriverRange(int driver, double low, double high) {
         MsgError(e.message());
         return false;
     }
-    fRanges[rangeKey(d)] = {low, high};
+    TRiskDriverSetting& ds = fSettings.driver(d.key());
+    ds.hasRange = true;
+    ds.low = low;
+    ds.high = high;
     fRangesChanged = true;
+    saveSettings();
+    updateState();
+    return true;
+}
+
+bool TfrmRiskOut::setDriverShape(int driver, TRiskDistribution distribution, double likely) {
+    if (driver < 0 || driver >= static_cast<int>(fDrivers.size())) return false;
+    TRiskDriver& d = fDrivers[static_cast<size_t>(driver)];
+    try {
+        setRiskDriverShape(d, distribution, likely); // unchanged when refused
+    } catch (const TBaseDataError& e) {
+        MsgError(e.message());
+        return false;
+    }
+    TRiskDriverSetting& ds = fSettings.driver(d.key());
+    ds.distribution = distribution;
+    ds.likely = likely;
+    fRangesChanged = true;
+    saveSettings();
+    fillDrivers();
+    updateState();
+    return true;
+}
+
+bool TfrmRiskOut::setCorrelation(int a, int b, double value) {
+    const int n = static_cast<int>(fDrivers.size());
+    if (a < 0 || b < 0 || a >= n || b >= n || a == b || !(value >= -1 && value <= 1)) {
+        MsgError(tl(
+            QStringLiteral("The correlation must lie between -1 and 1, between two different quantities.")));
+        return false;
+    }
+    TRiskSettings changed = fSettings;
+    changed.setCorrelation(fDrivers[static_cast<size_t>(a)].key(), fDrivers[static_cast<size_t>(b)].key(),
+                           value);
+    std::vector<std::vector<double>> factor;
+    if (!correlationFactor(riskSettingsCorrelation(fDrivers, changed), factor)) {
+        MsgError(tl(riskBadCorrelationText()));
+        return false;
+    }
+    fSettings = std::move(changed);
+    fRangesChanged = true;
+    saveSettings();
+    fillDrivers();
     updateState();
     return true;
 }
 
 void TfrmRiskOut::defaultRanges() {
-    if (fVaries.empty() && fRanges.empty()) return;
-    fVaries.clear();
-    fRanges.clear();
+    if (fSettings.varies.empty() && fSettings.drivers.empty() && fSettings.correlations.empty()) return;
+    fSettings.varies.clear();
+    fSettings.drivers.clear();
+    fSettings.correlations.clear();
     fRangesChanged = true;
+    saveSettings();
     refresh();
 }
 

@@ -1,18 +1,24 @@
 // Page 53, "Risk": the risk analysis of the current project. The uncertain quantities (drivers) with
-// their editable ranges and a field to add a range on any numeric input, the runs and the seed, a
-// "Run again" button (the first visit runs it), the figures of the four cases, what each driver takes
-// for each case to break even, and for a chosen case the
-// tornado and the spread of the net present value. A run takes well under a second, so it runs under a busy
-// cursor.
+// their editable ranges, distributions and most likely values, the correlations of pairs of drivers,
+// a field to add a range on any numeric input, the runs, the seed and the years of the payback
+// chance, a "Run again" button (the first visit runs it), the figures of the four cases, what each
+// driver takes for each case to break even, and for a chosen case the tornado, the spider chart and
+// the spread of the net present value.
+//
+// The analysis runs on a worker thread on records captured from the project, with a progress bar and
+// a Cancel button; the window stays responsive and "Run again" waits until the run ends. A result
+// for a project that changed meanwhile is discarded. The settings are kept with the project (saved
+// in its file).
 //
 // The result is stored for the project's report. A project edit makes the stored result stale (the
 // store no longer hands it out); the page then marks its figures as out of date, and so it does after
-// a change of the ranges, until the analysis is run again.
+// a change of the settings, until the analysis is run again.
 #pragma once
 
 #include "navcontrol.h"
 
 #include "risk_analysis.h"
+#include "risk_settings.h"
 
 #include <QStringList>
 
@@ -23,6 +29,10 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QThread;
+class QTimer;
 
 namespace fmx {
 
@@ -41,6 +51,10 @@ enum TRiskFigureRow {
     rfrPaybackP10,
     rfrPaybackP50,
     rfrPaybackP90,
+    rfrIrrP10,
+    rfrIrrP50,
+    rfrIrrP90,
+    rfrPaybackChance,
     kRiskFigureRowEnd
 };
 
@@ -56,9 +70,23 @@ public:
     TProject* project() const;
     void setProject(TProject* project) { fProject = project; }
 
-    // Runs the analysis with the drivers, runs and seed of the page; a bad runs or seed field gets a
-    // message and runs nothing. True when figures were computed.
+    // Runs the analysis with the drivers, runs and seed of the page and waits for it; a bad runs or
+    // seed field gets a message and runs nothing. True when figures were computed.
     bool runAgain();
+    // Starts the analysis on the worker thread (what "Run again" does); false after the message when
+    // a field is bad or a run is going on.
+    bool startRun();
+    // Asks the running analysis to stop (it ends after the run each thread is in).
+    void cancelRun();
+    // Waits until the running analysis has ended and shows its outcome.
+    void waitForRun();
+    bool running() const { return fJob != nullptr; }
+    // Sets a driver's distribution and most likely value (NaN: the project's value); false after the
+    // message when refused.
+    bool setDriverShape(int driver, TRiskDistribution distribution, double likely);
+    // Sets the correlation of two drivers (-1..1); false after the message when refused.
+    bool setCorrelation(int a, int b, double value);
+    const TRiskSettings& settings() const { return fSettings; }
     // Adds a range "Object.Value=LOW:HIGH" on an input; false after the message when refused.
     bool addDriver(const QString& varyText);
     // Sets a driver's range; false after the message (the old range kept) when refused.
@@ -82,12 +110,20 @@ private:
     void fillBreakEven();
     void updateState();
     void driverCellValidate(int col, int row, QString& value, bool& valid);
+    struct TJob;
+    void finishRun(const std::shared_ptr<TJob>& job);
+    void showRunning(bool running);
+    void saveSettings();
+    void fillShapeEditors();
+    bool readFields(int& runs, uint64_t& seed, double& years);
 
     TProject* fProject = nullptr;
-    TProject* fDriversProject = nullptr;                  // the project the drivers were made for
-    std::vector<TRiskVary> fVaries;                       // ranges added on inputs
-    std::map<QString, std::pair<double, double>> fRanges; // edited ranges by the driver's inputs
+    TProject* fDriversProject = nullptr; // the project the drivers were made for
+    TRiskSettings fSettings;             // the project's risk settings
     std::vector<TRiskDriver> fDrivers;
+    std::shared_ptr<TJob> fJob; // the running analysis
+    QThread* fThread = nullptr;
+    QString fRunNote;                           // why the last run gave no figures (cancelled, discarded)
     std::shared_ptr<const TRiskResult> fResult; // the figures shown
     bool fRangesChanged = false;                // ranges edited after fResult was computed
 
@@ -97,6 +133,19 @@ private:
     QLineEdit* fEdRuns = nullptr;
     QLineEdit* fEdSeed = nullptr;
     QLineEdit* fEdVary = nullptr;
+    QLineEdit* fEdPaybackYears = nullptr;
+    QPushButton* fBtRun = nullptr;
+    QPushButton* fBtCancel = nullptr;
+    QProgressBar* fProgress = nullptr;
+    QTimer* fProgressTimer = nullptr;
+    QComboBox* fCbShapeDriver = nullptr;
+    QComboBox* fCbDistribution = nullptr;
+    QLineEdit* fEdLikely = nullptr;
+    QComboBox* fCbCorrA = nullptr;
+    QComboBox* fCbCorrB = nullptr;
+    QLineEdit* fEdCorrelation = nullptr;
+    QLabel* fLbCorrelations = nullptr;
+    TRiskChartView* fSpider = nullptr;
     QLabel* fLbState = nullptr;
     QComboBox* fCbCase = nullptr;
     TRiskChartView* fTornado = nullptr;

@@ -18,6 +18,7 @@
 #include <QScatterSeries>
 #include <QValueAxis>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -63,8 +64,49 @@ QString riskYearsText(double v) {
     return formatFloat(v, 1, gUserFormatSettings);
 }
 
+QString riskIrrText(double v) {
+    return std::isfinite(v) ? formatFloat(v, 1, gUserFormatSettings) : QStringLiteral("-");
+}
+
+QString riskIrrPercentilesText(const TRiskCaseResult& cr) {
+    return riskIrrText(cr.irrP10) + QStringLiteral(" / ") + riskIrrText(cr.irrP50) + QStringLiteral(" / ") +
+           riskIrrText(cr.irrP90);
+}
+
+QString riskPaybackChanceText(const TRiskCaseResult& cr) {
+    return std::isfinite(cr.probabilityPayback)
+               ? formatFloat(cr.probabilityPayback * 100, 0, gUserFormatSettings) + QStringLiteral(" %")
+               : QStringLiteral("-");
+}
+
+QString riskCorrelationsText(const TRiskResult& result) {
+    QStringList pairs;
+    const size_t n = std::min(result.correlation.size(), result.drivers.size());
+    for (size_t i = 0; i < n; ++i)
+        for (size_t j = i + 1; j < n && j < result.correlation[i].size(); ++j)
+            if (result.correlation[i][j] != 0)
+                pairs << QStringLiteral("%1 ~ %2 %3")
+                             .arg(result.drivers[i].name, result.drivers[j].name,
+                                  formatFloat(result.correlation[i][j], -1, gUserFormatSettings));
+    return pairs.isEmpty() ? QString() : dmFormat(rrt(rrtCorrelations), {pairs.join(QStringLiteral(", "))});
+}
+
 QString riskValueText(double v) {
-    return formatFloat(v, -1, gUserFormatSettings);
+    const double a = std::fabs(v);
+    if (!std::isfinite(v) || a == 0 || (a >= 1e-3 && a < 1e15))
+        return formatFloat(v, -1, gUserFormatSettings);
+    // The general format writes such values with an exponent ("1E-06"): a plain decimal with 15
+    // significant digits (what a double holds reliably), trailing zeros dropped, reads as a reader
+    // expects (0.000001, 1000000000000000).
+    const int decimals = a < 1 ? 14 - static_cast<int>(std::floor(std::log10(a))) : 0;
+    QString text = QString::number(v, 'f', std::min(decimals, 330));
+    if (text.contains(QLatin1Char('.'))) {
+        while (text.endsWith(QLatin1Char('0')))
+            text.chop(1);
+        if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    }
+    text.replace(QLatin1Char('.'), gUserFormatSettings.decimalSeparator);
+    return text;
 }
 
 QString riskBreakEvenText(const TRiskResult& result, const TRiskBreakEven& breakEven) {
@@ -190,6 +232,47 @@ void makeRiskDistributionChart(QChart& chart, const TRiskResult& result, int cas
     chart.legend()->setAlignment(Qt::AlignBottom);
 }
 
+void makeRiskSpiderChart(QChart& chart, const TRiskResult& result, int caseIndex, const QString& caption) {
+    clearChart(chart, caption);
+    const TRiskCaseResult& cr = result.cases.at(static_cast<size_t>(caseIndex));
+    double xLo = 0, xHi = 0, yLo = cr.deterministicNpv, yHi = cr.deterministicNpv;
+    std::vector<QLineSeries*> lines;
+    for (const TRiskSpiderLine& line : cr.spider) {
+        auto* series = new QLineSeries();
+        series->setName(result.drivers.at(static_cast<size_t>(line.driver)).name);
+        series->setPointsVisible(true);
+        for (const auto& [change, npv] : line.points) {
+            if (!std::isfinite(npv)) continue; // a point the calculation fails at
+            series->append(change * 100, npv);
+            xLo = std::min(xLo, change * 100);
+            xHi = std::max(xHi, change * 100);
+            yLo = std::min(yLo, npv);
+            yHi = std::max(yHi, npv);
+        }
+        chart.addSeries(series);
+        lines.push_back(series);
+    }
+    auto* axisX = new QValueAxis();
+    axisX->setLabelFormat(QStringLiteral("%.0f"));
+    axisX->setTitleText(rrt(rrtAxisChange));
+    axisX->setRange(xLo - 1, xHi + 1);
+    axisX->applyNiceNumbers();
+    auto* axisY = new QValueAxis();
+    axisY->setLabelFormat(QStringLiteral("%.0f"));
+    axisY->setTitleText(dmFormat(rrt(rrtAxisNpv), {result.currencyUnit}));
+    const double pad = yHi > yLo ? (yHi - yLo) * 0.05 : std::max(1.0, std::fabs(yLo) * 0.05);
+    axisY->setRange(yLo - pad, yHi + pad);
+    axisY->applyNiceNumbers();
+    chart.addAxis(axisX, Qt::AlignBottom);
+    chart.addAxis(axisY, Qt::AlignLeft);
+    for (QLineSeries* s : lines) {
+        s->attachAxis(axisX);
+        s->attachAxis(axisY);
+    }
+    chart.legend()->setVisible(true);
+    chart.legend()->setAlignment(Qt::AlignBottom);
+}
+
 void genRiskImages(const TRiskResult& result, const QString& dir) {
     registerReportExceptions();
     const int best = riskBestCase(result);
@@ -226,6 +309,8 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
     }
     h += QStringLiteral("</table>");
     if (factors) h += QStringLiteral("<br>") + esc(rrt(rrtFactorNote));
+    if (const QString correlated = riskCorrelationsText(result); !correlated.isEmpty())
+        h += QStringLiteral("<br>") + esc(correlated);
     h += QStringLiteral("<br><br>");
 
     // The charts of the best case.
@@ -239,13 +324,15 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
              .arg(kRiskChartHeight);
 
     // The figures of the four cases.
-    h += QStringLiteral(
-             "<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td colspan=\"8\">") +
-         esc(rrt(rrtFigures)) + QStringLiteral(" (") + esc(result.currencyUnit) +
-         QStringLiteral(")</td></tr><tr class=\"tablecolumnheader_label\">");
+    h +=
+        QStringLiteral(
+            "<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td colspan=\"10\">") +
+        esc(rrt(rrtFigures)) + QStringLiteral(" (") + esc(result.currencyUnit) +
+        QStringLiteral(")</td></tr><tr class=\"tablecolumnheader_label\">");
     for (const QString& head :
          {rrt(rrtColCase), rrt(rrtColNpv), QStringLiteral("P10"), QStringLiteral("P50"),
-          QStringLiteral("P90"), rrt(rrtColMean), rrt(rrtColChance), rrt(rrtColPayback)})
+          QStringLiteral("P90"), rrt(rrtColMean), rrt(rrtColChance), rrt(rrtColPayback), rrt(rrtColIrr),
+          dmFormat(rrt(rrtColPaybackChance), {formatFloat(result.paybackYears, -1, gUserFormatSettings)})})
         h += td + esc(head) + tdEnd;
     h += QStringLiteral("</tr>");
     for (int c = 0; c < kRiskCaseCount; ++c) {
@@ -260,6 +347,7 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
         h += tdr + esc(chance) + tdEnd + tdr +
              esc(riskYearsText(cr.paybackP10) + QStringLiteral(" / ") + riskYearsText(cr.paybackP50) +
                  QStringLiteral(" / ") + riskYearsText(cr.paybackP90)) +
+             tdEnd + tdr + esc(riskIrrPercentilesText(cr)) + tdEnd + tdr + esc(riskPaybackChanceText(cr)) +
              tdEnd + QStringLiteral("</tr>");
     }
     h += QStringLiteral("</table><br>") + esc(rrt(rrtExplain)) + QStringLiteral("<br><br>");

@@ -51,7 +51,14 @@ inline constexpr const char* kRiskDistributionFile = "rep_risk_npv.gif";
                         "case is zero, everything else at the project's values; a factor multiplies the "    \
                         "project's values.")                                                                \
     X(NotWithin, "not within %s to %s")                                                                      \
-    X(Failed, "%s runs could not be calculated and are left out of the figures.")
+    X(Failed, "%s runs could not be calculated and are left out of the figures.")                          \
+    X(ColIrr, "Internal rate of return P10 / P50 / P90 (%)")                                                 \
+    X(ColPaybackChance, "Chance of paying back within %s years")                                             \
+    X(SpiderTitle, "Net present value against the change of each quantity: %s")                              \
+    X(AxisChange, "Change of the quantity from the project's value (%)")                                     \
+    X(ColDistribution, "Distribution")                                                                       \
+    X(ColLikely, "Most likely")                                                                              \
+    X(Correlations, "Quantities that move together: %s.")
 // clang-format on
 
 enum TRiskReportText : int {
@@ -73,6 +80,13 @@ void registerRiskReportTexts();
 // driver's value as typed; "-" where there is no figure.
 QString riskMoneyText(double v);
 QString riskYearsText(double v);
+// An internal rate of return (%) with one decimal; "-" for none.
+QString riskIrrText(double v);
+// The IRR percentiles "P10 / P50 / P90", and the chance of paying back within the result's years.
+QString riskIrrPercentilesText(const TRiskCaseResult& cr);
+QString riskPaybackChanceText(const TRiskCaseResult& cr);
+// The correlated pairs of drivers as "A and B 0.7, ..." (empty when the drivers are independent).
+QString riskCorrelationsText(const TRiskResult& result);
 QString riskValueText(double v);
 
 // A break-even as the report and the page show it: the driver's value to four significant digits
@@ -91,6 +105,8 @@ int riskBestCase(const TRiskResult& result);
 void makeRiskTornadoChart(QChart& chart, const TRiskResult& result, int caseIndex, const QString& caption);
 // Fills chart with the cumulative curve of the net present value of one case over the completed runs,
 // with P10, P50 and P90 marked; caption as title.
+// The spider chart of a case: the net present value against each driver's relative change.
+void makeRiskSpiderChart(QChart& chart, const TRiskResult& result, int caseIndex, const QString& caption);
 void makeRiskDistributionChart(QChart& chart, const TRiskResult& result, int caseIndex,
                                const QString& caption);
 

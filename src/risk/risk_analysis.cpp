@@ -17,6 +17,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <thread>
 
 namespace fmx {
 
@@ -136,7 +137,77 @@ std::pair<double, double> bisect(const TRiskRecords& records, const TRiskDriver&
     return std::fabs(fa) <= std::fabs(fb) ? std::make_pair(a, fa) : std::make_pair(b, fb);
 }
 
+constexpr int kSpiderSteps = 4; // points on each side of the project's value
+
+// One Monte Carlo run's figures.
+struct TSample {
+    bool ok = false;
+    std::array<double, kRiskCaseCount> npv{}, payback{}, irr{};
+};
+
+// A range of runs [first, end) done by one thread, and its samples in run order.
+struct TChunk {
+    int first = 0, end = 0;
+    std::vector<TSample> samples;
+    QString firstFailure; // the engine's message for the chunk's first failed run
+};
+
+// Turns one run's uniform draws into the drivers' values (see the header on the copula).
+class TSampler {
+public:
+    TSampler(const std::vector<TRiskDriver>& drivers, const std::vector<std::vector<double>>& correlation)
+        : fDrivers(drivers) {
+        for (const TRiskDriver& d : drivers)
+            fLikely.push_back(d.mostLikely());
+        if (!correlation.empty() && correlationFactor(correlation, fFactor)) {
+            for (size_t i = 0; i < fFactor.size(); ++i) {
+                bool own = true;
+                for (size_t j = 0; j < i; ++j)
+                    own = own && fFactor[i][j] == 0;
+                fOwnDraw.push_back(own);
+                fCorrelated = fCorrelated || !own;
+            }
+        }
+    }
+    void draw(TRiskGenerator& generator, std::vector<double>& x) const {
+        const size_t n = fDrivers.size();
+        for (size_t d = 0; d < n; ++d)
+            x[d] = riskUniform(generator);
+        if (fCorrelated) {
+            // The smallest positive draw stands for 0, whose normal value is -infinity.
+            std::vector<double> z(n);
+            for (size_t d = 0; d < n; ++d)
+                z[d] = normalQuantile(std::max(x[d], 0x1.0p-53));
+            for (size_t d = 0; d < n; ++d) {
+                if (fOwnDraw[d]) continue;
+                double mixed = 0;
+                for (size_t j = 0; j <= d; ++j)
+                    mixed += fFactor[d][j] * z[j];
+                x[d] = normalCdf(mixed);
+            }
+        }
+        for (size_t d = 0; d < n; ++d) {
+            const TRiskDriver& driver = fDrivers[d];
+            x[d] = riskQuantile(driver.distribution, x[d], driver.low, fLikely[d], driver.high);
+        }
+    }
+
+private:
+    const std::vector<TRiskDriver>& fDrivers;
+    std::vector<double> fLikely;
+    std::vector<std::vector<double>> fFactor;
+    std::vector<bool> fOwnDraw; // the driver correlates with no driver before it
+    bool fCorrelated = false;
+};
+
 } // namespace
+
+int riskThreadsFor(int runs) {
+    // Below a few thousand runs a second thread saves less than it costs to start.
+    if (runs < 2000) return 1;
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(cores, 1, 8);
+}
 
 std::array<std::vector<TRiskBreakEven>, kRiskCaseCount>
 riskBreakEven(const TRiskRecords& records, const std::vector<TRiskDriver>& drivers) {
@@ -258,6 +329,13 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
         res.error = e.text();
         return res;
     }
+    res.correlation = options.correlation;
+    std::vector<std::vector<double>> factor;
+    if (!res.correlation.empty() &&
+        (res.correlation.size() != drivers.size() || !correlationFactor(res.correlation, factor))) {
+        res.error = tl(riskBadCorrelationText());
+        return res;
+    }
 
     TRiskRecords work = records;
     const TOutcome base = runEngine(work);
@@ -293,35 +371,113 @@ TRiskResult runRiskAnalysis(const TRiskRecords& records, const std::vector<TRisk
             cr.tornado.begin(), cr.tornado.end(),
             [](const TRiskTornadoBar& a, const TRiskTornadoBar& b) { return a.span() > b.span(); });
 
-    // Monte Carlo.
-    std::array<std::vector<double>, kRiskCaseCount> npv, payback, irr;
-    res.paybackYears = options.paybackYears > 0 ? options.paybackYears : records.user.financial_aspects_tloan;
-    for (size_t c = 0; c < kRiskCaseCount; ++c) {
-        npv[c].reserve(static_cast<size_t>(std::max(options.runs, 0)));
-        payback[c].reserve(static_cast<size_t>(std::max(options.runs, 0)));
-    }
-    std::vector<double> modes;
-    for (const TRiskDriver& d : drivers)
-        modes.push_back(d.mode());
-    TRiskGenerator generator(options.seed);
-    work = records;
-    for (int run = 0; run < options.runs; ++run) {
-        work.user = records.user;
-        for (size_t d = 0; d < drivers.size(); ++d) {
-            const TRiskDriver& driver = drivers[d];
-            const double x = triangularQuantile(riskUniform(generator), driver.low, modes[d], driver.high);
-            for (const TRiskTarget& t : driver.targets)
-                applyToRecords(t.record, driver.sampledValue(t, x), work);
-        }
-        const TOutcome o = runEngine(work);
-        if (!o.ok) {
-            if (res.failedRuns++ == 0) res.firstFailure = o.error;
-            continue;
+    // Spider: each driver at points from its low end through the project's value to its high end.
+    for (size_t d = 0; d < drivers.size(); ++d) {
+        const TRiskDriver& driver = drivers[d];
+        const double mode = driver.mode();
+        if (mode == 0) continue;
+        std::array<TRiskSpiderLine, kRiskCaseCount> lines;
+        for (int k = -kSpiderSteps; k <= kSpiderSteps; ++k) {
+            const double end = k < 0 ? driver.low : driver.high;
+            const double x = k == 0                        ? mode
+                             : std::abs(k) == kSpiderSteps ? end
+                                                           : mode + (end - mode) * std::abs(k) / kSpiderSteps;
+            std::array<double, kRiskCaseCount> npvAt{};
+            if (k == 0) {
+                npvAt = base.npv;
+            } else {
+                work = records;
+                applyEdits(driver, x, work);
+                const TOutcome o = runEngine(work);
+                for (size_t c = 0; c < kRiskCaseCount; ++c)
+                    npvAt[c] = o.ok ? o.npv[c] : kNaN;
+            }
+            for (size_t c = 0; c < kRiskCaseCount; ++c)
+                lines[c].points.emplace_back(x / mode - 1, npvAt[c]);
         }
         for (size_t c = 0; c < kRiskCaseCount; ++c) {
-            npv[c].push_back(o.npv[c]);
-            payback[c].push_back(paybackOf(o.payback[c], work.user.Tcashflow));
-            irr[c].push_back(std::isfinite(o.irr[c]) ? o.irr[c] : -std::numeric_limits<double>::infinity());
+            lines[c].driver = static_cast<int>(d);
+            res.cases[c].spider.push_back(std::move(lines[c]));
+        }
+    }
+
+    // Monte Carlo, split into one range of runs per thread; the chunks are joined in run order.
+    res.paybackYears = options.paybackYears > 0 ? options.paybackYears : records.user.financial_aspects_tloan;
+    const int runs = std::max(options.runs, 0);
+    const int threads =
+        std::clamp(options.threads > 0 ? options.threads : riskThreadsFor(runs), 1, std::max(runs, 1));
+    std::vector<TChunk> chunks(static_cast<size_t>(threads));
+    for (int t = 0; t < threads; ++t) {
+        chunks[static_cast<size_t>(t)].first = static_cast<int>(static_cast<int64_t>(runs) * t / threads);
+        chunks[static_cast<size_t>(t)].end = static_cast<int>(static_cast<int64_t>(runs) * (t + 1) / threads);
+    }
+    const TSampler sampler(drivers, res.correlation);
+    std::atomic<int> done{0};
+    auto runChunk = [&](TChunk& chunk) {
+        TRiskGenerator generator(options.seed);
+        generator.discard(static_cast<unsigned long long>(chunk.first) * drivers.size());
+        TRiskRecords own = records;
+        std::vector<double> x(drivers.size());
+        chunk.samples.reserve(static_cast<size_t>(chunk.end - chunk.first));
+        for (int run = chunk.first; run < chunk.end; ++run) {
+            if (options.cancel && options.cancel->load(std::memory_order_relaxed)) break;
+            own.user = records.user;
+            sampler.draw(generator, x);
+            for (size_t d = 0; d < drivers.size(); ++d)
+                for (const TRiskTarget& t : drivers[d].targets)
+                    applyToRecords(t.record, drivers[d].sampledValue(t, x[d]), own);
+            TOutcome o = runEngine(own);
+            TSample sample{o.ok, o.npv, {}, {}};
+            if (o.ok) {
+                for (size_t c = 0; c < kRiskCaseCount; ++c) {
+                    sample.payback[c] = paybackOf(o.payback[c], own.user.Tcashflow);
+                    sample.irr[c] =
+                        std::isfinite(o.irr[c]) ? o.irr[c] : -std::numeric_limits<double>::infinity();
+                }
+            } else if (chunk.firstFailure.isNull()) {
+                chunk.firstFailure = o.error;
+            }
+            chunk.samples.push_back(sample);
+            const int now = done.fetch_add(1, std::memory_order_relaxed) + 1;
+            if (options.progress) options.progress(now);
+        }
+    };
+    if (threads == 1) {
+        runChunk(chunks.front());
+    } else {
+        std::vector<std::thread> workers;
+        for (size_t t = 1; t < chunks.size(); ++t)
+            workers.emplace_back(runChunk, std::ref(chunks[t]));
+        runChunk(chunks.front());
+        for (std::thread& w : workers)
+            w.join();
+    }
+    res.runsDone = done.load();
+    if (options.cancel && options.cancel->load()) {
+        res.ok = false;
+        res.cancelled = true;
+        res.error = tl(riskCancelledText());
+        return res;
+    }
+
+    std::array<std::vector<double>, kRiskCaseCount> npv, payback, irr;
+    for (size_t c = 0; c < kRiskCaseCount; ++c) {
+        npv[c].reserve(static_cast<size_t>(runs));
+        payback[c].reserve(static_cast<size_t>(runs));
+        irr[c].reserve(static_cast<size_t>(runs));
+    }
+    for (const TChunk& chunk : chunks) {
+        if (res.firstFailure.isNull() && !chunk.firstFailure.isNull()) res.firstFailure = chunk.firstFailure;
+        for (const TSample& sample : chunk.samples) {
+            if (!sample.ok) {
+                ++res.failedRuns;
+                continue;
+            }
+            for (size_t c = 0; c < kRiskCaseCount; ++c) {
+                npv[c].push_back(sample.npv[c]);
+                payback[c].push_back(sample.payback[c]);
+                irr[c].push_back(sample.irr[c]);
+            }
         }
     }
     for (size_t c = 0; c < kRiskCaseCount; ++c) {
@@ -370,6 +526,10 @@ std::shared_ptr<const TRiskResult> storedRiskResult(TProject& project) {
     const auto it = storedResults().find(&project);
     if (it == storedResults().end() || it->second.checksum != dataChecksum(project)) return nullptr;
     return it->second.result;
+}
+
+uint32_t riskProjectChecksum(TProject& project) {
+    return dataChecksum(project);
 }
 
 void forgetRiskResult(const TProject& project) {

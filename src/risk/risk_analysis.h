@@ -6,18 +6,26 @@
 // engine's own records. The tornado runs set the inputs exactly as the driver's edits do through the
 // data model, so `fermalux-cli calc --set` with those edits gives the same net present value.
 //
-// Monte Carlo: each driver is drawn independently from the triangular distribution (low, the
-// project's value, high), one uniform draw per driver and run in driver order, from a Mersenne
-// Twister (mt19937_64) seeded with the seed; the same seed and drivers give the same result on every
-// platform. Percentiles interpolate linearly between order statistics (risk_stats.h). A run the
-// engine refuses is counted in failedRuns and left out of the statistics.
+// Monte Carlo: one uniform draw per driver and run in driver order, from a Mersenne Twister
+// (mt19937_64) seeded with the seed; run r uses the draws r * drivers .. r * drivers + drivers - 1 of
+// the stream, so the runs can be split between threads and give the same figures as on one. The
+// same seed and drivers give the same result on every platform. Correlated drivers go through a
+// Gaussian copula: the draws become standard normal values, are mixed with the lower triangular
+// factor of the correlation matrix and turned back into uniform ones; a driver correlated with no
+// driver before it keeps its own draw unchanged (so a matrix without correlations gives exactly the
+// figures of independent drivers). Each driver's value is its distribution's quantile of the draw
+// (triangular, PERT or uniform between low and high around its most likely value). Percentiles
+// interpolate linearly between order statistics (risk_stats.h). A run the engine refuses is counted
+// in failedRuns and left out of the statistics.
 #pragma once
 
 #include "project_calc.h"
 #include "risk_drivers.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -32,6 +40,27 @@ struct TRiskOptions {
     bool breakEven = true; // also search each driver's break-even value per case
     // N of the probability that the plant pays back within N years; 0: the project's loan term.
     double paybackYears = 0;
+    // The correlation of every pair of drivers (a matrix in driver order); empty: all independent.
+    std::vector<std::vector<double>> correlation{};
+    // Threads for the Monte Carlo runs; 0: both cores (every core) for large run counts.
+    int threads = 0;
+    // Checked before every run: once set, every thread stops after the run it is in, and the result
+    // is no result (cancelled).
+    const std::atomic<bool>* cancel = nullptr;
+    // Called after every Monte Carlo run with the number of runs done so far, from the thread that
+    // did the run (so it must be safe to call from any thread).
+    std::function<void(int)> progress{};
+};
+
+// The number of threads the Monte Carlo runs take with options.threads == 0.
+int riskThreadsFor(int runs);
+
+// The net present value of a case with one driver moved, everything else at the project's values.
+struct TRiskSpiderLine {
+    int driver = 0; // index into TRiskResult::drivers
+    // (relative change of the driver against the project's value, net present value); NaN where the
+    // calculation fails. From the low end through the project's value to the high end.
+    std::vector<std::pair<double, double>> points;
 };
 
 // The value of one driver at which a case's net present value is zero, everything else at the
@@ -73,6 +102,8 @@ struct TRiskCaseResult {
     std::vector<TRiskTornadoBar> tornado;  // largest span first
     std::vector<TRiskBreakEven> breakEven; // one per driver, in driver order (with options.breakEven)
     std::vector<double> npvSorted;         // the net present value of every completed run, ascending
+    // One line per driver whose project value is not 0 (a change of 0 has no relative size).
+    std::vector<TRiskSpiderLine> spider;
 };
 
 struct TRiskResult {
@@ -88,8 +119,11 @@ struct TRiskResult {
     QString firstFailure; // the engine's message for the first failed run
     std::vector<TRiskDriver> drivers;
     std::array<TRiskCaseResult, kRiskCaseCount> cases{};
-    QString currencyUnit;    // "EUR", or "PLN" in a Polish project
-    double paybackYears = 0; // N of probabilityPayback
+    QString currencyUnit;                         // "EUR", or "PLN" in a Polish project
+    double paybackYears = 0;                      // N of probabilityPayback
+    bool cancelled = false;                       // stopped through options.cancel (then ok is false)
+    int runsDone = 0;                             // Monte Carlo runs done (all of them unless cancelled)
+    std::vector<std::vector<double>> correlation; // as in the options
 };
 
 // The engine's records of the project as the calculation fills them. Throws TBaseDataError when the
@@ -115,5 +149,7 @@ riskBreakEven(const TRiskRecords& records, const std::vector<TRiskDriver>& drive
 void storeRiskResult(TProject& project, std::shared_ptr<const TRiskResult> result);
 std::shared_ptr<const TRiskResult> storedRiskResult(TProject& project);
 void forgetRiskResult(const TProject& project);
+// The checksum of the project's data the store compares (what a run started from).
+uint32_t riskProjectChecksum(TProject& project);
 
 } // namespace fmx

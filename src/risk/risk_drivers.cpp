@@ -51,6 +51,18 @@ const QString kMsgAbovePlausible =
     QStringLiteral("\"%1\": the high end %2 is above %3, the most that is plausible for %4 (%5)");
 const QString kMsgEndFails = QStringLiteral("With \"%1\" at %2 the calculation fails: %3");
 const QString kMsgAllRunsFail = QStringLiteral("All %1 runs failed; the first: %2");
+const QString kMsgLikelyOutside =
+    QStringLiteral("\"%1\": the most likely value %2 lies outside the range %3 to %4");
+const QString kMsgCancelled = QStringLiteral("The analysis was cancelled.");
+const QString kMsgBadCorrelation = QStringLiteral(
+    "The correlations of the drivers contradict each other (for instance A and B move together, "
+    "B and C too, but A and C in opposite ways); lower the largest ones.");
+const QString kNameTriangular = QStringLiteral("Triangular");
+const QString kNamePert = QStringLiteral("PERT");
+const QString kNameUniform = QStringLiteral("Uniform");
+const QString kEnergyPricePaths[] = {QStringLiteral("ExploitationIn.energy_production_relpriceelec"),
+                                     QStringLiteral("ExploitationIn.energy_production_relpricetherm"),
+                                     QStringLiteral("ExploitationIn.energy_production_relpricebiometh")};
 
 // The plausible bounds and why; the factor entry and the fallback come last.
 const std::vector<TRiskPlausibleBound>& boundsTable() {
@@ -443,6 +455,17 @@ double TRiskDriver::mode() const {
     return targets.empty() ? 0 : targets.front().base;
 }
 
+double TRiskDriver::mostLikely() const {
+    return std::isnan(likely) ? mode() : likely;
+}
+
+QString TRiskDriver::key() const {
+    QStringList paths;
+    for (const TRiskTarget& t : targets)
+        paths << t.path;
+    return paths.isEmpty() ? name : paths.join(QLatin1Char(' '));
+}
+
 double TRiskDriver::targetValue(const TRiskTarget& target, double x) const {
     double v = clampToLimits(target, kind == rdkFactor ? roundSignificant(target.base * x) : x);
     if (target.integer) v = clampToLimits(target, roundTiesToEven(v));
@@ -545,8 +568,70 @@ void setRiskDriverRange(TRiskDriver& driver, double low, double high) {
     }
     const double mode = driver.mode();
     if (mode < low || mode > high) refuse(tl(kMsgNoBase).arg(label, shown(low), shown(high), shown(mode)));
+    if (!std::isnan(driver.likely) && (driver.likely < low || driver.likely > high))
+        refuse(tl(kMsgLikelyOutside).arg(label, shown(driver.likely), shown(low), shown(high)));
     driver.low = low;
     driver.high = high;
+}
+
+void setRiskDriverShape(TRiskDriver& driver, TRiskDistribution distribution, double likely) {
+    const QString label =
+        driver.kind == rdkValue && !driver.targets.empty() ? driver.targets.front().path : driver.name;
+    if (!std::isnan(likely) && !(likely >= driver.low && likely <= driver.high))
+        refuse(tl(kMsgLikelyOutside).arg(label, shown(likely), shown(driver.low), shown(driver.high)));
+    driver.distribution = distribution;
+    driver.likely = likely;
+}
+
+QString riskDistributionKey(TRiskDistribution distribution) {
+    switch (distribution) {
+    case rdsPert:
+        return QStringLiteral("pert");
+    case rdsUniform:
+        return QStringLiteral("uniform");
+    case rdsTriangular:
+        break;
+    }
+    return QStringLiteral("triangular");
+}
+
+QString riskDistributionName(TRiskDistribution distribution) {
+    switch (distribution) {
+    case rdsPert:
+        return tl(kNamePert);
+    case rdsUniform:
+        return tl(kNameUniform);
+    case rdsTriangular:
+        break;
+    }
+    return tl(kNameTriangular);
+}
+
+bool riskDistributionOf(const QString& key, TRiskDistribution& distribution) {
+    for (TRiskDistribution d : {rdsTriangular, rdsPert, rdsUniform}) {
+        if (key.compare(riskDistributionKey(d), Qt::CaseInsensitive) == 0) {
+            distribution = d;
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<std::vector<double>> defaultRiskCorrelation(const std::vector<TRiskDriver>& drivers) {
+    const size_t n = drivers.size();
+    std::vector<std::vector<double>> c(n, std::vector<double>(n, 0.0));
+    auto energyPrice = [](const TRiskDriver& d) {
+        return d.kind == rdkValue && d.targets.size() == 1 &&
+               std::find(std::begin(kEnergyPricePaths), std::end(kEnergyPricePaths),
+                         d.targets.front().path) != std::end(kEnergyPricePaths);
+    };
+    for (size_t i = 0; i < n; ++i) {
+        c[i][i] = 1;
+        for (size_t j = 0; j < n; ++j)
+            if (i != j && energyPrice(drivers[i]) && energyPrice(drivers[j]))
+                c[i][j] = kRiskEnergyPriceCorrelation;
+    }
+    return c;
 }
 
 std::vector<TRiskDriver> riskDrivers(TProject& project, const std::vector<TRiskVary>& varies) {
@@ -611,6 +696,14 @@ QString riskEndFailsText() {
     return kMsgEndFails;
 }
 
+QString riskCancelledText() {
+    return kMsgCancelled;
+}
+
+QString riskBadCorrelationText() {
+    return kMsgBadCorrelation;
+}
+
 QString riskAllRunsFailText() {
     return kMsgAllRunsFail;
 }
@@ -620,12 +713,14 @@ QString riskValueShown(double v) {
 }
 
 QStringList riskTexts() {
-    QStringList texts{
-        kNameBiogasYield, kNameInvestment,    kNameElecPrice,     kNameHeatPrice,   kNameBiomethanePrice,
-        kNameCosubCost,   kNameInterest,      kNameEscalation,    kNameMaintenance, kNamePersonnel,
-        kMsgVarySyntax,   kMsgNotNumber,      kMsgNotNumeric,     kMsgNotInput,     kMsgDerivedSupply,
-        kMsgCurrency,     kMsgLowAboveHigh,   kMsgBelowMin,       kMsgAboveMax,     kMsgWhole,
-        kMsgNoBase,       kMsgBelowPlausible, kMsgAbovePlausible, kMsgEndFails,     kMsgAllRunsFail};
+    QStringList texts{kNameBiogasYield,     kNameInvestment,    kNameElecPrice,     kNameHeatPrice,
+                      kNameBiomethanePrice, kNameCosubCost,     kNameInterest,      kNameEscalation,
+                      kNameMaintenance,     kNamePersonnel,     kMsgVarySyntax,     kMsgNotNumber,
+                      kMsgNotNumeric,       kMsgNotInput,       kMsgDerivedSupply,  kMsgCurrency,
+                      kMsgLowAboveHigh,     kMsgBelowMin,       kMsgAboveMax,       kMsgWhole,
+                      kMsgNoBase,           kMsgBelowPlausible, kMsgAbovePlausible, kMsgEndFails,
+                      kMsgAllRunsFail,      kMsgLikelyOutside,  kMsgCancelled,      kMsgBadCorrelation,
+                      kNameTriangular,      kNamePert,          kNameUniform};
     for (const TRiskPlausibleBound& b : boundsTable())
         texts << b.kind << b.reason;
     return texts;

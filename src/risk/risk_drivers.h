@@ -13,10 +13,12 @@
 #pragma once
 
 #include "bgx_engine.h"
+#include "risk_stats.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -97,9 +99,16 @@ struct TRiskDriver {
     TRiskDriverKind kind = rdkValue;
     double low = 0, high = 0;
     std::vector<TRiskTarget> targets;
+    TRiskDistribution distribution = rdsTriangular;
+    // The most likely value of the distribution; NaN: the project's value.
+    double likely = std::numeric_limits<double>::quiet_NaN();
 
-    // The driver's value at the project's values (the mode of its distribution).
+    // The driver's value at the project's values.
     double mode() const;
+    // The most likely value the Monte Carlo runs draw around (likely, else the project's value).
+    double mostLikely() const;
+    // What identifies the driver whatever the language of its name: the inputs it moves.
+    QString key() const;
     // What target holds with the driver at x: within its limits, whole for an integer value, and for
     // a factor driver rounded to 12 significant digits (so that edits read 418, not 418.00000000000006).
     double targetValue(const TRiskTarget& target, double x) const;
@@ -133,7 +142,22 @@ TRiskDriver riskVaryDriver(TProject& project, const TRiskVary& vary);
 // Gives driver the range low..high after the same checks as riskVaryDriver (for a factor driver: on
 // the factors, every target taking its clamped value). Throws as riskVaryDriver; the driver is
 // unchanged then.
+// A most likely value set before must lie within the new range.
 void setRiskDriverRange(TRiskDriver& driver, double low, double high);
+// Gives driver the distribution and the most likely value (NaN: the project's value), which must
+// lie within its range. Throws as riskVaryDriver; the driver is unchanged then.
+void setRiskDriverShape(TRiskDriver& driver, TRiskDistribution distribution, double likely);
+
+// The distribution's name as the command line and the project file write it ("triangular", "pert",
+// "uniform"), its name for the user, and the distribution a name stands for (false: none).
+QString riskDistributionKey(TRiskDistribution distribution);
+QString riskDistributionName(TRiskDistribution distribution);
+bool riskDistributionOf(const QString& key, TRiskDistribution& distribution);
+
+// The correlation matrix of the drivers the analysis starts from: electricity, heat and biomethane
+// prices move together (0.7), the other pairs are independent.
+inline constexpr double kRiskEnergyPriceCorrelation = 0.7;
+std::vector<std::vector<double>> defaultRiskCorrelation(const std::vector<TRiskDriver>& drivers);
 
 // The default drivers with the user's ranges: a range on the input of a one-input default driver
 // replaces that driver's range; any other range adds a driver and takes its input out of the
@@ -149,6 +173,9 @@ std::pair<double, double> riskDriverBounds(const TRiskDriver& driver);
 // a driver's value as the messages show it.
 QString riskEndFailsText();
 QString riskAllRunsFailText();
+// The message of a cancelled analysis, and of a correlation matrix that is no correlation matrix.
+QString riskCancelledText();
+QString riskBadCorrelationText();
 QString riskValueShown(double v);
 
 // The names of the default drivers and the messages above, for the translators' catalogue.

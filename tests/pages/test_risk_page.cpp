@@ -37,7 +37,8 @@ protected:
     void runWith(const char* runs, const char* seed) {
         child<QLineEdit>("edRuns")->setText(QString::fromLatin1(runs));
         child<QLineEdit>("edSeed")->setText(QString::fromLatin1(seed));
-        child<QPushButton>("btRunAgain")->click();
+        child<QPushButton>("btRunAgain")->click(); // starts the run on the worker thread
+        page->waitForRun();
     }
     static QString money(double v) { return formatFloat(v, 0, gUserFormatSettings); }
 
@@ -55,7 +56,11 @@ TEST_F(RiskPageTest, RunShowsTheAnalysisOfTheFourCasesAndFeedsTheReport) {
 
     runWith("400", "7");
     ASSERT_TRUE(sink.fShown.empty()) << sink.fShown.front().fText.toStdString();
-    const TRiskResult expected = runRiskAnalysis(*project, riskDrivers(*project, {}), TRiskOptions{400, 7});
+    const std::vector<TRiskDriver> defaults = riskDrivers(*project, {});
+    TRiskOptions options = riskSettingsOptions(defaults, TRiskSettings{});
+    options.runs = 400;
+    options.seed = 7;
+    const TRiskResult expected = runRiskAnalysis(*project, defaults, options);
     ASSERT_TRUE(expected.ok);
     ASSERT_TRUE(page->result());
     EXPECT_EQ(page->result()->drivers.size(), expected.drivers.size());
@@ -75,6 +80,10 @@ TEST_F(RiskPageTest, RunShowsTheAnalysisOfTheFourCasesAndFeedsTheReport) {
               std::pair{rfrPaybackP90, e.paybackP90}})
             EXPECT_EQ(figures()->cells(col, row),
                       v >= kNoPayback ? rrt(rrtNever) : formatFloat(v, 1, gUserFormatSettings));
+        for (const auto& [row, v] :
+             {std::pair{rfrIrrP10, e.irrP10}, std::pair{rfrIrrP50, e.irrP50}, std::pair{rfrIrrP90, e.irrP90}})
+            EXPECT_EQ(figures()->cells(col, row), riskIrrText(v));
+        EXPECT_EQ(figures()->cells(col, rfrPaybackChance), riskPaybackChanceText(e));
         EXPECT_TRUE(figures()->item(rfrP50, col)->textAlignment() & Qt::AlignRight);
     }
     // Dutch thousands separator in a large amount: the page used the user's format.
@@ -209,6 +218,81 @@ TEST_F(RiskPageTest, AddedRangesAndRunFieldsAreChecked) {
 
     page->defaultRanges();
     EXPECT_EQ(page->drivers().size(), n);
+}
+
+// "Run again" starts the analysis on a worker thread: the button waits while it runs and Cancel
+// shows; a result for a project edited meanwhile is discarded and the page says so.
+TEST_F(RiskPageTest, RunsInTheBackgroundAndDiscardsTheFiguresOfAChangedProject) {
+    auto* run = child<QPushButton>("btRunAgain");
+    auto* cancel = child<QPushButton>("btCancelRun");
+    child<QLineEdit>("edRuns")->setText(QStringLiteral("300"));
+    ASSERT_TRUE(page->startRun());
+    EXPECT_TRUE(page->running());
+    EXPECT_FALSE(run->isEnabled());
+    EXPECT_FALSE(cancel->isHidden());
+    EXPECT_FALSE(page->startRun()) << "one run at a time";
+    page->waitForRun();
+    EXPECT_FALSE(page->running());
+    EXPECT_TRUE(run->isEnabled());
+    EXPECT_TRUE(cancel->isHidden());
+    ASSERT_TRUE(page->result());
+    const auto first = page->result();
+    EXPECT_EQ(storedRiskResult(*project), first);
+
+    // The worker has its own copy of the records: the project may change while it runs.
+    ASSERT_TRUE(page->startRun());
+    const TRiskTarget& target = page->drivers().at(2).targets.front();
+    setValueText(findValueByPath(project.get(), target.path),
+                 formatFloat(target.base * 1.05, -1, gUserFormatSettings), target.path);
+    project->calc(nullptr);
+    page->waitForRun();
+    EXPECT_EQ(page->result(), first) << "the new figures are not shown";
+    EXPECT_FALSE(storedRiskResult(*project));
+    EXPECT_TRUE(page->outOfDate());
+    EXPECT_TRUE(child<QLabel>("lbRiskState")->text().contains(QStringLiteral("discarded")));
+}
+
+// Distributions, most likely values and correlations set on the page are the project's risk
+// settings: kept with it (the file saves them) and shown again by a page opened later.
+TEST_F(RiskPageTest, DistributionsAndCorrelationsAreKeptWithTheProject) {
+    const std::vector<TRiskDriver> d = page->drivers();
+    sink.fShown.clear();
+    EXPECT_FALSE(page->setDriverShape(4, rdsPert, d[4].high * 2)) << "outside the range";
+    EXPECT_EQ(sink.fShown.size(), 1u);
+    EXPECT_TRUE(page->setDriverShape(4, rdsPert, (d[4].mode() + d[4].high) / 2));
+    EXPECT_TRUE(page->setDriverShape(5, rdsUniform, std::nan("")));
+    EXPECT_TRUE(page->outOfDate() || !page->result());
+    EXPECT_EQ(drivers()->cells(4, 5), riskDistributionName(rdsPert));
+
+    sink.fShown.clear();
+    EXPECT_FALSE(page->setCorrelation(4, 4, 0.5)) << "a driver with itself";
+    EXPECT_FALSE(page->setCorrelation(4, 5, 1.5));
+    EXPECT_EQ(sink.fShown.size(), 2u);
+    EXPECT_TRUE(page->setCorrelation(4, 5, -0.4));
+    // Interest strongly tied to escalation and to maintenance, which are independent of each other:
+    // the matrix contradicts itself, refused, the settings as they were.
+    EXPECT_TRUE(page->setCorrelation(6, 7, 0.9));
+    sink.fShown.clear();
+    EXPECT_FALSE(page->setCorrelation(6, 8, 0.9));
+    EXPECT_EQ(sink.fShown.size(), 1u);
+
+    const TRiskSettings kept = riskSettingsOf(*project);
+    ASSERT_EQ(kept.correlations.size(), 2u);
+    TfrmRiskOut later;
+    later.setProject(project.get());
+    later.refresh();
+    EXPECT_EQ(later.drivers().at(4).distribution, rdsPert);
+    EXPECT_EQ(later.drivers().at(4).likely, (d[4].mode() + d[4].high) / 2);
+    EXPECT_EQ(later.drivers().at(5).distribution, rdsUniform);
+    runWith("60", "2");
+    ASSERT_TRUE(page->result() && page->result()->ok);
+    EXPECT_EQ(page->result()->correlation[4][5], -0.4);
+    EXPECT_EQ(page->result()->correlation[2][3], kRiskEnergyPriceCorrelation);
+    EXPECT_EQ(riskSettingsOf(*project).runs, 60) << "the runs of the last run are kept too";
+
+    page->defaultRanges();
+    EXPECT_TRUE(riskSettingsOf(*project).correlations.empty());
+    EXPECT_EQ(page->drivers().at(4).distribution, rdsTriangular);
 }
 
 } // namespace

@@ -4,11 +4,14 @@
 
 #include "risk_analysis.h"
 #include "risk_output.h"
+#include "risk_settings.h"
 #include "risk_stats.h"
 
 #include "project_files.h"
 #include "value_paths.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -81,6 +84,75 @@ TEST(RiskStats, UniformDrawsLieInTheHalfOpenInterval) {
     EXPECT_LT(highest, 1.0);
     EXPECT_LT(lowest, 0.001);
     EXPECT_GT(highest, 0.999);
+}
+
+TEST(RiskStats, PertAndUniformQuantilesHaveTheirDistributionsShape) {
+    struct TCase {
+        TRiskDistribution distribution;
+        double low, likely, high;
+        double mean; // of the distribution
+    };
+    const TCase cases[] = {
+        {rdsUniform, 2, 9, 6, 4},                // the most likely value plays no part
+        {rdsPert, 0, 5, 10, 5},                  // symmetric: the mean is the most likely value
+        {rdsPert, 0, 1, 10, (0 + 4.0 + 10) / 6}, // skewed: (low + 4 likely + high) / 6
+        {rdsPert, -3, 4, 4, (-3 + 16.0 + 4) / 6},
+        {rdsTriangular, 0, 1, 4, 5.0 / 3},
+    };
+    for (const TCase& t : cases) {
+        SCOPED_TRACE(riskDistributionKey(t.distribution).toStdString() + " " + std::to_string(t.likely));
+        EXPECT_DOUBLE_EQ(riskQuantile(t.distribution, 0, t.low, t.likely, t.high), t.low);
+        EXPECT_DOUBLE_EQ(riskQuantile(t.distribution, 1, t.low, t.likely, t.high), t.high);
+        const int n = 20000;
+        double sum = 0, previous = -std::numeric_limits<double>::infinity();
+        bool rising = true;
+        for (int k = 0; k < n; ++k) {
+            const double x = riskQuantile(t.distribution, (k + 0.5) / n, t.low, t.likely, t.high);
+            rising = rising && x >= previous && x >= t.low && x <= t.high;
+            previous = x;
+            sum += x;
+        }
+        EXPECT_TRUE(rising);
+        EXPECT_NEAR(sum / n, t.mean, 1e-3 * (t.high - t.low));
+    }
+    EXPECT_DOUBLE_EQ(riskQuantile(rdsUniform, 0.25, 2, 3, 6), 3);
+    EXPECT_EQ(riskQuantile(rdsPert, 0.3, 5, 5, 5), 5) << "a fixed driver";
+    // The triangular shape is the one of the first version, draw for draw.
+    EXPECT_EQ(riskQuantile(rdsTriangular, 0.37, 1, 2.5, 7), triangularQuantile(0.37, 1, 2.5, 7));
+}
+
+TEST(RiskStats, NormalQuantileInvertsTheDistributionFunction) {
+    for (double z : {-6.0, -1.5, 0.0, 0.3, 2.0, 5.0})
+        EXPECT_NEAR(normalQuantile(normalCdf(z)), z, 1e-9 * std::max(1.0, std::fabs(z)));
+    EXPECT_NEAR(normalCdf(1.6448536269514722), 0.95, 1e-15);
+    EXPECT_EQ(normalQuantile(0), -std::numeric_limits<double>::infinity());
+}
+
+TEST(RiskStats, CorrelationFactorReproducesTheMatrixOrRefusesIt) {
+    using TMatrix = std::vector<std::vector<double>>;
+    for (const TMatrix& c : {TMatrix{{1, 0.7, 0.7}, {0.7, 1, 0.7}, {0.7, 0.7, 1}},
+                             TMatrix{{1, -0.3, 0}, {-0.3, 1, 0.5}, {0, 0.5, 1}}, TMatrix{{1, 1}, {1, 1}},
+                             TMatrix{{1, 0}, {0, 1}}}) {
+        TMatrix l;
+        ASSERT_TRUE(correlationFactor(c, l));
+        for (size_t i = 0; i < c.size(); ++i) {
+            for (size_t j = 0; j < c.size(); ++j) {
+                double sum = 0;
+                for (size_t k = 0; k < c.size(); ++k) {
+                    sum += l[i][k] * l[j][k];
+                    if (k > i) {
+                        EXPECT_EQ(l[i][k], 0) << "lower triangular";
+                    }
+                }
+                EXPECT_NEAR(sum, c[i][j], 1e-12);
+            }
+        }
+    }
+    TMatrix l;
+    EXPECT_FALSE(correlationFactor({{1, 0.9, 0.9}, {0.9, 1, -0.9}, {0.9, -0.9, 1}}, l)) << "contradictory";
+    EXPECT_FALSE(correlationFactor({{1, 0.5}, {0.4, 1}}, l)) << "not symmetric";
+    EXPECT_FALSE(correlationFactor({{1, 1.2}, {1.2, 1}}, l)) << "beyond 1";
+    EXPECT_FALSE(correlationFactor({{2, 0}, {0, 1}}, l)) << "not a correlation";
 }
 
 // ---- the analysis on shipped templates ----
@@ -438,6 +510,284 @@ TEST_F(RiskTest, StoredResultCountsOnlyWhileTheProjectIsUnchanged) {
     findValueByPath(p.get(), QStringLiteral("EnergyIn.Lheatdeliv"))->setAsFloat(777);
     EXPECT_EQ(storedRiskResult(*p), nullptr) << "an edit makes the analysis stale";
     forgetRiskResult(*p);
+}
+
+} // namespace
+} // namespace fmxtest
+
+namespace fmxtest {
+namespace {
+
+TEST_F(RiskTest, IndependentTriangularDriversGiveTheFiguresOfTheFirstVersion) {
+    // The figures of the German template with seed 7 and 300 runs as the analysis gave them before
+    // correlations, distributions and threads came in (printed with every digit).
+    std::unique_ptr<TProject> p = newProject(QStringLiteral("DE project template"));
+    ASSERT_TRUE(p);
+    const std::vector<TRiskDriver> drivers = riskDrivers(*p, {});
+    const size_t n = drivers.size();
+    std::vector<std::vector<double>> zero(n, std::vector<double>(n, 0.0));
+    for (size_t i = 0; i < n; ++i)
+        zero[i][i] = 1;
+    for (const auto& correlation : {std::vector<std::vector<double>>{}, zero}) {
+        TRiskOptions options{300, 7};
+        options.correlation = correlation;
+        options.breakEven = false;
+        const TRiskResult r = runRiskAnalysis(*p, drivers, options);
+        ASSERT_TRUE(r.ok) << r.error.toStdString();
+        const TRiskCaseResult& chp = r.cases[0];
+        EXPECT_EQ(chp.npvP10, 775494.0379971223);
+        EXPECT_EQ(chp.npvP50, 1530935.6350792185);
+        EXPECT_EQ(chp.npvP90, 2284502.972273382);
+        EXPECT_EQ(chp.npvMean, 1538787.883325476);
+        EXPECT_EQ(chp.paybackP90, 7.564517989546307);
+        EXPECT_EQ(chp.irrP50, 36.816612815106176);
+    }
+}
+
+TEST_F(RiskTest, ThreadsSplitTheRunsAndGiveTheFiguresOfOneThread) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    std::vector<TRiskDriver> drivers = riskDrivers(*p, {});
+    setRiskDriverShape(drivers[1], rdsPert, std::nan(""));
+    TRiskOptions options{301, 5}; // an odd count: the threads get runs of different numbers
+    options.correlation = defaultRiskCorrelation(drivers);
+    options.breakEven = false;
+    options.threads = 1;
+    const QString one = riskResultAsJson(runRiskAnalysis(*p, drivers, options));
+    for (int threads : {2, 3, 7}) {
+        options.threads = threads;
+        EXPECT_EQ(riskResultAsJson(runRiskAnalysis(*p, drivers, options)), one) << threads << " threads";
+    }
+}
+
+TEST_F(RiskTest, CancelStopsEveryThreadAfterItsCurrentRun) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    const std::vector<TRiskDriver> drivers = riskDrivers(*p, {});
+    for (int threads : {1, 2}) {
+        std::atomic<bool> cancel{false};
+        std::atomic<int> reported{0};
+        TRiskOptions options{5000, 1};
+        options.threads = threads;
+        options.cancel = &cancel;
+        options.progress = [&](int done) {
+            reported = std::max(reported.load(), done);
+            if (done >= 40) cancel = true;
+        };
+        const TRiskResult r = runRiskAnalysis(*p, drivers, options);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.cancelled);
+        EXPECT_EQ(r.error.toStdString(), riskCancelledText().toStdString());
+        // The run that set the flag, and at most one more run that each other thread had begun.
+        EXPECT_GE(r.runsDone, 40);
+        EXPECT_LE(r.runsDone, 40 + threads - 1) << threads << " threads";
+        EXPECT_EQ(reported.load(), r.runsDone);
+    }
+}
+
+TEST_F(RiskTest, CorrelatedPricesWidenTheSpreadAndContradictionsAreRefused) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    const std::vector<TRiskDriver> drivers = riskDrivers(*p, {});
+    const std::vector<std::vector<double>> prices = defaultRiskCorrelation(drivers);
+    int pairs = 0;
+    for (size_t i = 0; i < drivers.size(); ++i)
+        for (size_t j = 0; j < drivers.size(); ++j)
+            if (i != j && prices[i][j] != 0) {
+                ++pairs;
+                EXPECT_EQ(prices[i][j], kRiskEnergyPriceCorrelation);
+            }
+    ASSERT_EQ(pairs, 6) << "electricity, heat and biomethane prices";
+
+    // The biomethane price raises the biomethane case's net present value as much as the co-substrate
+    // cost lowers it: moving together their effects cancel and the spread narrows; moving against
+    // each other it widens.
+    ASSERT_EQ(drivers[4].targets.front().path,
+              QStringLiteral("ExploitationIn.energy_production_relpricebiometh"));
+    ASSERT_EQ(drivers[5].name, QStringLiteral("Co-substrate cost"));
+    auto spread = [&](double rho) {
+        const size_t n = drivers.size();
+        std::vector<std::vector<double>> c(n, std::vector<double>(n, 0.0));
+        for (size_t i = 0; i < n; ++i)
+            c[i][i] = 1;
+        c[4][5] = c[5][4] = rho;
+        TRiskOptions options{1000, 3};
+        options.correlation = c;
+        options.breakEven = false;
+        const TRiskResult r = runRiskAnalysis(*p, drivers, options);
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+        return r.cases[2].npvP90 - r.cases[2].npvP10;
+    };
+    const double independent = spread(0);
+    EXPECT_LT(spread(1), independent / 1.1);
+    EXPECT_GT(spread(-1), independent * 1.1);
+
+    TRiskOptions options{100, 1};
+    options.correlation = defaultRiskCorrelation(drivers);
+    options.correlation[0][1] = options.correlation[1][0] = 0.9;
+    options.correlation[0][2] = options.correlation[2][0] = 0.9;
+    options.correlation[1][2] = options.correlation[2][1] = -0.9;
+    const TRiskResult bad = runRiskAnalysis(*p, drivers, options);
+    EXPECT_FALSE(bad.ok);
+    EXPECT_EQ(bad.error, riskBadCorrelationText());
+}
+
+TEST_F(RiskTest, AMostLikelyValueMustLieInTheRangeAndMovesTheFigures) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    std::vector<TRiskDriver> drivers = riskDrivers(*p, {});
+    TRiskDriver& price = drivers[4]; // the biomethane price
+    const TRiskDriver before = price;
+    EXPECT_THROW(setRiskDriverShape(price, rdsPert, price.high * 1.01), TBaseDataError);
+    EXPECT_EQ(price.distribution, rdsTriangular);
+    EXPECT_TRUE(std::isnan(price.likely));
+
+    TRiskOptions options{500, 2};
+    options.breakEven = false;
+    const double base = runRiskAnalysis(*p, drivers, options).cases[2].npvP50;
+    setRiskDriverShape(price, rdsTriangular, price.high);
+    EXPECT_THROW(setRiskDriverRange(price, price.low, (price.high + price.mode()) / 2), TBaseDataError)
+        << "the range would leave out the most likely value";
+    const double higher = runRiskAnalysis(*p, drivers, options).cases[2].npvP50;
+    setRiskDriverShape(price, rdsUniform, std::nan(""));
+    const double uniform = runRiskAnalysis(*p, drivers, options).cases[2].npvP50;
+    EXPECT_GT(higher, base) << "a higher most likely biomethane price";
+    EXPECT_NE(uniform, base);
+    EXPECT_EQ(before.mode(), price.mode()) << "the project's value stays what the tornado starts from";
+}
+
+TEST_F(RiskTest, SpiderLinesRunThroughTheProjectsValueToTheTornadoEnds) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    const std::vector<TRiskDriver> drivers = riskDrivers(*p, {});
+    TRiskOptions options{20, 1};
+    options.breakEven = false;
+    const TRiskResult r = runRiskAnalysis(*p, drivers, options);
+    ASSERT_TRUE(r.ok);
+    for (const TRiskCaseResult& cr : r.cases) {
+        ASSERT_FALSE(cr.spider.empty());
+        for (const TRiskSpiderLine& line : cr.spider) {
+            const TRiskDriver& d = drivers[static_cast<size_t>(line.driver)];
+            ASSERT_EQ(line.points.size(), 9u);
+            EXPECT_DOUBLE_EQ(line.points.front().first, d.low / d.mode() - 1);
+            EXPECT_DOUBLE_EQ(line.points.back().first, d.high / d.mode() - 1);
+            EXPECT_EQ(line.points[4].first, 0);
+            EXPECT_EQ(line.points[4].second, cr.deterministicNpv);
+            const auto bar = std::find_if(cr.tornado.begin(), cr.tornado.end(),
+                                          [&](const TRiskTornadoBar& b) { return b.driver == line.driver; });
+            ASSERT_NE(bar, cr.tornado.end());
+            EXPECT_EQ(line.points.front().second, bar->npvLow);
+            EXPECT_EQ(line.points.back().second, bar->npvHigh);
+        }
+    }
+}
+
+} // namespace
+} // namespace fmxtest
+
+namespace fmxtest {
+namespace {
+
+TEST_F(RiskTest, SettingsAreSavedWithTheProjectAndComeBackFromItsFile) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(riskSettingsOf(*p).isDefault()) << "a project without them has the defaults";
+
+    TRiskSettings s;
+    s.runs = 2500;
+    s.seed = 18446744073709551615ull;
+    s.paybackYears = 7.5;
+    s.varies.push_back({QStringLiteral("BiomassIn.trt_user"), 20, 120});
+    const std::vector<TRiskDriver> defaults = riskDrivers(*p, {});
+    const QString price = defaults[4].key(), cost = defaults[5].key();
+    TRiskDriverSetting& set = s.driver(price);
+    set.hasRange = true;
+    set.low = defaults[4].mode() * 0.9;
+    set.high = defaults[4].mode() * 1.3;
+    set.distribution = rdsPert;
+    set.likely = defaults[4].mode() * 1.1;
+    const TRiskDriverSetting d = set;
+    s.driver(cost).distribution = rdsUniform;
+    s.setCorrelation(price, cost, -0.35);
+    setRiskSettings(*p, s);
+    EXPECT_TRUE(p->isChanged()) << "the user is asked to save";
+
+    const QString dir = fTmp.path();
+    p->saveToFile(dir + QStringLiteral("/p"), true, sxt_ForFileStorage);
+    std::unique_ptr<TProject> back = loadProject(dir, QStringLiteral("p"));
+    ASSERT_TRUE(back) << takeMessages().join(QLatin1Char(' ')).toStdString();
+    TRiskSettings r = riskSettingsOf(*back);
+    EXPECT_EQ(r.runs, 2500);
+    EXPECT_EQ(r.seed, 18446744073709551615ull);
+    EXPECT_EQ(r.paybackYears, 7.5);
+    ASSERT_EQ(r.varies.size(), 1u);
+    EXPECT_EQ(r.varies[0].path, QStringLiteral("BiomassIn.trt_user"));
+    EXPECT_EQ(r.varies[0].high, 120);
+
+    QStringList dropped;
+    const std::vector<TRiskDriver> drivers = riskSettingsDrivers(*back, r, &dropped);
+    EXPECT_TRUE(dropped.isEmpty()) << dropped.join(QLatin1Char(' ')).toStdString();
+    const auto find = [&](const QString& key) {
+        return *std::find_if(drivers.begin(), drivers.end(),
+                             [&](const TRiskDriver& x) { return x.key() == key; });
+    };
+    EXPECT_EQ(find(price).low, d.low) << "exact, whatever the number format";
+    EXPECT_EQ(find(price).high, d.high);
+    EXPECT_EQ(find(price).likely, d.likely);
+    EXPECT_EQ(find(price).distribution, rdsPert);
+    EXPECT_EQ(find(cost).distribution, rdsUniform);
+    EXPECT_EQ(drivers.back().targets.front().path, QStringLiteral("BiomassIn.trt_user"));
+    const TRiskOptions options = riskSettingsOptions(drivers, r);
+    EXPECT_EQ(options.runs, 2500);
+    EXPECT_EQ(options.correlation[4][5], -0.35);
+    EXPECT_EQ(options.correlation[5][4], -0.35);
+    EXPECT_EQ(options.correlation[2][3], kRiskEnergyPriceCorrelation) << "the other pairs keep the default";
+
+    // Back to the defaults: the element goes, and a range the project's value has left is dropped
+    // with a message.
+    setRiskSettings(*back, TRiskSettings{});
+    EXPECT_TRUE(riskSettingsOf(*back).isDefault());
+    TRiskSettings stale;
+    TRiskDriverSetting& off = stale.driver(price);
+    off.hasRange = true;
+    off.low = defaults[4].mode() * 1.5;
+    off.high = defaults[4].mode() * 2;
+    const std::vector<TRiskDriver> plain = riskSettingsDrivers(*back, stale, &dropped);
+    EXPECT_EQ(dropped.size(), 1);
+    EXPECT_TRUE(stale.drivers.empty());
+    EXPECT_EQ(plain[4].low, defaults[4].low);
+}
+
+TEST_F(RiskTest, AFileWithBadRiskSettingsOpensWithTheGoodOnes) {
+    std::unique_ptr<TProject> p = newProject(kDefault);
+    ASSERT_TRUE(p);
+    TXMLElement e;
+    e.fName = "RiskSettings";
+    e.fAttributes = {{"runs", QStringLiteral("-4")}, {"seed", QStringLiteral("12")}};
+    auto child = [](const char* name, std::vector<std::pair<QByteArray, QString>> attributes) {
+        TXMLElement c;
+        c.fName = name;
+        c.fAttributes = std::move(attributes);
+        return c;
+    };
+    e.fChildren = {
+        child("Range", {{"path", QStringLiteral("A.b")}, {"low", QStringLiteral("x")}}),
+        child("Correlation",
+              {{"a", QStringLiteral("x")}, {"b", QStringLiteral("y")}, {"value", QStringLiteral("1.5")}}),
+        child("Driver", {{"key", QStringLiteral("k")},
+                         {"distribution", QStringLiteral("odd")},
+                         {"low", QStringLiteral("3")},
+                         {"high", QStringLiteral("1")}}),
+        child("Future", {})};
+    p->setKeptXML(e);
+    const TRiskSettings s = riskSettingsOf(*p);
+    EXPECT_EQ(s.runs, TRiskSettings{}.runs);
+    EXPECT_EQ(s.seed, 12u);
+    EXPECT_TRUE(s.varies.empty());
+    EXPECT_TRUE(s.correlations.empty());
+    ASSERT_EQ(s.drivers.size(), 1u);
+    EXPECT_FALSE(s.drivers[0].hasRange);
+    EXPECT_EQ(s.drivers[0].distribution, rdsTriangular);
 }
 
 } // namespace
