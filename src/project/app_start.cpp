@@ -3,10 +3,12 @@
 #include "project_warnings.h"
 
 #include "bgx_engine.h"
+#include "compare.h"
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
 #include "value_paths.h"
+#include "variants.h"
 
 #include "dmformat.h"
 #include "dmhooks.h"
@@ -61,7 +63,7 @@ void registerProjectTexts() {
         QStringLiteral("The result \"%s\" (%g) is out of range"),
     };
     registerFreeTexts(shell + dataModel + calculation + projectFileTexts() + valuePathTexts() +
-                      projectWarningTexts());
+                      projectWarningTexts() + variantTexts() + comparisonTexts());
 }
 
 namespace {
