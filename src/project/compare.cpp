@@ -64,8 +64,8 @@ QString pageName(int pageID) {
     }
 }
 
-const std::array<const char*, kCompareCaseCount> kCaseTitles = {
-    "Electricity", "Electricity with heat del.", "Biomethane", "Biomethane with heat suppl."};
+const std::array<const char*, kCompareCaseCount> kCaseTitles = {"Electricity", "Electricity with heat del.",
+                                                                "Biomethane", "Biomethane with heat suppl."};
 
 const QString kInvestment = QStringLiteral("Investment");
 const QString kRevenues = QStringLiteral("Yearly revenues");
@@ -73,6 +73,8 @@ const QString kCosts = QStringLiteral("Yearly costs");
 const QString kNpv = QStringLiteral("Net present value");
 const QString kIrr = QStringLiteral("Internal rate of return");
 const QString kPayback = QStringLiteral("Payback time");
+const QString kNever = QStringLiteral("never");
+constexpr int kPaybackRow = 5;
 const QString kP10 = QStringLiteral("Net present value, P10");
 const QString kP50 = QStringLiteral("Net present value, P50");
 const QString kP90 = QStringLiteral("Net present value, P90");
@@ -117,13 +119,15 @@ public:
         f.key = v->getAsXML();
         f.cell.present = true;
         f.cell.text = v->getAsString();
-        if (isNumeric(v)) f.cell.number = v->getAsFloat();
+        f.cell.numeric = isNumeric(v);
+        if (f.cell.numeric) f.cell.number = v->getAsFloat();
         fOut.emplace_back(path, std::move(f));
     }
 
     void object(TDataObj* obj, const QString& path, const QString& prefix, int page) {
         for (int i = 0; i < obj->ValueCount(); ++i)
-            value(obj->value(i), path + QLatin1Char('.') + obj->value(i)->Definition()->XMLName(), prefix, page);
+            value(obj->value(i), path + QLatin1Char('.') + obj->value(i)->Definition()->XMLName(), prefix,
+                  page);
         for (int l = 0; l < obj->ListCount(); ++l) {
             TDataObjList* list = obj->list(l);
             const int listPage = pageOfChild(obj, list->defID(), page);
@@ -131,9 +135,10 @@ public:
             for (int i = 0; i < list->objCount(); ++i) {
                 TDataObj* row = list->obj(i);
                 QString rowName = row->name().trimmed();
-                if (rowName.isEmpty()) rowName = QStringLiteral("%1 %2").arg(list->Definition()->DisplayName()).arg(i + 1);
-                object(row, QStringLiteral("%1[%2]").arg(listPath).arg(i + 1), prefix + rowName + QStringLiteral(": "),
-                       listPage);
+                if (rowName.isEmpty())
+                    rowName = QStringLiteral("%1 %2").arg(list->Definition()->DisplayName()).arg(i + 1);
+                object(row, QStringLiteral("%1[%2]").arg(listPath).arg(i + 1),
+                       prefix + rowName + QStringLiteral(": "), listPage);
             }
         }
         for (int i = 0; i < obj->objCount(); ++i) {
@@ -161,9 +166,9 @@ std::vector<std::pair<QString, TFlat>> flatInputs(TProject& project) {
     TFlattener f(out);
     f.value(project.getValueWithID(valSubsidyFileName), QStringLiteral("SubsidyFileName"), QString(), cpFile);
     const std::pair<int32_t, int> groups[] = {
-        {defAdminVars, cpAdminVars},       {defBiomassIn, cpBiomassIn}, {defEnergyIn, cpEnergyIn},
-        {defInstallationIn, cpInstallationIn}, {defStorageIn, cpStorageIn}, {defExploitationIn, cpCostsIn},
-        {defSubsidyIn, cpSubsidyIn},       {defCashflowIn, cpEscalation}};
+        {defAdminVars, cpAdminVars},           {defBiomassIn, cpBiomassIn},  {defEnergyIn, cpEnergyIn},
+        {defInstallationIn, cpInstallationIn}, {defStorageIn, cpStorageIn},  {defExploitationIn, cpCostsIn},
+        {defSubsidyIn, cpSubsidyIn},           {defCashflowIn, cpEscalation}};
     for (const auto& [def, page] : groups)
         if (TDataObj* obj = project.getSubObjWithDefID(def))
             f.object(obj, obj->Definition()->XMLName(), QString(), page);
@@ -181,7 +186,8 @@ void markBest(TCompareRow& row) {
         if (!c.present) continue;
         ++present;
         if (best && !fltEqual(*best, c.number)) differ = true;
-        if (!best || (row.better == TCompareBetter::Higher ? c.number > *best : c.number < *best)) best = c.number;
+        if (!best || (row.better == TCompareBetter::Higher ? c.number > *best : c.number < *best))
+            best = c.number;
     }
     if (present < 2 || !differ) return;
     for (size_t i = 0; i < row.cells.size(); ++i)
@@ -274,12 +280,10 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
     }
 
     // The key results of each case.
-    const TResultDef results[] = {{&kInvestment, TCompareBetter::Lower, false},
-                                  {&kRevenues, TCompareBetter::Higher, false},
-                                  {&kCosts, TCompareBetter::Lower, false},
-                                  {&kNpv, TCompareBetter::Higher, false},
-                                  {&kIrr, TCompareBetter::Higher, true},
-                                  {&kPayback, TCompareBetter::Lower, false}};
+    const TResultDef results[] = {
+        {&kInvestment, TCompareBetter::Lower, false}, {&kRevenues, TCompareBetter::Higher, false},
+        {&kCosts, TCompareBetter::Lower, false},      {&kNpv, TCompareBetter::Higher, false},
+        {&kIrr, TCompareBetter::Higher, true},        {&kPayback, TCompareBetter::Lower, false}};
     for (int c = 0; c < kCompareCaseCount; ++c) {
         for (int k = 0; k < static_cast<int>(std::size(results)); ++k) {
             if (results[k].electricityOnly && c >= 2) continue;
@@ -295,7 +299,9 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
                 if (!t.columns[col].calculated) continue;
                 TAbstractDataValue* v = findValueByPath(cases[col].project, row.path);
                 if (row.unit.isEmpty()) row.unit = v->Definition()->unitDescr();
-                row.cells[col] = {true, v->getAsFloat(), v->getAsString()};
+                row.cells[col] = {true, true, v->getAsFloat(), v->getAsString()};
+                // A case that never pays back shows its payback time as a word, not as 999.9 years.
+                if (k == kPaybackRow && v->getAsFloat() >= kNoPayback) row.cells[col].text = dmTl(kNever);
             }
             markBest(row);
             t.rows.push_back(std::move(row));
@@ -308,7 +314,11 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
         for (int p = 0; p < 3; ++p) {
             TCompareRow row;
             row.kind = TCompareRowKind::Risk;
-            row.path = QStringLiteral("risk.%1.npv_p%2").arg(QLatin1String(kCaseNames[static_cast<size_t>(c)].name)).arg(p == 0 ? 10 : p == 1 ? 50 : 90);
+            row.path = QStringLiteral("risk.%1.npv_p%2")
+                           .arg(QLatin1String(kCaseNames[static_cast<size_t>(c)].name))
+                           .arg(p == 0   ? 10
+                                : p == 1 ? 50
+                                         : 90);
             row.caption = dmTl(*riskCaptions[p]);
             row.caseIndex = c;
             row.caseName = compareCaseName(c);
@@ -317,10 +327,11 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
             for (size_t col = 0; col < n; ++col) {
                 if (!cases[col].risk) continue;
                 const double x = cases[col].risk->npv[static_cast<size_t>(c)][static_cast<size_t>(p)];
-                row.cells[col] = {true, x, formatFloat(x, 0, gUserFormatSettings)};
+                row.cells[col] = {true, true, x, formatFloat(x, 0, gUserFormatSettings)};
             }
             for (const TCompareRow& r : t.rows)
-                if (r.kind == TCompareRowKind::Result && r.caseIndex == c && !r.unit.isEmpty()) row.unit = r.unit;
+                if (r.kind == TCompareRowKind::Result && r.caseIndex == c && !r.unit.isEmpty())
+                    row.unit = r.unit;
             markBest(row);
             t.rows.push_back(std::move(row));
         }
@@ -328,7 +339,8 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
     return t;
 }
 
-std::vector<TCompareCase> projectCompareCases(TProject& project, const QString& currentName, const QString& file) {
+std::vector<TCompareCase> projectCompareCases(TProject& project, const QString& currentName,
+                                              const QString& file) {
     std::vector<TCompareCase> cases;
     for (TProjectVariant& v : project.variants())
         cases.push_back({v.fName, TCompareSource::Variant, file, v.fProject.get(), std::nullopt});
@@ -337,7 +349,7 @@ std::vector<TCompareCase> projectCompareCases(TProject& project, const QString& 
 }
 
 QStringList comparisonTexts() {
-    QStringList texts = {kInvestment, kRevenues, kCosts, kNpv, kIrr, kPayback, kP10, kP50, kP90};
+    QStringList texts = {kInvestment, kRevenues, kCosts, kNpv, kIrr, kPayback, kNever, kP10, kP50, kP90};
     for (int p : {cpFile, cpSubstrates, cpAdminVars, cpElecConn, cpComponents, cpBiomassIn, cpEnergyIn,
                   cpInstallationIn, cpStorageIn, cpCostsIn, cpSubsidyIn, cpEscalation})
         texts << pageName(p);

@@ -29,7 +29,7 @@ enum class TCompareSource { Current, Variant, File };
 struct TCompareCase {
     QString name;
     TCompareSource source = TCompareSource::Current;
-    QString file;               // the project file it comes from; empty for none
+    QString file;                // the project file it comes from; empty for none
     TProject* project = nullptr; // results are read when it is calculated (RecalcNeeded "No")
     std::optional<TCompareRisk> risk;
 };
@@ -46,14 +46,15 @@ enum class TCompareBetter { None, Higher, Lower };
 
 struct TCompareCell {
     bool present = false; // false: the column has no such value (no results, a list row it lacks)
-    double number = 0;    // numeric values and results
-    QString text;         // as the user reads it (the user's number format)
+    bool numeric = false; // number holds the value (else only text does)
+    double number = 0;
+    QString text; // as the user reads it (the user's number format)
 };
 
 struct TCompareRow {
     TCompareRowKind kind = TCompareRowKind::Input;
-    QString path;       // the value, "Object.Value" from the project root (list rows from 1)
-    QString caption;    // in the user's language; list rows start with the row's name
+    QString path;    // the value, "Object.Value" from the project root (list rows from 1)
+    QString caption; // in the user's language; list rows start with the row's name
     QString unit;
     int pageID = 0;     // inputs: the page of the project page set that shows the value
     QString page;       // that page's name in the user's language

@@ -132,7 +132,8 @@ void prepareVariants(TProject& project) {
         }
         QString why;
         if (!calcWithReason(p, &why))
-            logInfo(lmk_logWarning, QStringLiteral("The variant \"%1\" cannot be calculated: %2").arg(v.fName, why));
+            logInfo(lmk_logWarning,
+                    QStringLiteral("The variant \"%1\" cannot be calculated: %2").arg(v.fName, why));
     }
 }
 

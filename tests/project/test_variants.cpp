@@ -23,7 +23,7 @@ std::vector<std::pair<QString, QString>> outputsOf(TProject& p) {
         for (int i = 0; i < o->ValueCount(); ++i)
             if (o->value(i)->defID() != valDummyCalc)
                 out.emplace_back(path + QLatin1Char('.') + o->value(i)->Definition()->XMLName(),
-                             o->value(i)->getAsXML());
+                                 o->value(i)->getAsXML());
         for (int i = 0; i < o->objCount(); ++i)
             walk(o->obj(i), path + QLatin1Char('.') + o->obj(i)->Definition()->XMLName());
         for (int l = 0; l < o->ListCount(); ++l)
@@ -251,7 +251,8 @@ TEST_F(VariantsTest, TheBestColumnIsMarkedOnlyWhereTheColumnsDiffer) {
     for (const TCompareRow& r : t.rows) {
         if (r.caseIndex != 0) continue;
         std::vector<bool> best = r.best;
-        if (r.path.endsWith(QLatin1String("finance_npv")) || r.path.startsWith(QLatin1String("ExploitationOut.out_total"))) {
+        if (r.path.endsWith(QLatin1String("finance_npv")) ||
+            r.path.startsWith(QLatin1String("ExploitationOut.out_total"))) {
             // The cheap power wins, and the current project equals it.
             EXPECT_EQ(best, (std::vector<bool>{false, true, true})) << r.path.toStdString();
             ++checked;
