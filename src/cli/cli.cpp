@@ -5,6 +5,7 @@
 
 #include "datalinks.h"
 #include "page_checks.h"
+#include "page_compare.h"
 #include "page_declared.h"
 #include "page_risk.h"
 #include "projcontroller.h"
@@ -778,6 +779,7 @@ void registerAllTexts() {
     registerFreeTexts(riskPageTexts());
     registerFreeTexts(checksPageTexts());
     registerFreeTexts(compareReportTexts());
+    registerFreeTexts(comparePageTexts());
     registerFreeTexts(comparisonFormatTexts());
 }
 

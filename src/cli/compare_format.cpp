@@ -45,7 +45,8 @@ QString cellJson(const TCompareCell& c) {
 }
 
 QString csvField(QString text) {
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) || text.contains(QLatin1Char('\n')))
+    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
+        text.contains(QLatin1Char('\n')))
         text = QLatin1Char('"') + text.replace(QLatin1Char('"'), QStringLiteral("\"\"")) + QLatin1Char('"');
     return text;
 }
@@ -88,8 +89,8 @@ QString comparisonAsJson(const TComparison& t) {
         for (size_t i = 0; i < r.best.size(); ++i)
             if (r.best[i]) best << QString::number(i);
         results << QStringLiteral("{\"kind\": %1, \"case\": %2, \"case_name\": %3, %4, \"best\": [%5]}")
-                       .arg(jsonString(kindName(r.kind)), jsonString(caseKey(r.caseIndex)), jsonString(r.caseName),
-                            common, best.join(QStringLiteral(", ")));
+                       .arg(jsonString(kindName(r.kind)), jsonString(caseKey(r.caseIndex)),
+                            jsonString(r.caseName), common, best.join(QStringLiteral(", ")));
     }
     return QStringLiteral("{\"columns\": [%1], \"inputs\": [%2], \"results\": [%3]}")
         .arg(columns.join(QStringLiteral(", ")), inputs.join(QStringLiteral(", ")),
@@ -97,15 +98,15 @@ QString comparisonAsJson(const TComparison& t) {
 }
 
 QString comparisonAsCsv(const TComparison& t) {
-    QStringList head = {QStringLiteral("kind"), QStringLiteral("case"), QStringLiteral("page"),
+    QStringList head = {QStringLiteral("kind"), QStringLiteral("case"),    QStringLiteral("page"),
                         QStringLiteral("path"), QStringLiteral("caption"), QStringLiteral("unit")};
     for (const TCompareColumn& c : t.columns)
         head << csvField(c.name);
     head << QStringLiteral("best");
     QString out = head.join(QLatin1Char(',')) + QLatin1Char('\n');
     for (const TCompareRow& r : t.rows) {
-        QStringList line = {kindName(r.kind), caseKey(r.caseIndex), csvField(r.page), csvField(r.path),
-                            csvField(r.caption), csvField(r.unit)};
+        QStringList line = {kindName(r.kind), caseKey(r.caseIndex), csvField(r.page),
+                            csvField(r.path), csvField(r.caption),  csvField(r.unit)};
         for (const TCompareCell& c : r.cells)
             line << (!c.present ? QString() : c.numeric ? jsonNumber(c.number) : csvField(c.text));
         line << csvField(bestNames(t, r).join(QStringLiteral("; ")));
@@ -133,7 +134,8 @@ QString comparisonAsText(const TComparison& t) {
     header(tl(QStringLiteral("Inputs that differ")), tl(QStringLiteral("Page")));
     for (const TCompareRow& r : t.rows)
         if (r.kind == TCompareRowKind::Input) row(r, r.page);
-    if (t.count(TCompareRowKind::Input) == 0) lines.push_back({tl(QStringLiteral("The inputs of all columns are the same."))});
+    if (t.count(TCompareRowKind::Input) == 0)
+        lines.push_back({tl(QStringLiteral("The inputs of all columns are the same."))});
     int lastCase = -1;
     for (const TCompareRow& r : t.rows) {
         if (r.kind == TCompareRowKind::Input) continue;
@@ -170,7 +172,8 @@ QString comparisonAsText(const TComparison& t) {
     }
     for (const TCompareColumn& c : t.columns)
         if (!c.calculated)
-            out += tl(QStringLiteral("%1 could not be calculated: it has no results.")).arg(c.name) + QLatin1Char('\n');
+            out += tl(QStringLiteral("%1 could not be calculated: it has no results.")).arg(c.name) +
+                   QLatin1Char('\n');
     out += QStringLiteral("* ") + tl(QStringLiteral("the best figure of the row")) + QLatin1Char('\n');
     return out;
 }

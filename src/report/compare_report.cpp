@@ -65,9 +65,10 @@ QString compareReportSection(TProject& project) {
 
 QString comparisonHtml(const TComparison& t) {
     const int span = static_cast<int>(t.columns.size()) + 2;
-    const QString open = QStringLiteral("<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\">"
-                                        "<td colspan=\"%1\">")
-                             .arg(span);
+    const QString open =
+        QStringLiteral("<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\">"
+                       "<td colspan=\"%1\">")
+            .arg(span);
     QString h = QStringLiteral("<h1>") + esc(tl(kHead)) + QStringLiteral("</h1><br>") + esc(tl(kIntro)) +
                 QStringLiteral("<br><br>");
     for (const TCompareColumn& c : t.columns)
@@ -75,7 +76,8 @@ QString comparisonHtml(const TComparison& t) {
 
     h += open + esc(tl(kInputs)) + QStringLiteral("</td></tr>");
     if (t.count(TCompareRowKind::Input) == 0) {
-        h += QStringLiteral("<tr><td colspan=\"%1\">").arg(span) + esc(tl(kNoInputs)) + QStringLiteral("</td></tr>");
+        h += QStringLiteral("<tr><td colspan=\"%1\">").arg(span) + esc(tl(kNoInputs)) +
+             QStringLiteral("</td></tr>");
     } else {
         h += headerRow(t, QString(), tl(kColPage));
         for (const TCompareRow& r : t.rows) {

@@ -52,7 +52,8 @@ QJsonArray rowsWithPath(const QJsonObject& t, const char* part, const QString& s
 }
 
 TEST_F(CliCompare, JsonHoldsTheVariantAndTheProjectWithOnlyTheDifferingInput) {
-    const TRun r = runCli({QStringLiteral("compare"), file(), QStringLiteral("--format"), QStringLiteral("json")});
+    const TRun r =
+        runCli({QStringLiteral("compare"), file(), QStringLiteral("--format"), QStringLiteral("json")});
     ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
     const QJsonObject t = QJsonDocument::fromJson(r.fOut.toUtf8()).object();
     const QJsonArray columns = t.value(QStringLiteral("columns")).toArray();
@@ -80,17 +81,20 @@ TEST_F(CliCompare, JsonHoldsTheVariantAndTheProjectWithOnlyTheDifferingInput) {
 }
 
 TEST_F(CliCompare, EditsChangeTheNamedProjectsButNotTheKeptVariants) {
-    const TRun r = runCli({QStringLiteral("compare"), file(), kDefault, QStringLiteral("--set"),
-                           kElecPrice + QStringLiteral("=0.3"), QStringLiteral("--format"), QStringLiteral("csv")});
+    const TRun r =
+        runCli({QStringLiteral("compare"), file(), kDefault, QStringLiteral("--set"),
+                kElecPrice + QStringLiteral("=0.3"), QStringLiteral("--format"), QStringLiteral("csv")});
     ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
     const QStringList lines = r.fOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     ASSERT_FALSE(lines.isEmpty());
-    EXPECT_EQ(lines[0], QStringLiteral("kind,case,page,path,caption,unit,farm: Dear power,farm,%1,best").arg(kDefault));
+    EXPECT_EQ(lines[0],
+              QStringLiteral("kind,case,page,path,caption,unit,farm: Dear power,farm,%1,best").arg(kDefault));
     QStringList inputs;
     for (const QString& l : lines)
         if (l.startsWith(QLatin1String("input,"))) inputs << l;
     ASSERT_EQ(inputs.size(), 1) << r.fOut.toStdString();
-    EXPECT_TRUE(inputs[0].startsWith(QStringLiteral("input,,Costs,") + kElecPrice)) << inputs[0].toStdString();
+    EXPECT_TRUE(inputs[0].startsWith(QStringLiteral("input,,Costs,") + kElecPrice))
+        << inputs[0].toStdString();
     EXPECT_TRUE(inputs[0].endsWith(QLatin1String(",0.4,0.3,0.3,"))) << inputs[0].toStdString();
 }
 
@@ -127,9 +131,10 @@ TEST_F(CliCompare, BadInputGetsItsMessageAndExitOne) {
 TEST_F(CliCompare, TheReportHoldsTheComparisonOnlyWhenAskedFor) {
     const QString with = fTmp.filePath(QStringLiteral("with"));
     const QString without = fTmp.filePath(QStringLiteral("without"));
-    const TRun a = runCli({QStringLiteral("report"), QStringLiteral("--file"), file(), QStringLiteral("--compare"),
-                           kDefault, QStringLiteral("--out"), with});
-    const TRun b = runCli({QStringLiteral("report"), QStringLiteral("--file"), file(), QStringLiteral("--out"), without});
+    const TRun a = runCli({QStringLiteral("report"), QStringLiteral("--file"), file(),
+                           QStringLiteral("--compare"), kDefault, QStringLiteral("--out"), with});
+    const TRun b = runCli(
+        {QStringLiteral("report"), QStringLiteral("--file"), file(), QStringLiteral("--out"), without});
     ASSERT_EQ(a.fExit, 0) << a.fErr.toStdString();
     ASSERT_EQ(b.fExit, 0) << b.fErr.toStdString();
     const auto html = [](const QString& dir) {
@@ -139,7 +144,8 @@ TEST_F(CliCompare, TheReportHoldsTheComparisonOnlyWhenAskedFor) {
     const QString withText = html(with);
     EXPECT_TRUE(withText.contains(QLatin1String("Inputs that differ")));
     EXPECT_TRUE(withText.contains(QLatin1String("Dear power")));
-    EXPECT_TRUE(withText.contains(QStringLiteral(">") + kDefault + QStringLiteral("<"))) << "the other project's column";
+    EXPECT_TRUE(withText.contains(QStringLiteral(">") + kDefault + QStringLiteral("<")))
+        << "the other project's column";
     const QString withoutText = html(without);
     EXPECT_FALSE(withoutText.isEmpty());
     EXPECT_FALSE(withoutText.contains(QLatin1String("Inputs that differ")));
