@@ -225,7 +225,8 @@ void TfrmCompareOut::refresh() {
         cases = reportCompareCases(*p, c ? c->projectDisplayName() : tl(QStringLiteral("Current project")));
         for (TFileColumn& f : fFiles) {
             const QString name = QFileInfo(f.fFile).fileName().chopped(kBaseXmlExt.size());
-            cases.push_back({name, TCompareSource::File, f.fFile, f.fProject.get(), compareRiskOf(*f.fProject)});
+            cases.push_back(
+                {name, TCompareSource::File, f.fFile, f.fProject.get(), compareRiskOf(*f.fProject)});
         }
     }
     fComparison = buildComparison(cases);
@@ -241,8 +242,10 @@ void TfrmCompareOut::refresh() {
     QStringList heads = {QString(), tl(kPage)};
     for (const TCompareColumn& col : t.columns) {
         QString head = col.name;
-        if (col.source == TCompareSource::Variant) head += QStringLiteral("\n(") + tl(kVariantMark) + QLatin1Char(')');
-        if (col.source == TCompareSource::File) head += QStringLiteral("\n(") + tl(kFileMark) + QLatin1Char(')');
+        if (col.source == TCompareSource::Variant)
+            head += QStringLiteral("\n(") + tl(kVariantMark) + QLatin1Char(')');
+        if (col.source == TCompareSource::File)
+            head += QStringLiteral("\n(") + tl(kFileMark) + QLatin1Char(')');
         heads << head;
     }
     fTable->setHorizontalHeaderLabels(heads);
@@ -280,7 +283,8 @@ void TfrmCompareOut::refresh() {
     };
     if (p) {
         addSection(tl(kInputs), tl(kPage));
-        if (t.count(TCompareRowKind::Input) == 0) fTable->item(fTable->rowCount() - 1, 0)->setText(tl(kNoInputs));
+        if (t.count(TCompareRowKind::Input) == 0)
+            fTable->item(fTable->rowCount() - 1, 0)->setText(tl(kNoInputs));
         for (const TCompareRow& row : t.rows)
             if (row.kind == TCompareRowKind::Input) addRow(row, row.page);
         int lastCase = -1;
@@ -393,9 +397,25 @@ bool TfrmCompareOut::addFile(const QString& path) {
 }
 
 QStringList comparePageTexts() {
-    return {kIntro,  kName,   kKeep,         kRestore,   kRename,     kDelete,        kAddFile,
-            kRemoveFile, kInReport, kEmpty, kDefaultName, kConfirmDelete, kInputs, kNoInputs,
-            kPage,   kVariantMark, kFileMark, kNotCalculated, QStringLiteral("Current project"),
+    return {kIntro,
+            kName,
+            kKeep,
+            kRestore,
+            kRename,
+            kDelete,
+            kAddFile,
+            kRemoveFile,
+            kInReport,
+            kEmpty,
+            kDefaultName,
+            kConfirmDelete,
+            kInputs,
+            kNoInputs,
+            kPage,
+            kVariantMark,
+            kFileMark,
+            kNotCalculated,
+            QStringLiteral("Current project"),
             QStringLiteral("A project file is named NAME%1, not \"%2\"")};
 }
 

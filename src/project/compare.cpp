@@ -97,14 +97,23 @@ QString captionOf(TAbstractDataValue* v) {
     return c.isEmpty() ? v->Definition()->XMLName() : c;
 }
 
-// The inputs of one column, keyed by path, in the order of the tree.
+// The inputs of one column, keyed by path, in the order of the tree. Captions and texts are made
+// only for the rows that differ.
 struct TFlat {
-    QString caption;
-    QString unit;
+    TAbstractDataValue* value = nullptr;
+    QString prefix; // the list row's name, for the caption
     int page = 0;
     QString key; // the value as stored: equal keys are equal values
-    TCompareCell cell;
 };
+
+TCompareCell cellOf(TAbstractDataValue* v) {
+    TCompareCell c;
+    c.present = true;
+    c.text = v->getAsString();
+    c.numeric = isNumeric(v);
+    if (c.numeric) c.number = v->getAsFloat();
+    return c;
+}
 
 class TFlattener {
 public:
@@ -112,16 +121,7 @@ public:
 
     void value(TAbstractDataValue* v, const QString& path, const QString& prefix, int page) {
         if (v->dontStore()) return;
-        TFlat f;
-        f.caption = prefix + captionOf(v);
-        f.unit = v->Definition()->unitDescr();
-        f.page = page;
-        f.key = v->getAsXML();
-        f.cell.present = true;
-        f.cell.text = v->getAsString();
-        f.cell.numeric = isNumeric(v);
-        if (f.cell.numeric) f.cell.number = v->getAsFloat();
-        fOut.emplace_back(path, std::move(f));
+        fOut.emplace_back(path, TFlat{v, prefix, page, v->getAsXML()});
     }
 
     void object(TDataObj* obj, const QString& path, const QString& prefix, int page) {
@@ -244,39 +244,45 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
 
     // Inputs: the union of every column's paths, in the order they are first met.
     QHash<QString, size_t> rowOf;
-    std::vector<TCompareRow> inputs;
-    std::vector<std::vector<QString>> keys;
+    std::vector<QString> paths;
+    std::vector<std::vector<TFlat>> found; // per row, per column
     for (size_t col = 0; col < n; ++col) {
         if (!cases[col].project) continue;
         for (auto& [path, flat] : flatInputs(*cases[col].project)) {
             auto it = rowOf.find(path);
             size_t r;
             if (it == rowOf.end()) {
-                r = inputs.size();
+                r = paths.size();
                 rowOf.insert(path, r);
-                TCompareRow row;
-                row.path = path;
-                row.caption = flat.caption;
-                row.unit = flat.unit;
-                row.pageID = flat.page;
-                row.page = dmTl(pageName(flat.page));
-                row.cells.resize(n);
-                inputs.push_back(std::move(row));
-                keys.emplace_back(n);
+                paths.push_back(path);
+                found.emplace_back(n);
             } else {
                 r = it.value();
             }
-            inputs[r].cells[col] = std::move(flat.cell);
-            keys[r][col] = std::move(flat.key);
+            found[r][col] = std::move(flat);
         }
     }
-    for (size_t r = 0; r < inputs.size(); ++r) {
+    for (size_t r = 0; r < paths.size(); ++r) {
+        const std::vector<TFlat>& f = found[r];
         bool same = true;
         for (size_t col = 1; col < n && same; ++col)
-            same = inputs[r].cells[col].present == inputs[r].cells[0].present && keys[r][col] == keys[r][0];
+            same = (f[col].value != nullptr) == (f[0].value != nullptr) && f[col].key == f[0].key;
         if (same) continue;
-        inputs[r].best.assign(n, false);
-        t.rows.push_back(std::move(inputs[r]));
+        TCompareRow row;
+        row.path = paths[r];
+        row.cells.resize(n);
+        row.best.assign(n, false);
+        for (size_t col = 0; col < n; ++col) {
+            if (!f[col].value) continue;
+            if (row.caption.isEmpty()) {
+                row.caption = f[col].prefix + captionOf(f[col].value);
+                row.unit = f[col].value->Definition()->unitDescr();
+                row.pageID = f[col].page;
+                row.page = dmTl(pageName(f[col].page));
+            }
+            row.cells[col] = cellOf(f[col].value);
+        }
+        t.rows.push_back(std::move(row));
     }
 
     // The key results of each case.
