@@ -5,11 +5,13 @@
 
 #include "datalinks.h"
 #include "page_checks.h"
+#include "page_compare.h"
 #include "page_declared.h"
 #include "page_risk.h"
 #include "projcontroller.h"
 
 #include "app_start.h"
+#include "compare_report.h"
 #include "page_subsidy.h"
 #include "plausibility.h"
 #include "price_files.h"
@@ -25,6 +27,7 @@
 #include "risk_report.h"
 #include "risk_settings.h"
 #include "value_paths.h"
+#include "variants.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -65,6 +68,16 @@ const char* const kUsage =
     "  report [PROJECT OPTIONS] --pdf FILE\n"
     "                            print the report to an A4 PDF file\n"
     "  report ... --risk         add the risk analysis to the report (takes the risk options below)\n"
+    "  report ... --compare [FILE|TEMPLATE...]\n"
+    "                            add the comparison of the project's variants, the project and the\n"
+    "                            projects named (files NAME.base.xml or template names) to the report\n"
+    "  compare FILE|TEMPLATE... [--set Object.Value=TEXT]... [--format text|json|csv] [--risk ...]\n"
+    "                            the variants kept in each project file and each project side by side:\n"
+    "                            the inputs that differ (with their page) and the key results of each\n"
+    "                            case, the best column of each result marked; --set changes each named\n"
+    "                            project (not its variants); --risk adds P10/P50/P90 of the net present\n"
+    "                            value of every column. Exit code 2 when a column cannot be calculated\n"
+    "                            (the table is complete, that column without results)\n"
     "  risk [PROJECT OPTIONS] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]\n"
     "                            tornado and Monte Carlo of the net present value of the four cases\n"
     "  batch --in FARMS.csv --out RESULTS.csv|RESULTS.xlsx [BATCH OPTIONS]\n"
@@ -85,7 +98,8 @@ const char* const kUsage =
     "                            list rows by number from 1: BiomassIn.SubstrateCosubList[1].Msub_i=900\n"
     "  --lang ID                 language identifier of the texts: 2057 English, 1043 Dutch, 1031 German,\n"
     "                            1036 French, 1040 Italian, 1045 Polish, 1061 Estonian\n"
-    "  --format json|csv         output format of calc and risk (default json)\n"
+    "  --format json|csv         output format of calc and risk (default json); compare also takes\n"
+    "                            text (its default)\n"
     "  --warnings                calc with --format csv: print the plausibility findings (one row each)\n"
     "                            instead of the outputs; the JSON output always holds them as \"warnings\"\n"
     "\n"
@@ -142,6 +156,8 @@ struct TOptions {
     std::vector<std::pair<QString, QString>> fSets;
     int fLanguage = 0;
     QString fFormat = QStringLiteral("json");
+    bool fFormatGiven = false;
+    bool fCompare = false;
     QString fOut;
     QString fPdf;
     QString fSources;
@@ -210,8 +226,13 @@ TOptions parseOptions(const QStringList& args) {
                 throw TUsageError{QStringLiteral("--lang needs a language number such as 1043")};
         } else if (a == QLatin1String("--format")) {
             o.fFormat = next();
-            if (o.fFormat != QLatin1String("json") && o.fFormat != QLatin1String("csv"))
-                throw TUsageError{QStringLiteral("--format is json or csv, not \"%1\"").arg(o.fFormat)};
+            o.fFormatGiven = true;
+            const bool text = o.fCommand == QLatin1String("compare") && o.fFormat == QLatin1String("text");
+            if (o.fFormat != QLatin1String("json") && o.fFormat != QLatin1String("csv") && !text)
+                throw TUsageError{
+                    QStringLiteral("--format is json or csv%1, not \"%2\"")
+                        .arg(o.fCommand == QLatin1String("compare") ? QStringLiteral(" or text") : QString(),
+                             o.fFormat)};
         } else if (a == QLatin1String("--out")) {
             o.fOut = next();
         } else if (a == QLatin1String("--pdf")) {
@@ -220,6 +241,8 @@ TOptions parseOptions(const QStringList& args) {
             o.fSources = next();
         } else if (a == QLatin1String("--warnings")) {
             o.fWarnings = true;
+        } else if (a == QLatin1String("--compare")) {
+            o.fCompare = true;
         } else if (a == QLatin1String("--risk")) {
             o.fRisk = true;
         } else if (a == QLatin1String("--runs")) {
@@ -266,7 +289,9 @@ TOptions parseOptions(const QStringList& args) {
                     QStringLiteral("--shard needs K/N with 0 <= K < N, such as 0/4, not \"%1\"").arg(s)};
         } else if (a == QLatin1String("--resume")) {
             o.fResume = true;
-        } else if (o.fCommand == QLatin1String("batch-merge") && !a.startsWith(QLatin1Char('-'))) {
+        } else if ((o.fCommand == QLatin1String("batch-merge") || o.fCommand == QLatin1String("compare") ||
+                    o.fCommand == QLatin1String("report")) &&
+                   !a.startsWith(QLatin1Char('-'))) {
             o.fPositional << a;
         } else {
             throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(a)};
@@ -276,15 +301,22 @@ TOptions parseOptions(const QStringList& args) {
         throw TUsageError{QStringLiteral("give --template or --file, not both")};
     const bool batch = o.fCommand == QLatin1String("batch");
     const bool merge = o.fCommand == QLatin1String("batch-merge");
-    const bool risk =
-        o.fCommand == QLatin1String("risk") || ((o.fCommand == QLatin1String("report") || batch) && o.fRisk);
+    const bool compare = o.fCommand == QLatin1String("compare");
+    const bool risk = o.fCommand == QLatin1String("risk") ||
+                      ((o.fCommand == QLatin1String("report") || batch || compare) && o.fRisk);
+    if (o.fCompare && o.fCommand != QLatin1String("report"))
+        throw TUsageError{QStringLiteral("--compare belongs to report")};
+    if (o.fCommand == QLatin1String("report") && !o.fCompare && !o.fPositional.isEmpty())
+        throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(o.fPositional.first())};
+    if (compare && o.fPositional.isEmpty() && o.fFile.isEmpty() && o.fTemplate.isEmpty())
+        throw TUsageError{QStringLiteral("compare needs at least one project file or template")};
     if (o.fWarnings && o.fCommand != QLatin1String("calc"))
         throw TUsageError{QStringLiteral("--warnings belongs to calc")};
     if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty() || !o.fDistributions.isEmpty() ||
                   !o.fCorrelations.isEmpty() || o.fPaybackYears))
         throw TUsageError{QStringLiteral(
             "--runs, --seed, --vary, --distribution, --correlate and --payback-years belong to "
-            "risk, report --risk and batch --risk")};
+            "risk, report --risk, compare --risk and batch --risk")};
     if (batch || merge) {
         if (o.fIn.isEmpty() || o.fOut.isEmpty())
             throw TUsageError{QStringLiteral("%1 needs --in and --out").arg(o.fCommand)};
@@ -595,6 +627,92 @@ int cmdRisk(const TOptions& o) {
     return code;
 }
 
+// The name of a project's own column: its file's name, else its template.
+QString projectColumnName(TProject& p) {
+    if (!p.useFileName().isEmpty()) return QFileInfo(p.useFileName()).fileName();
+    return p.getValueWithID(valTemplate)->getAsString();
+}
+
+// The projects of a comparison, each named on the command line: a file with its variants, or a
+// template.
+class TCompareSet {
+public:
+    // Opens name (a file NAME.base.xml or a template), applies the edits of the options with
+    // withEdits, calculates, and with the options' --risk runs the analysis of each of its columns.
+    // kExitOk, or the exit code after the message.
+    int add(const QString& name, const TOptions& options, bool withEdits) {
+        TOptions one = options;
+        one.fFile.clear();
+        one.fTemplate.clear();
+        if (name.endsWith(kBaseXmlExt))
+            one.fFile = name;
+        else
+            one.fTemplate = name;
+        std::unique_ptr<TProject> p = openProject(one);
+        if (!p) return kExitBadInput;
+        if (withEdits && !applyOptionEdits(*p, options)) return kExitBadInput;
+        QString why;
+        if (!calcWithReason(*p, &why)) printErr(QStringLiteral("%1 cannot be calculated: %2").arg(name, why));
+        const QString file = one.fFile.isEmpty() ? QString() : QFileInfo(one.fFile).absoluteFilePath();
+        const QString own = file.isEmpty() ? name : QFileInfo(file).fileName().chopped(kBaseXmlExt.size());
+        std::vector<TCompareCase> cases = projectCompareCases(*p, own, file);
+        for (TCompareCase& c : cases) {
+            if (c.source == TCompareSource::Current && !file.isEmpty()) c.source = TCompareSource::File;
+            if (options.fRisk && c.project && !c.project->recalcNeeded()) {
+                int code = kExitOk;
+                std::optional<TRiskResult> r = riskAnalysis(*c.project, options, code);
+                if (code == kExitBadInput) return code;
+                if (r && r->ok) {
+                    storeRiskResult(*c.project, std::make_shared<const TRiskResult>(std::move(*r)));
+                    c.risk = compareRiskOf(*c.project);
+                    forgetRiskResult(*c.project);
+                }
+            }
+        }
+        fProjects.push_back(std::move(p));
+        fSources.push_back(std::move(cases));
+        return kExitOk;
+    }
+    // The columns of every project in order; with more than one project, a variant's name says
+    // which project it belongs to.
+    std::vector<TCompareCase> cases() const {
+        std::vector<TCompareCase> all;
+        for (const std::vector<TCompareCase>& source : fSources)
+            for (TCompareCase c : source) {
+                if (c.source == TCompareSource::Variant && fSources.size() > 1)
+                    c.name = source.back().name + QStringLiteral(": ") + c.name;
+                all.push_back(std::move(c));
+            }
+        return all;
+    }
+
+private:
+    std::vector<std::unique_ptr<TProject>> fProjects;
+    std::vector<std::vector<TCompareCase>> fSources;
+};
+
+int cmdCompare(const TOptions& o) {
+    QStringList names = o.fPositional;
+    if (!o.fFile.isEmpty()) names.prepend(o.fFile);
+    if (!o.fTemplate.isEmpty()) names.prepend(o.fTemplate);
+    TCompareSet set;
+    for (const QString& name : names) {
+        const int code = set.add(name, o, true);
+        if (code != kExitOk) return code;
+    }
+    const TComparison t = buildComparison(set.cases());
+    const QString format = o.fFormatGiven ? o.fFormat : QStringLiteral("text");
+    if (format == QLatin1String("json"))
+        printOut(comparisonAsJson(t) + QLatin1Char('\n'));
+    else if (format == QLatin1String("csv"))
+        printOut(comparisonAsCsv(t));
+    else
+        printOut(comparisonAsText(t));
+    for (const TCompareColumn& c : t.columns)
+        if (!c.calculated) return kExitCalcFailed;
+    return kExitOk;
+}
+
 // The report of the project the options name: a complete folder, a PDF file, or both.
 int cmdReport(const TOptions& o) {
     if (o.fOut.isEmpty() && o.fPdf.isEmpty())
@@ -619,6 +737,22 @@ int cmdReport(const TOptions& o) {
         }
         storeRiskResult(*project, std::make_shared<const TRiskResult>(std::move(*result)));
     }
+    TCompareSet others;
+    if (o.fCompare) {
+        for (const QString& name : o.fPositional) {
+            const int code = others.add(name, o, false);
+            if (code != kExitOk) return code;
+        }
+        setReportComparisonProvider([&others](TProject& p) -> std::optional<TComparison> {
+            std::vector<TCompareCase> cases = reportCompareCases(p, projectColumnName(p));
+            for (const TCompareCase& c : others.cases())
+                cases.push_back(c);
+            return buildComparison(cases);
+        });
+    }
+    struct TProviderReset {
+        ~TProviderReset() { setReportComparisonProvider({}); }
+    } providerReset;
     if (!o.fOut.isEmpty()) writeReportFolder(*project, htmlTemplateDir(), o.fOut);
     if (!o.fPdf.isEmpty()) printReportPdf(*project, htmlTemplateDir(), o.fPdf);
     forgetRiskResult(*project);
@@ -741,6 +875,9 @@ void registerAllTexts() {
     registerFreeTexts(subsidyAdminPageTexts());
     registerFreeTexts(riskPageTexts());
     registerFreeTexts(checksPageTexts());
+    registerFreeTexts(compareReportTexts());
+    registerFreeTexts(comparePageTexts());
+    registerFreeTexts(comparisonFormatTexts());
 }
 
 namespace {
@@ -843,10 +980,10 @@ int run(int argc, char** argv) {
         }
         o = parseOptions(args);
         if (o.fCommand == QLatin1String("build-data")) return cmdBuildData(o);
-        static const QStringList known = {QStringLiteral("templates"),   QStringLiteral("calc"),
-                                          QStringLiteral("report"),      QStringLiteral("catalogue"),
-                                          QStringLiteral("risk"),        QStringLiteral("batch"),
-                                          QStringLiteral("batch-merge"), QStringLiteral("batch-worker")};
+        static const QStringList known = {
+            QStringLiteral("templates"), QStringLiteral("calc"),        QStringLiteral("compare"),
+            QStringLiteral("report"),    QStringLiteral("catalogue"),   QStringLiteral("risk"),
+            QStringLiteral("batch"),     QStringLiteral("batch-merge"), QStringLiteral("batch-worker")};
         if (!known.contains(o.fCommand))
             throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
@@ -871,6 +1008,8 @@ int run(int argc, char** argv) {
             code = cmdReport(o);
         else if (o.fCommand == QLatin1String("risk"))
             code = cmdRisk(o);
+        else if (o.fCommand == QLatin1String("compare"))
+            code = cmdCompare(o);
         else if (o.fCommand == QLatin1String("batch"))
             code = cmdBatch(batchOptions(o));
         else if (o.fCommand == QLatin1String("batch-merge"))

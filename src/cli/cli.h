@@ -4,6 +4,8 @@
 //   report [project options] --out DIR | --pdf FILE [--risk [risk options]]
 //   risk [project options] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]...
 //                                  tornado and Monte Carlo of the net present value of the four cases
+//   compare FILE|TEMPLATE... [project options] [--risk ...]
+//                                  variants and projects side by side (text, JSON or CSV)
 //   catalogue [--out FILE]         the base-language catalogue for translators
 //   build-data --sources DIR --out DIR   generates the installation data
 // Project options: --template NAME | --file PATH, --subsidy NAME, --set Object.Value=text
@@ -22,6 +24,7 @@
 namespace fmx {
 class TProject;
 struct TFinding;
+struct TComparison;
 } // namespace fmx
 
 namespace fmx::cli {
@@ -56,5 +59,13 @@ QString findingsAsCsv(const std::vector<TFinding>& findings);
 QString outputsAsJson(TProject& project);
 // The same as lines "path,value" under the header "path,value".
 QString outputsAsCsv(TProject& project);
+
+// The comparison as JSON ({"columns": [...], "inputs": [...], "results": [...]}), as CSV (one line per
+// row: kind, case, page, path, caption, unit, a value per column, the best columns' names) and as an
+// aligned text table ("*" marks the best figure of a row).
+QString comparisonAsJson(const TComparison& comparison);
+QString comparisonAsCsv(const TComparison& comparison);
+QString comparisonAsText(const TComparison& comparison);
+QStringList comparisonFormatTexts();
 
 } // namespace fmx::cli

@@ -169,6 +169,12 @@ public:
     virtual void newLoadFromXML(TXMLReader& from, TStorageXMLType loadType);
     // Report content an object adds after its sub-objects (report type only).
     virtual void newSaveToXMLAddForReport(int indent, TXMLWriter& into);
+    // Elements an object keeps beside the children of its definition (a project's variants): written
+    // after the sub-objects by every save that keeps unknown elements, and offered back on load.
+    virtual void newSaveOwnElements(int indent, TXMLWriter& into, TStorageXMLType saveType);
+    // The reader's current element names no child of the definition: true when the object read it
+    // (the reader is then after its end); false leaves it to be kept as unknown.
+    virtual bool newLoadOwnElement(TXMLReader& from, TStorageXMLType loadType);
     // The file-storage text of this object under "ROOT" (no binary files are written).
     QByteArray getSavedXML();
     // The object alone under "ROOT", written whole to fileName as given. Throws TXMLFileError.

@@ -222,6 +222,10 @@ void TAbstractDataValue::newLoadFromXML(TXMLReader& from, TStorageXMLType loadTy
 // ---- objects ----
 
 void TDataObj::newSaveToXMLAddForReport(int, TXMLWriter&) {}
+void TDataObj::newSaveOwnElements(int, TXMLWriter&, TStorageXMLType) {}
+bool TDataObj::newLoadOwnElement(TXMLReader&, TStorageXMLType) {
+    return false;
+}
 
 void TDataObj::newSaveToXML(int indent, TXMLWriter& into, TStorageXMLType saveType, bool clearChanges) {
     if (fDontStore) return;
@@ -239,6 +243,7 @@ void TDataObj::newSaveToXML(int indent, TXMLWriter& into, TStorageXMLType saveTy
         for (auto& o : fSubObj)
             o->newSaveToXML(indent + 1, into, saveType, clearChanges);
         if (saveType == sxt_ForReport) newSaveToXMLAddForReport(indent + 1, into);
+        if (keepsUnknownXML(saveType)) newSaveOwnElements(indent + 1, into, saveType);
         writeUnknown(fUnknownXML, into, saveType);
     }
     into.closeNode();
@@ -280,6 +285,7 @@ void TDataObj::newLoadFromXML(TXMLReader& from, TStorageXMLType loadType) {
                 sub->newLoadFromXML(from, loadType);
                 continue;
             }
+            if (newLoadOwnElement(from, loadType)) continue;
             keepUnknown(from, fUnknownXML);
         }
     }

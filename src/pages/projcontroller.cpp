@@ -3,6 +3,7 @@
 #include "page_admin.h"
 #include "page_biomass.h"
 #include "page_checks.h"
+#include "page_compare.h"
 #include "page_inputs.h"
 #include "page_loadsave.h"
 #include "page_outputs.h"
@@ -88,6 +89,7 @@ TSetDecl makeProjectSet() {
         {525, "TfrmExploitationOut", "Biomethane with heat suppl.", sowShowOnWeb, true, 7},
         {53, "TfrmRiskOut", "Risk", sowShowOnWeb, false, 5},
         {54, "TfrmChecksOut", "Checks", sowShowOnWeb, true, 5},
+        {55, "TfrmCompareOut", "Compare", sowShowOnWeb, false, 5},
     };
     // Group 1, page 11, group 2 and its pages, then each further group followed by its pages.
     d.fOrder = {{true, 1},    {false, 11}, {true, 2},    {false, 121}, {false, 122}, {false, 123},
@@ -95,7 +97,7 @@ TSetDecl makeProjectSet() {
                 {false, 35},  {false, 37}, {true, 4},    {false, 41},  {false, 42},  {false, 43},
                 {false, 44},  {true, 5},   {true, 6},    {false, 511}, {false, 512}, {false, 513},
                 {false, 514}, {true, 7},   {false, 521}, {false, 522}, {false, 523}, {false, 524},
-                {false, 525}, {false, 53}, {false, 54}};
+                {false, 525}, {false, 53}, {false, 54},  {false, 55}};
     return d;
 }
 
@@ -283,6 +285,8 @@ TPageClass pageClassFor(int pageID, const QString& className) {
         return [] { return new TfrmRiskOut; };
     case 54:
         return [] { return new TfrmChecksOut; };
+    case 55:
+        return [] { return new TfrmCompareOut; };
     case 1002:
         return [] { return new TfrmSubsidyGermany; };
     case 1003:

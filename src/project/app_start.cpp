@@ -5,10 +5,12 @@
 #include "project_warnings.h"
 
 #include "bgx_engine.h"
+#include "compare.h"
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
 #include "value_paths.h"
+#include "variants.h"
 
 #include "dmformat.h"
 #include "dmhooks.h"
@@ -63,7 +65,7 @@ void registerProjectTexts() {
         QStringLiteral("The result \"%s\" (%g) is out of range"),
     };
     registerFreeTexts(shell + dataModel + calculation + projectFileTexts() + valuePathTexts() +
-                      projectWarningTexts() + priceFileTexts());
+                      projectWarningTexts() + priceFileTexts() + variantTexts() + comparisonTexts());
 }
 
 namespace {

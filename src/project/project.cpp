@@ -50,6 +50,7 @@ void TApplGlobalData::init() {
 // ---- TProject ----
 
 TProject::~TProject() {
+    fVariants.clear();
     fProjectSub.reset();
     teardown();
 }

@@ -31,8 +31,12 @@
 #include "dataobj.h"
 #include "globaldata.h"
 
+#include <QDateTime>
+#include <QString>
+
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace fmx {
 
@@ -43,6 +47,13 @@ class TProjectSubsidy;
 // failure. cause is the object whose change made the calculation due, or nullptr.
 using TProjectCalcFunction = bool (*)(TProject& project, TAbstractRootObj* cause);
 void setProjectCalcFunction(TProjectCalcFunction f);
+
+// A named snapshot of a project (variants.h): a calculated copy with its own subsidy rules.
+struct TProjectVariant {
+    QString fName;
+    QDateTime fKept; // UTC
+    std::unique_ptr<TProject> fProject;
+};
 
 class TApplGlobalData : public TGlobaleData {
 public:
@@ -82,11 +93,18 @@ public:
     TProjectSubsidy* projectSub() const { return fProjectSub.get(); }
     void setProjectSub(std::unique_ptr<TProjectSubsidy> sub);
 
+    // The variants kept in this project (variants.h changes them); saved with the project file.
+    const std::vector<TProjectVariant>& variants() const { return fVariants; }
+    std::vector<TProjectVariant>& variants() { return fVariants; }
+    void newSaveOwnElements(int indent, TXMLWriter& into, TStorageXMLType saveType) override;
+    bool newLoadOwnElement(TXMLReader& from, TStorageXMLType loadType) override;
+
 private:
     // Calculates when allowed; shows the failure message when the calculation fails.
     void calcIfAllowed(TAbstractRootObj* cause);
 
     std::unique_ptr<TProjectSubsidy> fProjectSub;
+    std::vector<TProjectVariant> fVariants;
     int32_t fRecalcLevel = 0;
     // The cause of the RecalcNeeded write in progress (see markRecalcNeeded), else nullptr.
     TAbstractRootObj* fRecalcCause = nullptr;

@@ -4,6 +4,7 @@
 #include "project_calc.h"
 #include "project_schema.h"
 #include "project_warnings.h"
+#include "variants.h"
 
 #include "datavalue.h"
 #include "dmdata.h"
@@ -290,6 +291,7 @@ std::unique_ptr<TProject> loadProject(const QString& dir, const QString& fileNam
     std::unique_ptr<TProject> project = loadChecked(dir, fileName, true, [](TProject& p) {
         p.loadSubsidyRules();
         setDefaultCommissioningYear(p);
+        prepareVariants(p);
     });
     if (project) warnIfNewer(*project, dir, fileName);
     return project;

@@ -4,6 +4,7 @@
 #include "project_warnings.h"
 
 #include "bgx_records.h"
+#include "compare_report.h"
 #include "report_errors.h"
 #include "report_texts.h"
 #include "risk_report.h"
@@ -778,7 +779,8 @@ QString readReportTemplate(const QString& templateDir) {
 QString fillReportTemplate(TProject& project, const QString& templateText, const QString& templateDirRef,
                            const QString& imageDirRef) {
     // Built before the placeholders are filled, so a missing value leaves nothing half done.
-    const QString content = TReportBuilder(project).body(riskReportSection(project, imageDirRef));
+    const QString content =
+        TReportBuilder(project).body(riskReportSection(project, imageDirRef) + compareReportSection(project));
     const QString title = esc(QFileInfo(project.useFileName()).fileName());
     const QString footer =
         dmFormat(rt(rtFooter), {esc(formatDateTime(dateTimeToDays(GetNow()), gUserFormatSettings))});

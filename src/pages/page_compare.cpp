@@ -1,0 +1,422 @@
+#include "page_compare.h"
+
+#include "projcontroller.h"
+
+#include "compare_report.h"
+#include "project.h"
+#include "project_files.h"
+#include "variants.h"
+
+#include "errors.h"
+#include "globals.h"
+#include "messages.h"
+#include "translate.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace fmx {
+
+namespace {
+
+const QString kIntro = QStringLiteral(
+    "Keep the project as it is now as a variant, change it, and see the variants side by side: the inputs "
+    "in which they differ, with the page each is on, and the key results of each case. The best figure of "
+    "each result is in bold on green. Click a column to restore, rename or delete that variant; the "
+    "variants are saved with the project.");
+const QString kName = QStringLiteral("Name of the variant:");
+const QString kKeep = QStringLiteral("Keep as variant");
+const QString kRestore = QStringLiteral("Restore");
+const QString kRename = QStringLiteral("Rename");
+const QString kDelete = QStringLiteral("Delete");
+const QString kAddFile = QStringLiteral("Add project file...");
+const QString kRemoveFile = QStringLiteral("Remove column");
+const QString kInReport = QStringLiteral("Show the comparison in the report");
+const QString kEmpty = QStringLiteral(
+    "No variants yet. Give a name and press \"Keep as variant\" to keep the project as it is now.");
+const QString kDefaultName = QStringLiteral("Variant %1");
+const QString kConfirmDelete = QStringLiteral("Delete the variant \"%1\"?");
+const QString kInputs = QStringLiteral("Inputs that differ");
+const QString kNoInputs = QStringLiteral("The inputs of all columns are the same.");
+const QString kPage = QStringLiteral("Page");
+const QString kVariantMark = QStringLiteral("variant");
+const QString kFileMark = QStringLiteral("file");
+const QString kNotCalculated = QStringLiteral("%1 could not be calculated: it has no results.");
+
+const QColor kBestColour(0xd8, 0xf0, 0xd0);
+const QColor kSectionColour(0xe4, 0xec, 0xf7);
+
+QTableWidgetItem* item(const QString& text, Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter) {
+    auto* it = new QTableWidgetItem(text);
+    it->setTextAlignment(align);
+    it->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return it;
+}
+
+QString withUnit(const TCompareRow& r) {
+    return r.unit.isEmpty() ? r.caption : r.caption + QStringLiteral(" (") + r.unit + QLatin1Char(')');
+}
+
+} // namespace
+
+TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
+    setObjectName(QStringLiteral("frmCompareOut"));
+    auto* column = new QVBoxLayout(fCntPanel);
+    column->setContentsMargins(16, 12, 16, 12);
+    fLbIntro = new QLabel(fCntPanel);
+    fLbIntro->setObjectName(QStringLiteral("lbCompareIntro"));
+    fLbIntro->setWordWrap(true);
+    column->addWidget(fLbIntro);
+
+    auto* buttons = new QHBoxLayout;
+    fLbName = new QLabel(fCntPanel);
+    fEdName = new QLineEdit(fCntPanel);
+    fEdName->setObjectName(QStringLiteral("edVariantName"));
+    fEdName->setMaxLength(kMaxVariantNameLength);
+    fEdName->setMinimumWidth(180);
+    fLbName->setBuddy(fEdName);
+    buttons->addWidget(fLbName);
+    buttons->addWidget(fEdName);
+    const auto button = [&](QPushButton*& b, const char* name, void (TfrmCompareOut::*action)()) {
+        b = new QPushButton(fCntPanel);
+        b->setObjectName(QLatin1String(name));
+        connect(b, &QPushButton::clicked, this, action);
+        buttons->addWidget(b);
+    };
+    button(fBtKeep, "btVariantKeep", &TfrmCompareOut::keepCurrent);
+    button(fBtRename, "btVariantRename", &TfrmCompareOut::renameChosen);
+    button(fBtRestore, "btVariantRestore", &TfrmCompareOut::restoreChosen);
+    button(fBtDelete, "btVariantDelete", &TfrmCompareOut::deleteChosen);
+    fBtAddFile = new QPushButton(fCntPanel);
+    fBtAddFile->setObjectName(QStringLiteral("btCompareAddFile"));
+    connect(fBtAddFile, &QPushButton::clicked, this, [this] {
+        TProject* p = project();
+        QString start = gDirs().fPersonalDir;
+        if (p && !p->useFileName().isEmpty()) start = QFileInfo(p->useFileName()).absolutePath();
+        const QString path = chooseFile(TFileDialogKind::LoadProject, start);
+        if (!path.isEmpty()) addFile(path);
+    });
+    buttons->addWidget(fBtAddFile);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+    connect(fEdName, &QLineEdit::returnPressed, this, &TfrmCompareOut::keepCurrent);
+
+    fCbInReport = new QCheckBox(fCntPanel);
+    fCbInReport->setObjectName(QStringLiteral("cbCompareInReport"));
+    fCbInReport->setChecked(true);
+    column->addWidget(fCbInReport);
+    fLbEmpty = new QLabel(fCntPanel);
+    fLbEmpty->setObjectName(QStringLiteral("lbCompareEmpty"));
+    fLbEmpty->setWordWrap(true);
+    column->addWidget(fLbEmpty);
+
+    fTable = new QTableWidget(0, 2, fCntPanel);
+    fTable->setObjectName(QStringLiteral("tbCompare"));
+    fTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    fTable->setSelectionBehavior(QAbstractItemView::SelectColumns);
+    fTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    fTable->verticalHeader()->hide();
+    fTable->setWordWrap(false);
+    fTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    connect(fTable, &QTableWidget::itemSelectionChanged, this, &TfrmCompareOut::updateButtons);
+    column->addWidget(fTable, 1);
+
+    // The report holds the comparison of the project shown here while the box is ticked.
+    QPointer<TfrmCompareOut> self(this);
+    setReportComparisonProvider([self](TProject& p) -> std::optional<TComparison> {
+        if (!self || self->project() != &p || !self->fCbInReport->isChecked()) return std::nullopt;
+        if (p.variants().empty() && self->fFiles.empty()) return std::nullopt;
+        self->refresh();
+        return self->fComparison;
+    });
+    setTexts();
+}
+
+TfrmCompareOut::~TfrmCompareOut() {
+    setReportComparisonProvider({});
+}
+
+TProject* TfrmCompareOut::project() const {
+    if (fProject) return fProject;
+    auto* c = projects();
+    return c ? c->currProject() : nullptr;
+}
+
+TpsProjC* TfrmCompareOut::projects() const {
+    return dynamic_cast<TpsProjC*>(setController());
+}
+
+void TfrmCompareOut::formShow(TPageDescr*) {
+    fWatcher.watch(project());
+    refresh();
+}
+
+void TfrmCompareOut::initAfterLanguageSwitch() {
+    setTexts();
+    refresh();
+}
+
+void TfrmCompareOut::setTexts() {
+    fLbIntro->setText(tl(kIntro));
+    fLbName->setText(tl(kName));
+    fBtKeep->setText(tl(kKeep));
+    fBtRestore->setText(tl(kRestore));
+    fBtRename->setText(tl(kRename));
+    fBtAddFile->setText(tl(kAddFile));
+    fCbInReport->setText(tl(kInReport));
+    fLbEmpty->setText(tl(kEmpty));
+    updateButtons();
+}
+
+int TfrmCompareOut::variantOf(int column) const {
+    TProject* p = project();
+    if (!p || column < 0) return -1;
+    return column < static_cast<int>(p->variants().size()) ? column : -1;
+}
+
+int TfrmCompareOut::fileOf(int column) const {
+    TProject* p = project();
+    if (!p || column < 0) return -1;
+    const int f = column - static_cast<int>(p->variants().size()) - 1;
+    return f >= 0 && f < static_cast<int>(fFiles.size()) ? f : -1;
+}
+
+int TfrmCompareOut::chosenColumn() const {
+    const QList<QTableWidgetSelectionRange> ranges = fTable->selectedRanges();
+    if (ranges.isEmpty()) return -1;
+    const int col = ranges.first().leftColumn() - 2;
+    return col >= 0 && col < static_cast<int>(fComparison.columns.size()) ? col : -1;
+}
+
+void TfrmCompareOut::chooseColumn(int column) {
+    fTable->clearSelection();
+    if (column >= 0) fTable->selectColumn(column + 2);
+    updateButtons();
+}
+
+void TfrmCompareOut::updateButtons() {
+    const int col = chosenColumn();
+    const bool variant = variantOf(col) >= 0;
+    const bool file = fileOf(col) >= 0;
+    fBtKeep->setEnabled(project() != nullptr);
+    fBtRestore->setEnabled(variant);
+    fBtRename->setEnabled(variant);
+    fBtDelete->setEnabled(variant || file);
+    fBtDelete->setText(file ? tl(kRemoveFile) : tl(kDelete));
+    if (variant && fEdName->text().trimmed().isEmpty())
+        fEdName->setPlaceholderText(fComparison.columns[static_cast<size_t>(col)].name);
+}
+
+void TfrmCompareOut::refresh() {
+    TProject* p = project();
+    const int chosen = chosenColumn();
+    std::vector<TCompareCase> cases;
+    if (p) {
+        TpsProjC* c = projects();
+        cases = reportCompareCases(*p, c ? c->projectDisplayName() : tl(QStringLiteral("Current project")));
+        for (TFileColumn& f : fFiles) {
+            const QString name = QFileInfo(f.fFile).fileName().chopped(kBaseXmlExt.size());
+            cases.push_back(
+                {name, TCompareSource::File, f.fFile, f.fProject.get(), compareRiskOf(*f.fProject)});
+        }
+    }
+    fComparison = buildComparison(cases);
+    fLbEmpty->setVisible(p && p->variants().empty() && fFiles.empty());
+    if (fEdName->text().trimmed().isEmpty() && p)
+        fEdName->setPlaceholderText(tl(kDefaultName).arg(p->variants().size() + 1));
+
+    const TComparison& t = fComparison;
+    const int columns = static_cast<int>(t.columns.size());
+    fTable->clear();
+    fTable->setRowCount(0);
+    fTable->setColumnCount(columns + 2);
+    QStringList heads = {QString(), tl(kPage)};
+    for (const TCompareColumn& col : t.columns) {
+        QString head = col.name;
+        if (col.source == TCompareSource::Variant)
+            head += QStringLiteral("\n(") + tl(kVariantMark) + QLatin1Char(')');
+        if (col.source == TCompareSource::File)
+            head += QStringLiteral("\n(") + tl(kFileMark) + QLatin1Char(')');
+        heads << head;
+    }
+    fTable->setHorizontalHeaderLabels(heads);
+    const auto addSection = [&](const QString& title, const QString& second) {
+        const int r = fTable->rowCount();
+        fTable->insertRow(r);
+        QTableWidgetItem* a = item(title);
+        QFont bold = a->font();
+        bold.setBold(true);
+        a->setFont(bold);
+        fTable->setItem(r, 0, a);
+        fTable->setItem(r, 1, item(second));
+        for (int c = 0; c < columns + 2; ++c) {
+            if (!fTable->item(r, c)) fTable->setItem(r, c, item(QString()));
+            fTable->item(r, c)->setBackground(kSectionColour);
+        }
+    };
+    const auto addRow = [&](const TCompareRow& row, const QString& second) {
+        const int r = fTable->rowCount();
+        fTable->insertRow(r);
+        fTable->setItem(r, 0, item(withUnit(row)));
+        fTable->setItem(r, 1, item(second));
+        for (int c = 0; c < columns; ++c) {
+            const TCompareCell& cell = row.cells[static_cast<size_t>(c)];
+            QTableWidgetItem* it =
+                item(cell.present ? cell.text : QStringLiteral("\u2013"), Qt::AlignRight | Qt::AlignVCenter);
+            if (row.best[static_cast<size_t>(c)]) {
+                QFont bold = it->font();
+                bold.setBold(true);
+                it->setFont(bold);
+                it->setBackground(kBestColour);
+            }
+            fTable->setItem(r, c + 2, it);
+        }
+    };
+    if (p) {
+        addSection(tl(kInputs), tl(kPage));
+        if (t.count(TCompareRowKind::Input) == 0)
+            fTable->item(fTable->rowCount() - 1, 0)->setText(tl(kNoInputs));
+        for (const TCompareRow& row : t.rows)
+            if (row.kind == TCompareRowKind::Input) addRow(row, row.page);
+        int lastCase = -1;
+        for (const TCompareRow& row : t.rows) {
+            if (row.kind == TCompareRowKind::Input) continue;
+            if (row.caseIndex != lastCase) {
+                addSection(row.caseName, QString());
+                lastCase = row.caseIndex;
+            }
+            addRow(row, QString());
+        }
+        QStringList notCalculated;
+        for (const TCompareColumn& col : t.columns)
+            if (!col.calculated) notCalculated << tl(kNotCalculated).arg(col.name);
+        fTable->setToolTip(notCalculated.join(QLatin1Char('\n')));
+    }
+    fTable->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Interactive);
+    fTable->resizeColumnsToContents();
+    fTable->setColumnWidth(0, std::min(fTable->columnWidth(0), 420));
+    if (chosen >= 0 && chosen < columns) fTable->selectColumn(chosen + 2);
+    updateButtons();
+}
+
+void TfrmCompareOut::changed() {
+    if (TpsProjC* c = projects()) c->projectStateChanged();
+    refresh();
+}
+
+void TfrmCompareOut::keepCurrent() {
+    TProject* p = project();
+    if (!p) return;
+    QString name = fEdName->text();
+    if (name.trimmed().isEmpty()) name = tl(kDefaultName).arg(p->variants().size() + 1);
+    try {
+        keepVariant(*p, name);
+    } catch (const TBaseDataError& e) {
+        MsgError(e.message());
+        return;
+    }
+    fEdName->clear();
+    changed();
+}
+
+void TfrmCompareOut::renameChosen() {
+    TProject* p = project();
+    const int v = variantOf(chosenColumn());
+    if (!p || v < 0) return;
+    try {
+        renameVariant(*p, v, fEdName->text());
+    } catch (const TBaseDataError& e) {
+        MsgError(e.message());
+        return;
+    }
+    fEdName->clear();
+    changed();
+}
+
+void TfrmCompareOut::deleteChosen() {
+    TProject* p = project();
+    const int col = chosenColumn();
+    if (const int f = fileOf(col); f >= 0) {
+        fFiles.erase(fFiles.begin() + f);
+        chooseColumn(-1);
+        refresh();
+        return;
+    }
+    const int v = variantOf(col);
+    if (!p || v < 0) return;
+    if (!ShowYesNoMessageBox(tl(kConfirmDelete).arg(p->variants()[static_cast<size_t>(v)].fName), QString(),
+                             MB_ICONQUESTION))
+        return;
+    takeVariant(*p, v);
+    chooseColumn(-1);
+    changed();
+}
+
+void TfrmCompareOut::restoreChosen() {
+    TProject* p = project();
+    TpsProjC* c = projects();
+    const int v = variantOf(chosenColumn());
+    if (!p || !c || v < 0 || fProject) return;
+    // The project's own changes would be replaced: the user decides first (save, discard or cancel).
+    if (c->hasUnsavedChanges() && !c->askSaveChanges()) return;
+    std::unique_ptr<TProject> restored;
+    try {
+        restored = restoreVariant(*c->currProject(), v);
+    } catch (const std::exception& e) {
+        MsgException(tl(QStringLiteral("Failed to load file")), &e, false);
+        return;
+    }
+    const QString file = c->currProject()->useFileName();
+    c->adoptRecovered(std::move(restored), file, c->fileSum());
+    fWatcher.watch(project());
+    chooseColumn(-1);
+    refresh();
+}
+
+bool TfrmCompareOut::addFile(const QString& path) {
+    QFileInfo info(path);
+    if (!info.fileName().endsWith(kBaseXmlExt, Qt::CaseInsensitive)) {
+        MsgError(tl(QStringLiteral("A project file is named NAME%1, not \"%2\"")).arg(kBaseXmlExt, path));
+        return false;
+    }
+    std::unique_ptr<TProject> loaded =
+        loadProject(info.absolutePath(), info.fileName().chopped(kBaseXmlExt.size()));
+    if (!loaded) return false;
+    fFiles.push_back({info.absoluteFilePath(), std::move(loaded)});
+    refresh();
+    return true;
+}
+
+QStringList comparePageTexts() {
+    return {kIntro,
+            kName,
+            kKeep,
+            kRestore,
+            kRename,
+            kDelete,
+            kAddFile,
+            kRemoveFile,
+            kInReport,
+            kEmpty,
+            kDefaultName,
+            kConfirmDelete,
+            kInputs,
+            kNoInputs,
+            kPage,
+            kVariantMark,
+            kFileMark,
+            kNotCalculated,
+            QStringLiteral("Current project"),
+            QStringLiteral("A project file is named NAME%1, not \"%2\"")};
+}
+
+} // namespace fmx

@@ -1,0 +1,89 @@
+// Page 55 "Compare": the variants of the current project, the project itself and projects of other
+// files side by side (the comparison of compare.h), the best figure of each result marked. Buttons
+// keep the current project as a variant, restore, rename or delete the chosen variant, and add or
+// remove a project file's column. The table follows each calculation.
+#pragma once
+
+#include "navcontrol.h"
+
+#include "compare.h"
+#include "page_checks.h"
+
+#include <memory>
+#include <vector>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace fmx {
+
+class TProject;
+class TpsProjC;
+
+class TfrmCompareOut : public TNPage {
+    Q_OBJECT
+public:
+    TfrmCompareOut();
+    ~TfrmCompareOut() override;
+    void formShow(TPageDescr* sender) override;
+    void initAfterLanguageSwitch() override;
+
+    // The current project: the project set's, or the one given (the page shown outside the navigation).
+    TProject* project() const;
+    void setProject(TProject* project) { fProject = project; }
+
+    // Builds the comparison of the project as it is now and shows it.
+    void refresh();
+    const TComparison& comparison() const { return fComparison; }
+    QTableWidget* table() const { return fTable; }
+    // The column of the comparison chosen in the table (-1: none).
+    int chosenColumn() const;
+    void chooseColumn(int column);
+
+    // The buttons' actions (each shows its message and changes nothing when it is refused).
+    void keepCurrent();
+    void restoreChosen();
+    void renameChosen();
+    void deleteChosen();
+    // Adds the project file path as a column; false after the message when it cannot be loaded.
+    bool addFile(const QString& path);
+
+private:
+    void setTexts();
+    void updateButtons();
+    // After a variant operation: the window's title and the table.
+    void changed();
+    TpsProjC* projects() const;
+    // The variant index of a comparison column, or -1.
+    int variantOf(int column) const;
+    int fileOf(int column) const;
+
+    struct TFileColumn {
+        QString fFile;
+        std::unique_ptr<TProject> fProject;
+    };
+
+    TProject* fProject = nullptr;
+    TComparison fComparison;
+    std::vector<TFileColumn> fFiles;
+    TCalcWatcher fWatcher;
+    QLabel* fLbIntro = nullptr;
+    QLabel* fLbName = nullptr;
+    QLineEdit* fEdName = nullptr;
+    QPushButton* fBtKeep = nullptr;
+    QPushButton* fBtRestore = nullptr;
+    QPushButton* fBtRename = nullptr;
+    QPushButton* fBtDelete = nullptr;
+    QPushButton* fBtAddFile = nullptr;
+    QCheckBox* fCbInReport = nullptr;
+    QLabel* fLbEmpty = nullptr;
+    QTableWidget* fTable = nullptr;
+};
+
+// The page's fixed texts, for the translators' catalogue.
+QStringList comparePageTexts();
+
+} // namespace fmx
