@@ -1,6 +1,7 @@
 #include "page_loadsave.h"
 
 #include "projcontroller.h"
+#include "recent_projects.h"
 
 #include "datalinks.h"
 #include "datavalue.h"
@@ -13,6 +14,7 @@
 #include "messages.h"
 #include "translate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -21,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -78,6 +81,26 @@ void preselect(QListWidget* list, const QString& projectRules) {
 }
 
 } // namespace
+
+void fillRecentProjectList(QListWidget* list) {
+    if (!list) return;
+    list->clear();
+    const QColor grey = list->palette().color(QPalette::Disabled, QPalette::Text);
+    for (const QString& file : recentProjects()) {
+        QString name = QFileInfo(file).fileName();
+        if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+        auto* item = new QListWidgetItem(name + QStringLiteral("  \u2014  ") +
+                                             QDir::toNativeSeparators(QFileInfo(file).absolutePath()),
+                                         list);
+        item->setData(Qt::UserRole, file);
+        if (QFileInfo(file).isFile()) {
+            item->setToolTip(QDir::toNativeSeparators(file));
+        } else {
+            item->setForeground(grey);
+            item->setToolTip(tl(QStringLiteral("Not found: %1")).arg(QDir::toNativeSeparators(file)));
+        }
+    }
+}
 
 TfrmLoadSave::TfrmLoadSave() {
     setObjectName(QStringLiteral("frmLoadSave"));
@@ -137,6 +160,31 @@ TfrmLoadSave::TfrmLoadSave() {
     currentColumn->addWidget(btSub);
     currentColumn->addStretch(1);
     row->addWidget(gbCurrent, 1);
+
+    // The projects opened or saved last: one click opens one.
+    auto* gbRecent = named<QGroupBox>(fCntPanel, "gbRecentProjects");
+    auto* recentColumn = new QVBoxLayout(gbRecent);
+    auto* recent = named<QListWidget>(gbRecent, "lbRecentProjects");
+    recent->setMinimumHeight(90);
+    recent->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(recent, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { openRecent(item->data(Qt::UserRole).toString()); });
+    // Enter on the keyboard opens the current one as a click does.
+    connect(recent, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (QApplication::mouseButtons() == Qt::NoButton) openRecent(item->data(Qt::UserRole).toString());
+    });
+    connect(recent, &QWidget::customContextMenuRequested, this, [this, recent](const QPoint& at) {
+        QListWidgetItem* item = recent->itemAt(at);
+        if (!item) return;
+        QMenu menu(recent);
+        QAction* remove = menu.addAction(tl(QStringLiteral("Remove from the list")));
+        if (menu.exec(recent->viewport()->mapToGlobal(at)) == remove) {
+            removeRecentProject(item->data(Qt::UserRole).toString());
+            fillRecent();
+        }
+    });
+    recentColumn->addWidget(recent);
+    column->addWidget(gbRecent);
     auto* folders = named<QLabel>(fCntPanel, "lbDataFolders");
     folders->setWordWrap(true);
     folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -168,6 +216,18 @@ void TfrmLoadSave::setTexts() {
     fCntPanel->findChild<QPushButton*>(QStringLiteral("btSaveAs"))->setText(tl(QStringLiteral("Save as")));
     fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoadSubsidy"))
         ->setText(tl(QStringLiteral("Load this subsidy definition into current project")));
+    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbRecentProjects"))
+        ->setTitle(tl(QStringLiteral("Recent projects")));
+}
+
+void TfrmLoadSave::fillRecent() {
+    fillRecentProjectList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbRecentProjects")));
+}
+
+void TfrmLoadSave::openRecent(const QString& file) {
+    if (file.isEmpty()) return;
+    controller()->openRecentProject(file);
+    refresh();
 }
 
 TpsProjC* TfrmLoadSave::controller() const {
@@ -213,6 +273,7 @@ void TfrmLoadSave::refresh() {
     fCntPanel->findChild<QLineEdit*>(QStringLiteral("edFileName"))
         ->setText(file.isEmpty() ? QString() : QFileInfo(file).fileName());
     fLink->setDataObj(project);
+    fillRecent();
 }
 
 void TfrmLoadSave::newProject() {
