@@ -23,6 +23,7 @@
 #include "risk_output.h"
 #include "risk_report.h"
 #include "value_paths.h"
+#include "xlsx_export.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -61,6 +62,10 @@ const char* const kUsage =
     "  report [PROJECT OPTIONS] --pdf FILE\n"
     "                            print the report to an A4 PDF file\n"
     "  report ... --risk         add the risk analysis to the report (takes the risk options below)\n"
+    "  export [PROJECT OPTIONS] --xlsx FILE [--risk]\n"
+    "                            write the quick results, the investment overview and the yearly\n"
+    "                            projection of each case (and with --risk the risk figures, taking the\n"
+    "                            risk options below) to a spreadsheet workbook\n"
     "  risk [PROJECT OPTIONS] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]\n"
     "                            tornado and Monte Carlo of the net present value of the four cases\n"
     "  batch --in FARMS.csv --out RESULTS.csv|RESULTS.xlsx [BATCH OPTIONS]\n"
@@ -132,6 +137,7 @@ struct TOptions {
     QString fFormat = QStringLiteral("json");
     QString fOut;
     QString fPdf;
+    QString fXlsx;
     QString fSources;
     QStringList fStartUpParams; // NAME:value parameters for the start-up, in their order
     bool fRisk = false;
@@ -201,6 +207,8 @@ TOptions parseOptions(const QStringList& args) {
             o.fOut = next();
         } else if (a == QLatin1String("--pdf")) {
             o.fPdf = next();
+        } else if (a == QLatin1String("--xlsx")) {
+            o.fXlsx = next();
         } else if (a == QLatin1String("--sources")) {
             o.fSources = next();
         } else if (a == QLatin1String("--warnings")) {
@@ -252,7 +260,16 @@ TOptions parseOptions(const QStringList& args) {
     const bool batch = o.fCommand == QLatin1String("batch");
     const bool merge = o.fCommand == QLatin1String("batch-merge");
     const bool risk =
-        o.fCommand == QLatin1String("risk") || ((o.fCommand == QLatin1String("report") || batch) && o.fRisk);
+        o.fCommand == QLatin1String("risk") ||
+        ((o.fCommand == QLatin1String("report") || o.fCommand == QLatin1String("export") || batch) &&
+         o.fRisk);
+    if (!o.fXlsx.isEmpty() && o.fCommand != QLatin1String("export"))
+        throw TUsageError{QStringLiteral("--xlsx belongs to export")};
+    if (o.fCommand == QLatin1String("export")) {
+        if (o.fXlsx.isEmpty()) throw TUsageError{QStringLiteral("export needs --xlsx FILE")};
+        if (!o.fXlsx.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            throw TUsageError{QStringLiteral("--xlsx names a .xlsx file, not \"%1\"").arg(o.fXlsx)};
+    }
     if (o.fWarnings && o.fCommand != QLatin1String("calc"))
         throw TUsageError{QStringLiteral("--warnings belongs to calc")};
     if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty()))
@@ -534,6 +551,35 @@ int cmdReport(const TOptions& o) {
     return kExitOk;
 }
 
+// The project's figures as a spreadsheet workbook, with the risk figures on request.
+int cmdExport(const TOptions& o) {
+    std::unique_ptr<TProject> project = openProject(o);
+    if (!project) return kExitBadInput;
+    if (!applyOptionEdits(*project, o)) return kExitBadInput;
+    QString why;
+    if (!calcWithReason(*project, &why)) {
+        printErr(QStringLiteral("The calculation failed, so no spreadsheet is written: %1").arg(why));
+        return kExitCalcFailed;
+    }
+    std::optional<TRiskResult> risk;
+    if (o.fRisk) {
+        int code = kExitOk;
+        risk = riskAnalysis(*project, o, code);
+        if (!risk || code == kExitBadInput) return code;
+        if (!risk->ok) {
+            printErr(QStringLiteral("The risk analysis failed, so no spreadsheet is written: %1")
+                         .arg(risk->error));
+            return kExitCalcFailed;
+        }
+    }
+    const QString failure = writeProjectXlsx(*project, risk ? &*risk : nullptr, o.fXlsx);
+    if (!failure.isEmpty()) {
+        printErr(failure);
+        return kExitBadInput;
+    }
+    return kExitOk;
+}
+
 TBatchOptions batchOptions(const TOptions& o) {
     TBatchOptions b;
     b.fIn = o.fIn;
@@ -644,6 +690,7 @@ void registerAllTexts() {
     registerFreeTexts(subsidyAdminPageTexts());
     registerFreeTexts(riskPageTexts());
     registerFreeTexts(checksPageTexts());
+    registerFreeTexts(xlsxExportTexts());
 }
 
 namespace {
@@ -746,10 +793,10 @@ int run(int argc, char** argv) {
         }
         o = parseOptions(args);
         if (o.fCommand == QLatin1String("build-data")) return cmdBuildData(o);
-        static const QStringList known = {QStringLiteral("templates"),   QStringLiteral("calc"),
-                                          QStringLiteral("report"),      QStringLiteral("catalogue"),
-                                          QStringLiteral("risk"),        QStringLiteral("batch"),
-                                          QStringLiteral("batch-merge"), QStringLiteral("batch-worker")};
+        static const QStringList known = {
+            QStringLiteral("templates"),   QStringLiteral("calc"),         QStringLiteral("report"),
+            QStringLiteral("catalogue"),   QStringLiteral("risk"),         QStringLiteral("batch"),
+            QStringLiteral("batch-merge"), QStringLiteral("batch-worker"), QStringLiteral("export")};
         if (!known.contains(o.fCommand))
             throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
@@ -774,6 +821,8 @@ int run(int argc, char** argv) {
             code = cmdReport(o);
         else if (o.fCommand == QLatin1String("risk"))
             code = cmdRisk(o);
+        else if (o.fCommand == QLatin1String("export"))
+            code = cmdExport(o);
         else if (o.fCommand == QLatin1String("batch"))
             code = cmdBatch(batchOptions(o));
         else if (o.fCommand == QLatin1String("batch-merge"))
