@@ -472,6 +472,7 @@ void TpsProjC::savedTo(std::unique_ptr<TFileLock> lock) {
     fReadOnly = false;
     fFileSum = fileChecksum(fCurrProject->useFileName() + kBaseXmlExt);
     addRecentProject(fCurrProject->useFileName() + kBaseXmlExt);
+    recentProjectsChanged();
     projectStateChanged();
     if (fRecovery) fRecovery->update();
 }
@@ -518,7 +519,14 @@ bool TpsProjC::loadProject(const QString& dir, const QString& fileName) {
     fReported = false;
     projectStateChanged();
     addRecentProject(file);
+    recentProjectsChanged();
     return true;
+}
+
+void TpsProjC::recentProjectsChanged() {
+    // Page 11 shows the list: a page already built follows at once.
+    if (TPageDescr* d = getPageWithID(11))
+        if (auto* page = dynamic_cast<TfrmLoadSave*>(d->page())) page->refresh();
 }
 
 void runAsUndoStep(const TNPage* page, const QString& text, const std::function<void()>& f) {
@@ -548,8 +556,10 @@ bool TpsProjC::openRecentProject(const QString& file) {
                                                   "renamed or on a disk that is not connected). Remove it "
                                                   "from the list of recent projects?"))
                                     .arg(QDir::toNativeSeparators(file)),
-                                QString(), MB_ICONWARNING))
+                                QString(), MB_ICONWARNING)) {
             removeRecentProject(file);
+            recentProjectsChanged();
+        }
         return false;
     }
     QString name = info.fileName();

@@ -107,6 +107,8 @@ public:
     // Opens a project of the recent list (file: NAME.base.xml) after the unsaved-changes question. A
     // file that has gone is said so, and the user may take it off the list. True when loaded.
     bool openRecentProject(const QString& file);
+    // The list of recent projects changed: page 11 shows it anew.
+    void recentProjectsChanged();
 
     // The project was opened read-only: another program holds its file for editing. Saving it asks
     // for another name.

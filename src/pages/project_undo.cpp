@@ -4,8 +4,8 @@
 #include "dataobj.h"
 #include "datavalue.h"
 #include "dmdata.h"
-#include "scopedstate.h"
 #include "project.h"
+#include "scopedstate.h"
 #include "translate.h"
 #include "triggers.h"
 #include "uilink.h"
@@ -149,7 +149,8 @@ private:
     bool fDone = false;
 };
 
-TProjectUndo::TProjectUndo() : fStack(std::make_unique<QUndoStack>()), fWatch(std::make_unique<TWatch>(this)) {
+TProjectUndo::TProjectUndo()
+    : fStack(std::make_unique<QUndoStack>()), fWatch(std::make_unique<TWatch>(this)) {
     fStack->setUndoLimit(kUndoLimit);
     connect(fStack.get(), &QUndoStack::indexChanged, this, &TProjectUndo::stateChanged);
     connect(fStack.get(), &QUndoStack::cleanChanged, this, &TProjectUndo::stateChanged);
@@ -267,8 +268,9 @@ void TProjectUndo::flushPending() {
     fPending = false;
     std::shared_ptr<const TInputSnapshot> now = takeSnapshot(*fProject);
     if (fBaseline && now->fText == fBaseline->fText) return;
-    auto* step = new TStep(this, fPendingText.isEmpty() ? tl(QString::fromLatin1(kChangeInputs)) : fPendingText,
-                           fBaseline, now, fPendingField, fBurst);
+    auto* step =
+        new TStep(this, fPendingText.isEmpty() ? tl(QString::fromLatin1(kChangeInputs)) : fPendingText,
+                  fBaseline, now, fPendingField, fBurst);
     fBaseline = std::move(now);
     if (!fPendingField) ++fBurst; // rows and whole operations never merge
     fStack->push(step);
@@ -318,10 +320,17 @@ void TProjectUndo::restore(const std::shared_ptr<const TInputSnapshot>& state) {
 }
 
 QStringList undoTexts() {
-    return {QString::fromLatin1(kChangeValue), QString::fromLatin1(kChangeInputs), QString::fromLatin1(kSortRows),
-            QString::fromLatin1(kAddRow),      QString::fromLatin1(kDeleteRow),    QStringLiteral("Undo"),
-            QStringLiteral("Redo"),            QStringLiteral("Undo: %1"),         QStringLiteral("Redo: %1"),
-            QStringLiteral("Nothing to undo"), QStringLiteral("Nothing to redo")};
+    return {QString::fromLatin1(kChangeValue),
+            QString::fromLatin1(kChangeInputs),
+            QString::fromLatin1(kSortRows),
+            QString::fromLatin1(kAddRow),
+            QString::fromLatin1(kDeleteRow),
+            QStringLiteral("Undo"),
+            QStringLiteral("Redo"),
+            QStringLiteral("Undo: %1"),
+            QStringLiteral("Redo: %1"),
+            QStringLiteral("Nothing to undo"),
+            QStringLiteral("Nothing to redo")};
 }
 
 } // namespace fmx

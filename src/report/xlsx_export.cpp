@@ -71,16 +71,10 @@ const TRevenueRow kRevenueRows[] = {
     {"in_electricity", {0, 1}},         {"in_therm_energy_delivery", {1}}, {"in_biomethane", {2, 3}},
     {"in_subsidy_electricity", {0, 1}}, {"in_subsidy_heat", {1}},          {"in_subsidy_biomethane", {2, 3}},
 };
-const char* const kCostStems[] = {"out_cost_of_financing",
-                                  "out_biomass_input",
-                                  "out_maintenance",
-                                  "out_elec_energy_use",
-                                  "out_therm_energy_use",
-                                  "out_diesel_use",
-                                  "out_personnel_cost",
-                                  "out_insurance",
-                                  "out_digested_biomass_output",
-                                  "out_costuser_amount"};
+const char* const kCostStems[] = {
+    "out_cost_of_financing",       "out_biomass_input",  "out_maintenance",    "out_elec_energy_use",
+    "out_therm_energy_use",        "out_diesel_use",     "out_personnel_cost", "out_insurance",
+    "out_digested_biomass_output", "out_costuser_amount"};
 const char* const kInvestItems[] = {"Digester",
                                     "Storage",
                                     "Digestate_treatment",
@@ -104,10 +98,9 @@ const char* const kInvestItems[] = {"Digester",
                                     "Subsidy",
                                     "Total"};
 // Rows of the yearly projection shown in bold (headings and totals).
-const std::set<QString> kBoldYearRows{q("pro_rev_head"),  q("pro_rev_total"), q("pro_cos_head"),
-                                      q("pro_cos_total"), q("pro_res_head"),  q("cas_inc_head"),
-                                      q("cas_inc_total"), q("cas_exp_head"),  q("cas_exp_total"),
-                                      q("cas_res_head")};
+const std::set<QString> kBoldYearRows{
+    q("pro_rev_head"), q("pro_rev_total"), q("pro_cos_head"), q("pro_cos_total"), q("pro_res_head"),
+    q("cas_inc_head"), q("cas_inc_total"), q("cas_exp_head"), q("cas_exp_total"), q("cas_res_head")};
 
 TAbstractDataValue* valueOf(TDataObj* o, const QString& xml) {
     return o ? o->getValueWithXML(xml) : nullptr;
@@ -145,7 +138,8 @@ public:
         format_set_align(fHeader, LXW_ALIGN_VERTICAL_TOP);
     }
     lxw_worksheet* addSheet(const QString& name, const QStringList& header, double firstColumnWidth) {
-        lxw_worksheet* sheet = workbook_add_worksheet(fBook, sheetName(name, fUsedNames).toUtf8().constData());
+        lxw_worksheet* sheet =
+            workbook_add_worksheet(fBook, sheetName(name, fUsedNames).toUtf8().constData());
         if (!sheet) {
             fail(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
             return nullptr;
@@ -163,7 +157,8 @@ public:
         check(worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
                                      s.toUtf8().constData(), format));
     }
-    void number(lxw_worksheet* sheet, int row, int col, double x, const QString& numberFormat, bool bold = false) {
+    void number(lxw_worksheet* sheet, int row, int col, double x, const QString& numberFormat,
+                bool bold = false) {
         if (!sheet) return;
         if (!std::isfinite(x)) return text(sheet, row, col, tl(q(kRiskRows[15])), nullptr);
         check(worksheet_write_number(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), x,
@@ -217,9 +212,10 @@ QStringList caseHeader(const QString& first) {
 }
 
 QString currencySuffix(TProject& project) {
-    TAbstractDataValue* country = valueOf(project.getSubObjWithDefID(defExploitationIn),
-                                          QStringLiteral("financial_aspects_country"));
-    return country && country->getAsInteger() == kCountryPoland ? QStringLiteral(" (PLN)") : QStringLiteral(" (€)");
+    TAbstractDataValue* country =
+        valueOf(project.getSubObjWithDefID(defExploitationIn), QStringLiteral("financial_aspects_country"));
+    return country && country->getAsInteger() == kCountryPoland ? QStringLiteral(" (PLN)")
+                                                                : QStringLiteral(" (€)");
 }
 
 // The caption of a quantity: the caption of its value, trimmed (the projection's start with " - ").
@@ -228,7 +224,8 @@ QString captionOf(TAbstractDataValue* v) {
     QString c = v->DisplayName().trimmed();
     const QString unit = v->Definition()->unitDescr().trimmed();
     // Money is in the currency the header names (a Polish project's values say € but hold PLN).
-    if (!unit.isEmpty() && unit != QLatin1String("-") && !unit.contains(QChar(0x20AC))) c += QStringLiteral(" (") + unit + QLatin1Char(')');
+    if (!unit.isEmpty() && unit != QLatin1String("-") && !unit.contains(QChar(0x20AC)))
+        c += QStringLiteral(" (") + unit + QLatin1Char(')');
     return c;
 }
 
@@ -242,7 +239,8 @@ QString ownItemCaption(TProject& project, int32_t groupDef, const char* descr, T
 void quickSheet(TBookWriter& w, TProject& project) {
     TDataObj* exploit = project.getSubObjWithDefID(defExploitationOut);
     TDataObj* finance = project.getSubObjWithDefID(defFinanceOut);
-    lxw_worksheet* s = w.addSheet(tl(q(kSheetQuick)), caseHeader(tl(q(kSheetQuick)) + currencySuffix(project)), 48);
+    lxw_worksheet* s =
+        w.addSheet(tl(q(kSheetQuick)), caseHeader(tl(q(kSheetQuick)) + currencySuffix(project)), 48);
     int row = 1;
     // One row of a value per case; cases is empty for all four.
     const auto line = [&](const std::function<QString(size_t)>& xmlOf, const std::set<int>& cases = {},
@@ -298,8 +296,8 @@ void quickSheet(TBookWriter& w, TProject& project) {
 
 void investmentSheet(TBookWriter& w, TProject& project) {
     TDataObj* out = project.getSubObjWithDefID(defInstallationOut);
-    lxw_worksheet* s =
-        w.addSheet(tl(q(kSheetInvestment)), caseHeader(tl(q(kSheetInvestment)) + currencySuffix(project)), 36);
+    lxw_worksheet* s = w.addSheet(tl(q(kSheetInvestment)),
+                                  caseHeader(tl(q(kSheetInvestment)) + currencySuffix(project)), 36);
     int row = 1;
     for (const char* item : kInvestItems) {
         const bool bold = std::string_view(item) == "Subtotal" || std::string_view(item) == "Total";
@@ -344,8 +342,8 @@ void yearsSheet(TBookWriter& w, TProject& project, size_t c) {
         const bool bold = kBoldYearRows.count(xml) > 0;
         QString caption = v->DisplayName().trimmed();
         if (xml.endsWith(QLatin1String("costuser_amount")))
-            caption = QStringLiteral("- ") + ownItemCaption(project, defExploitationIn,
-                                                            "financial_aspects_costuser_desc", v);
+            caption = QStringLiteral("- ") +
+                      ownItemCaption(project, defExploitationIn, "financial_aspects_costuser_desc", v);
         w.text(s, row, 0, caption, bold ? w.bold() : nullptr);
         if (!heading)
             for (int k = 0; k < count; ++k)
@@ -355,9 +353,9 @@ void yearsSheet(TBookWriter& w, TProject& project, size_t c) {
 }
 
 void riskSheet(TBookWriter& w, const TRiskResult& r) {
-    lxw_worksheet* s = w.addSheet(tl(q(kSheetRisk)),
-                                  caseHeader(tl(q(kSheetRisk)) + QStringLiteral(" (") + r.currencyUnit + QLatin1Char(')')),
-                                  48);
+    lxw_worksheet* s = w.addSheet(
+        tl(q(kSheetRisk)),
+        caseHeader(tl(q(kSheetRisk)) + QStringLiteral(" (") + r.currencyUnit + QLatin1Char(')')), 48);
     const QString money = QStringLiteral("#,##0");
     const QString share = QStringLiteral("0.0%");
     const QString years = QStringLiteral("0.0");
@@ -462,9 +460,17 @@ QString writeProjectXlsx(TProject& project, const TRiskResult* risk, const QStri
 }
 
 QStringList xlsxExportTexts() {
-    QStringList t{q(kSheetQuick), q(kSheetInvestment), q(kSheetYears), q(kSheetRisk), q(kRevenues), q(kCosts),
-                  q(kResult),     q(kCannotWrite),     QStringLiteral("the folder does not exist"),
-                  QStringLiteral("the file cannot be created"), QStringLiteral("the file cannot be replaced")};
+    QStringList t{q(kSheetQuick),
+                  q(kSheetInvestment),
+                  q(kSheetYears),
+                  q(kSheetRisk),
+                  q(kRevenues),
+                  q(kCosts),
+                  q(kResult),
+                  q(kCannotWrite),
+                  QStringLiteral("the folder does not exist"),
+                  QStringLiteral("the file cannot be created"),
+                  QStringLiteral("the file cannot be replaced")};
     for (const char* r : kRiskRows)
         t << q(r);
     return t;

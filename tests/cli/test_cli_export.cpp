@@ -26,14 +26,14 @@ const char* const kInvestmentSuffix[] = {"_CHP", "_CHP_Heat", "_Biomethane", "_B
 // The workbook's sheets by name: {"frozen": "B2", "cells": {"A1": ...}}.
 QJsonObject readWorkbook(const QString& path) {
     QProcess p;
-    p.start(QStringLiteral("python3"),
-            {QStringLiteral(FMX_SOURCE_DIR "/tests/support/xlsx_cells.py"), path});
+    p.start(QStringLiteral("python3"), {QStringLiteral(FMX_SOURCE_DIR "/tests/support/xlsx_cells.py"), path});
     if (!p.waitForFinished(60000) || p.exitCode() != 0) {
         ADD_FAILURE() << "cannot read the workbook: " << p.readAllStandardError().toStdString();
         return {};
     }
     QJsonObject sheets;
-    for (const QJsonValue& s : QJsonDocument::fromJson(p.readAllStandardOutput()).object()[QStringLiteral("sheets")].toArray())
+    for (const QJsonValue& s :
+         QJsonDocument::fromJson(p.readAllStandardOutput()).object()[QStringLiteral("sheets")].toArray())
         sheets.insert(s[QStringLiteral("name")].toString(), s);
     return sheets;
 }
@@ -70,15 +70,18 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
     const QString xlsx = dir.filePath(QStringLiteral("farm.xlsx"));
     const TRun run = runCli(QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"), xlsx} + kProject);
     ASSERT_EQ(run.fExit, 0) << run.fErr.toStdString();
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("farm.xlsx")})
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("farm.xlsx")})
         << "no temporary file is left";
     const QJsonObject calc = runJson(QStringList{QStringLiteral("calc")} + kProject);
     const QJsonObject book = readWorkbook(xlsx);
     ASSERT_EQ(book.keys().join(QLatin1Char('|')).toStdString(),
-              "Biomethane|Biomethane with heat supplier|Electricity|Electricity with heat delivery|Investment|Quick "
+              "Biomethane|Biomethane with heat supplier|Electricity|Electricity with heat "
+              "delivery|Investment|Quick "
               "results");
     for (const QString& name : book.keys())
-        EXPECT_EQ(book[name][QStringLiteral("frozen")].toString(), QStringLiteral("B2")) << name.toStdString();
+        EXPECT_EQ(book[name][QStringLiteral("frozen")].toString(), QStringLiteral("B2"))
+            << name.toStdString();
 
     // The investment overview: every item of every case.
     const QJsonObject installation = calc[QStringLiteral("InstallationOut")].toObject();
@@ -87,10 +90,12 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
     ASSERT_EQ(totalRow, 22);
     for (int c = 0; c < 4; ++c) {
         const QString xml = QStringLiteral("Total") + QLatin1String(kInvestmentSuffix[c]);
-        expectSameNumber(investment[cellName(c + 1, totalRow)], installation[xml].toDouble(), xml.toStdString());
-        expectSameNumber(investment[cellName(c + 1, 1)],
-                         installation[QStringLiteral("Digester") + QLatin1String(kInvestmentSuffix[c])].toDouble(),
-                         "Digester");
+        expectSameNumber(investment[cellName(c + 1, totalRow)], installation[xml].toDouble(),
+                         xml.toStdString());
+        expectSameNumber(
+            investment[cellName(c + 1, 1)],
+            installation[QStringLiteral("Digester") + QLatin1String(kInvestmentSuffix[c])].toDouble(),
+            "Digester");
     }
 
     // The yearly projection of each case, every year of the cumulative cash flow.
@@ -99,18 +104,21 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
                                   "Biomethane with heat supplier"};
     for (int c = 0; c < 4; ++c) {
         const QJsonObject cells = book[QLatin1String(sheets[c])][QStringLiteral("cells")].toObject();
-        const QJsonArray years = finance[QLatin1String(kCases[c])][QStringLiteral("FinanceYearList")].toArray();
+        const QJsonArray years =
+            finance[QLatin1String(kCases[c])][QStringLiteral("FinanceYearList")].toArray();
         ASSERT_GT(years.size(), 10);
         EXPECT_EQ(cells[cellName(1, 0)].toString(), QStringLiteral("Year -0.5"));
-        EXPECT_EQ(cells[cellName(years.size(), 0)].toString(), QStringLiteral("Year %1").arg(years.size() - 2));
+        EXPECT_EQ(cells[cellName(years.size(), 0)].toString(),
+                  QStringLiteral("Year %1").arg(years.size() - 2));
         EXPECT_FALSE(cells.contains(cellName(years.size() + 1, 0)));
         for (const char* caption : {"- Cumulative cashflow excl amortisation", "- Total revenues", "- Tax"}) {
             const int row = rowOf(cells, QLatin1String(caption));
             ASSERT_GT(row, 0) << caption;
             for (int k = 0; k < years.size(); ++k) {
-                const QString key = caption == std::string_view("- Tax")             ? QStringLiteral("pro_res_tax")
-                                    : caption == std::string_view("- Total revenues") ? QStringLiteral("pro_rev_total")
-                                                                                      : QStringLiteral("cas_res_cumulative_cashflow_excl");
+                const QString key = caption == std::string_view("- Tax") ? QStringLiteral("pro_res_tax")
+                                    : caption == std::string_view("- Total revenues")
+                                        ? QStringLiteral("pro_rev_total")
+                                        : QStringLiteral("cas_res_cumulative_cashflow_excl");
                 expectSameNumber(cells[cellName(k + 1, row)], years[k].toObject()[key].toDouble(),
                                  std::string(sheets[c]) + " " + caption + " year " + std::to_string(k));
             }
@@ -128,9 +136,10 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
     for (int c = 0; c < 4; ++c) {
         expectSameNumber(quick[cellName(c + 1, npvRow)],
                          finance[QLatin1String(kCases[c])][QStringLiteral("finance_npv")].toDouble(), "NPV");
-        expectSameNumber(quick[cellName(c + 1, revenuesRow)],
-                         exploitation[QStringLiteral("in_total") + QLatin1String(exploitSuffix[c])].toDouble(),
-                         "revenues");
+        expectSameNumber(
+            quick[cellName(c + 1, revenuesRow)],
+            exploitation[QStringLiteral("in_total") + QLatin1String(exploitSuffix[c])].toDouble(),
+            "revenues");
     }
     // A revenue a case does not have stays empty: heat delivery is the second case's alone.
     const int heatRow = rowOf(quick, QStringLiteral("Selling heat"));
@@ -145,24 +154,26 @@ TEST(CliExport, WithRiskTheRiskFiguresAreThoseOfTheAnalysis) {
     const QString xlsx = dir.filePath(QStringLiteral("risk.xlsx"));
     const QStringList riskOptions{QStringLiteral("--runs"), QStringLiteral("60"), QStringLiteral("--seed"),
                                   QStringLiteral("4")};
-    const TRun run = runCli(QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"), xlsx,
-                                        QStringLiteral("--risk")} + kProject + riskOptions);
+    const TRun run = runCli(
+        QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"), xlsx, QStringLiteral("--risk")} +
+        kProject + riskOptions);
     ASSERT_EQ(run.fExit, 0) << run.fErr.toStdString();
     const QJsonObject risk = runJson(QStringList{QStringLiteral("risk")} + kProject + riskOptions);
     const QJsonObject cells = readWorkbook(xlsx)[QStringLiteral("Risk")][QStringLiteral("cells")].toObject();
     const char* const cases[] = {"chp", "chp_heat", "biomethane", "biomethane_ext_heat"};
-    const std::pair<const char*, const char*> rows[] = {{"Net present value P10", "npv_p10"},
-                                                        {"Net present value P50", "npv_p50"},
-                                                        {"Net present value P90", "npv_p90"},
-                                                        {"Probability of a positive net present value",
-                                                         "probability_npv_positive"}};
+    const std::pair<const char*, const char*> rows[] = {
+        {"Net present value P10", "npv_p10"},
+        {"Net present value P50", "npv_p50"},
+        {"Net present value P90", "npv_p90"},
+        {"Probability of a positive net present value", "probability_npv_positive"}};
     for (const auto& [caption, key] : rows) {
         const int row = rowOf(cells, QLatin1String(caption));
         ASSERT_GT(row, 0) << caption;
         for (int c = 0; c < 4; ++c)
-            expectSameNumber(cells[cellName(c + 1, row)],
-                             risk[QStringLiteral("cases")][QLatin1String(cases[c])][QLatin1String(key)].toDouble(),
-                             std::string(caption) + " " + cases[c]);
+            expectSameNumber(
+                cells[cellName(c + 1, row)],
+                risk[QStringLiteral("cases")][QLatin1String(cases[c])][QLatin1String(key)].toDouble(),
+                std::string(caption) + " " + cases[c]);
     }
 }
 
@@ -182,17 +193,23 @@ TEST(CliExport, BadInputIsRefusedAndAnExistingFileStays) {
     };
     const Case cases[] = {
         {QStringList{QStringLiteral("export")} + kProject, "export needs --xlsx FILE"},
-        {QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"), dir.filePath(QStringLiteral("farm.csv"))} + kProject,
+        {QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"),
+                     dir.filePath(QStringLiteral("farm.csv"))} +
+             kProject,
          "--xlsx names a .xlsx file"},
-        {QStringList{QStringLiteral("calc"), QStringLiteral("--xlsx"), kept} + kProject, "--xlsx belongs to export"},
-        {QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"), dir.filePath(QStringLiteral("no/such/farm.xlsx"))} +
+        {QStringList{QStringLiteral("calc"), QStringLiteral("--xlsx"), kept} + kProject,
+         "--xlsx belongs to export"},
+        {QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"),
+                     dir.filePath(QStringLiteral("no/such/farm.xlsx"))} +
              kProject,
          "the folder does not exist"},
-        {QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"), dir.filePath(QStringLiteral("folder.xlsx"))} +
+        {QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"),
+                     dir.filePath(QStringLiteral("folder.xlsx"))} +
              kProject,
          "could not be written"},
         {QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"), kept, QStringLiteral("--template"),
-          QStringLiteral("UK project template"), QStringLiteral("--set"), QStringLiteral("EnergyIn.CFchp_extra=abc")},
+                     QStringLiteral("UK project template"), QStringLiteral("--set"),
+                     QStringLiteral("EnergyIn.CFchp_extra=abc")},
          "CFchp_extra"},
     };
     for (const Case& c : cases) {
@@ -203,7 +220,8 @@ TEST(CliExport, BadInputIsRefusedAndAnExistingFileStays) {
     QFile f(kept);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("earlier work"));
-    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("kept.xlsx")});
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("kept.xlsx")});
 }
 
 } // namespace

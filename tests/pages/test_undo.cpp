@@ -66,7 +66,8 @@ TEST_F(UndoTest, EachKindOfEditIsUndoneAndRedoneExactly) {
         {"add a row",
          [this] {
              TDataObj* row = cosubRows()->cAddObj(-1);
-             row->getValueWithID(valSubstrateCosubAdmRef)->setAsReference(databaseRecord(*project, "Grass silage"));
+             row->getValueWithID(valSubstrateCosubAdmRef)
+                 ->setAsReference(databaseRecord(*project, "Grass silage"));
              row->getValueWithID(valMsub_i)->setAsFloat(500);
          }},
         {"delete a row", [this] { cosubRows()->obj(0)->deleteObj(false); }},
@@ -74,7 +75,8 @@ TEST_F(UndoTest, EachKindOfEditIsUndoneAndRedoneExactly) {
         // either, while an undo or redo does (and sums in the new order differ in the last digit).
         {"sort rows",
          [this] {
-             undo.recordOperation(QStringLiteral("Sort rows"), [this] { sortSubstrateRows(cosubRows(), false); });
+             undo.recordOperation(QStringLiteral("Sort rows"),
+                                  [this] { sortSubstrateRows(cosubRows(), false); });
              project->calc(nullptr);
          }},
     };
