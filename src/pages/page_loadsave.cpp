@@ -86,7 +86,12 @@ void fillRecentProjectList(QListWidget* list) {
     if (!list) return;
     list->clear();
     const QColor grey = list->palette().color(QPalette::Disabled, QPalette::Text);
-    for (const QString& file : recentProjects()) {
+    const QStringList files = recentProjects();
+    if (files.isEmpty()) {
+        auto* none = new QListWidgetItem(tl(QStringLiteral("No recent projects")), list);
+        none->setFlags(Qt::NoItemFlags);
+    }
+    for (const QString& file : files) {
         QString name = QFileInfo(file).fileName();
         if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
         auto* item = new QListWidgetItem(name + QStringLiteral("  \u2014  ") +
@@ -158,14 +163,13 @@ TfrmLoadSave::TfrmLoadSave() {
     auto* btSub = named<QPushButton>(gbCurrent, "btLoadSubsidy");
     connect(btSub, &QPushButton::clicked, this, &TfrmLoadSave::loadSubsidyIntoProject);
     currentColumn->addWidget(btSub);
-    currentColumn->addStretch(1);
     row->addWidget(gbCurrent, 1);
 
     // The projects opened or saved last: one click opens one.
-    auto* gbRecent = named<QGroupBox>(fCntPanel, "gbRecentProjects");
+    auto* gbRecent = named<QGroupBox>(gbCurrent, "gbRecentProjects");
     auto* recentColumn = new QVBoxLayout(gbRecent);
     auto* recent = named<QListWidget>(gbRecent, "lbRecentProjects");
-    recent->setMinimumHeight(90);
+    recent->setMinimumHeight(80);
     recent->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(recent, &QListWidget::itemClicked, this,
             [this](QListWidgetItem* item) { openRecent(item->data(Qt::UserRole).toString()); });
@@ -184,7 +188,8 @@ TfrmLoadSave::TfrmLoadSave() {
         }
     });
     recentColumn->addWidget(recent);
-    column->addWidget(gbRecent);
+    currentColumn->addWidget(gbRecent);
+    currentColumn->addStretch(1);
     auto* folders = named<QLabel>(fCntPanel, "lbDataFolders");
     folders->setWordWrap(true);
     folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
