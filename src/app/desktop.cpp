@@ -59,6 +59,24 @@ bool TKeypadDecimalFilter::eventFilter(QObject* watched, QEvent* event) {
     return true;
 }
 
+bool TUndoKeysFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::ShortcutOverride) return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget || widget->window() != fWindow) return false;
+    const QKeyCombination key = static_cast<QKeyEvent*>(event)->keyCombination();
+    for (const QKeySequence& s : undoKeys() + redoKeys())
+        if (s.count() == 1 && s[0] == key) return true; // left unaccepted: the window's shortcut runs
+    return false;
+}
+
+QList<QKeySequence> undoKeys() {
+    return {QKeySequence(Qt::CTRL | Qt::Key_Z)};
+}
+
+QList<QKeySequence> redoKeys() {
+    return {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)};
+}
+
 // ---------------------------------------------------------------- the window and its state
 
 namespace {
@@ -97,6 +115,19 @@ TDesktop::TDesktop() {
     auto* help = new QShortcut(QKeySequence::HelpContents, w);
     QObject::connect(help, &QShortcut::activated, w,
                      [this] { openGuide(QStringLiteral(".html"), fController->currentPageID()); });
+    // Undo and redo of the project's edits, also while a field has the focus: its text is written
+    // first and taken back as a step of its own.
+    auto* undo = new QShortcut(w);
+    undo->setKeys(undoKeys());
+    QObject::connect(undo, &QShortcut::activated, w, [this] {
+        if (TpsProjC* p = projectSet()) p->undoStep();
+    });
+    auto* redo = new QShortcut(w);
+    redo->setKeys(redoKeys());
+    QObject::connect(redo, &QShortcut::activated, w, [this] {
+        if (TpsProjC* p = projectSet()) p->redoStep();
+    });
+    qApp->installEventFilter(new TUndoKeysFilter(w, w));
     // The first start's size; restoreState puts back the size of the last run.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         // Before it is shown the window has no frame yet: room for a usual title bar and border.

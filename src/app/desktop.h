@@ -4,6 +4,8 @@
 // instance of APPLTITLE.
 #pragma once
 
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QRect>
 #include <QSize>
@@ -31,6 +33,22 @@ public:
 
 private:
     QChar fSeparator;
+};
+
+// The keys of undo (Ctrl+Z) and redo (Ctrl+Shift+Z, Ctrl+Y).
+QList<QKeySequence> undoKeys();
+QList<QKeySequence> redoKeys();
+
+// Keeps the text fields of window from taking the undo and redo keys for their own text: the keys
+// undo the project's steps wherever the focus is.
+class TUndoKeysFilter : public QObject {
+    Q_OBJECT
+public:
+    TUndoKeysFilter(QWidget* window, QObject* parent) : QObject(parent), fWindow(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* fWindow;
 };
 
 // The main controller and its window, after start-up.

@@ -28,6 +28,7 @@
 #include "risk_settings.h"
 #include "value_paths.h"
 #include "variants.h"
+#include "xlsx_export.h"
 
 #include "catalogue.h"
 #include "dmdata.h"
@@ -78,6 +79,10 @@ const char* const kUsage =
     "                            project (not its variants); --risk adds P10/P50/P90 of the net present\n"
     "                            value of every column. Exit code 2 when a column cannot be calculated\n"
     "                            (the table is complete, that column without results)\n"
+    "  export [PROJECT OPTIONS] --xlsx FILE [--risk]\n"
+    "                            write the quick results, the investment overview and the yearly\n"
+    "                            projection of each case (and with --risk the risk figures, taking the\n"
+    "                            risk options below) to a spreadsheet workbook\n"
     "  risk [PROJECT OPTIONS] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]\n"
     "                            tornado and Monte Carlo of the net present value of the four cases\n"
     "  batch --in FARMS.csv --out RESULTS.csv|RESULTS.xlsx [BATCH OPTIONS]\n"
@@ -160,6 +165,7 @@ struct TOptions {
     bool fCompare = false;
     QString fOut;
     QString fPdf;
+    QString fXlsx;
     QString fSources;
     QStringList fStartUpParams; // NAME:value parameters for the start-up, in their order
     bool fRisk = false;
@@ -237,6 +243,8 @@ TOptions parseOptions(const QStringList& args) {
             o.fOut = next();
         } else if (a == QLatin1String("--pdf")) {
             o.fPdf = next();
+        } else if (a == QLatin1String("--xlsx")) {
+            o.fXlsx = next();
         } else if (a == QLatin1String("--sources")) {
             o.fSources = next();
         } else if (a == QLatin1String("--warnings")) {
@@ -303,13 +311,22 @@ TOptions parseOptions(const QStringList& args) {
     const bool merge = o.fCommand == QLatin1String("batch-merge");
     const bool compare = o.fCommand == QLatin1String("compare");
     const bool risk = o.fCommand == QLatin1String("risk") ||
-                      ((o.fCommand == QLatin1String("report") || batch || compare) && o.fRisk);
+                      ((o.fCommand == QLatin1String("report") || o.fCommand == QLatin1String("export") ||
+                        batch || compare) &&
+                       o.fRisk);
     if (o.fCompare && o.fCommand != QLatin1String("report"))
         throw TUsageError{QStringLiteral("--compare belongs to report")};
     if (o.fCommand == QLatin1String("report") && !o.fCompare && !o.fPositional.isEmpty())
         throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(o.fPositional.first())};
     if (compare && o.fPositional.isEmpty() && o.fFile.isEmpty() && o.fTemplate.isEmpty())
         throw TUsageError{QStringLiteral("compare needs at least one project file or template")};
+    if (!o.fXlsx.isEmpty() && o.fCommand != QLatin1String("export"))
+        throw TUsageError{QStringLiteral("--xlsx belongs to export")};
+    if (o.fCommand == QLatin1String("export")) {
+        if (o.fXlsx.isEmpty()) throw TUsageError{QStringLiteral("export needs --xlsx FILE")};
+        if (!o.fXlsx.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive))
+            throw TUsageError{QStringLiteral("--xlsx names a .xlsx file, not \"%1\"").arg(o.fXlsx)};
+    }
     if (o.fWarnings && o.fCommand != QLatin1String("calc"))
         throw TUsageError{QStringLiteral("--warnings belongs to calc")};
     if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty() || !o.fDistributions.isEmpty() ||
@@ -759,6 +776,35 @@ int cmdReport(const TOptions& o) {
     return kExitOk;
 }
 
+// The project's figures as a spreadsheet workbook, with the risk figures on request.
+int cmdExport(const TOptions& o) {
+    std::unique_ptr<TProject> project = openProject(o);
+    if (!project) return kExitBadInput;
+    if (!applyOptionEdits(*project, o)) return kExitBadInput;
+    QString why;
+    if (!calcWithReason(*project, &why)) {
+        printErr(QStringLiteral("The calculation failed, so no spreadsheet is written: %1").arg(why));
+        return kExitCalcFailed;
+    }
+    std::optional<TRiskResult> risk;
+    if (o.fRisk) {
+        int code = kExitOk;
+        risk = riskAnalysis(*project, o, code);
+        if (!risk || code == kExitBadInput) return code;
+        if (!risk->ok) {
+            printErr(QStringLiteral("The risk analysis failed, so no spreadsheet is written: %1")
+                         .arg(risk->error));
+            return kExitCalcFailed;
+        }
+    }
+    const QString failure = writeProjectXlsx(*project, risk ? &*risk : nullptr, o.fXlsx);
+    if (!failure.isEmpty()) {
+        printErr(failure);
+        return kExitBadInput;
+    }
+    return kExitOk;
+}
+
 TBatchOptions batchOptions(const TOptions& o) {
     TBatchOptions b;
     b.fIn = o.fIn;
@@ -878,6 +924,7 @@ void registerAllTexts() {
     registerFreeTexts(compareReportTexts());
     registerFreeTexts(comparePageTexts());
     registerFreeTexts(comparisonFormatTexts());
+    registerFreeTexts(xlsxExportTexts());
 }
 
 namespace {
@@ -983,7 +1030,8 @@ int run(int argc, char** argv) {
         static const QStringList known = {
             QStringLiteral("templates"), QStringLiteral("calc"),        QStringLiteral("compare"),
             QStringLiteral("report"),    QStringLiteral("catalogue"),   QStringLiteral("risk"),
-            QStringLiteral("batch"),     QStringLiteral("batch-merge"), QStringLiteral("batch-worker")};
+            QStringLiteral("batch"),     QStringLiteral("batch-merge"), QStringLiteral("batch-worker"),
+            QStringLiteral("export")};
         if (!known.contains(o.fCommand))
             throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
@@ -1010,6 +1058,8 @@ int run(int argc, char** argv) {
             code = cmdRisk(o);
         else if (o.fCommand == QLatin1String("compare"))
             code = cmdCompare(o);
+        else if (o.fCommand == QLatin1String("export"))
+            code = cmdExport(o);
         else if (o.fCommand == QLatin1String("batch"))
             code = cmdBatch(batchOptions(o));
         else if (o.fCommand == QLatin1String("batch-merge"))

@@ -284,8 +284,11 @@ void TfrmAdmSubstrate::deleteSubstrate(int side) {
 void TfrmAdmSubstrate::sortSubstrates(int side) {
     TDataObjList* l = list(side);
     if (!l || checkForEmptyAndDoubleNames(side)) return;
-    runLinkWrite([&] {
-        l->sorteer(true, true, true, side == 0 ? SortAdminSubstrateManureList : SortAdminSubstrateCosubList);
+    runAsUndoStep(this, tl(QStringLiteral("Sort rows")), [&] {
+        runLinkWrite([&] {
+            l->sorteer(true, true, true,
+                       side == 0 ? SortAdminSubstrateManureList : SortAdminSubstrateCosubList);
+        });
     });
     fillSide(side);
 }

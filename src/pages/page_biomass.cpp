@@ -1,4 +1,5 @@
 #include "page_biomass.h"
+#include "projcontroller.h"
 
 #include "project.h"
 
@@ -231,7 +232,7 @@ void TfrmBiomassIn::deleteCurrent(int l) {
 void TfrmBiomassIn::sort(int l) {
     TDataObjList* rows = list(l);
     if (!rows || rows->objCount() < 2) return;
-    sortSubstrateRows(rows, l == 0);
+    runAsUndoStep(this, tl(QStringLiteral("Sort rows")), [&] { sortSubstrateRows(rows, l == 0); });
     fill(l);
 }
 

@@ -3,6 +3,7 @@
 #include "price_files.h"
 
 #include "projcontroller.h"
+#include "recent_projects.h"
 
 #include "datalinks.h"
 #include "datavalue.h"
@@ -15,6 +16,7 @@
 #include "messages.h"
 #include "translate.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -81,6 +84,31 @@ void preselect(QListWidget* list, const QString& projectRules) {
 
 } // namespace
 
+void fillRecentProjectList(QListWidget* list) {
+    if (!list) return;
+    list->clear();
+    const QColor grey = list->palette().color(QPalette::Disabled, QPalette::Text);
+    const QStringList files = recentProjects();
+    if (files.isEmpty()) {
+        auto* none = new QListWidgetItem(tl(QStringLiteral("No recent projects")), list);
+        none->setFlags(Qt::NoItemFlags);
+    }
+    for (const QString& file : files) {
+        QString name = QFileInfo(file).fileName();
+        if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+        auto* item = new QListWidgetItem(name + QStringLiteral("  \u2014  ") +
+                                             QDir::toNativeSeparators(QFileInfo(file).absolutePath()),
+                                         list);
+        item->setData(Qt::UserRole, file);
+        if (QFileInfo(file).isFile()) {
+            item->setToolTip(QDir::toNativeSeparators(file));
+        } else {
+            item->setForeground(grey);
+            item->setToolTip(tl(QStringLiteral("Not found: %1")).arg(QDir::toNativeSeparators(file)));
+        }
+    }
+}
+
 TfrmLoadSave::TfrmLoadSave() {
     setObjectName(QStringLiteral("frmLoadSave"));
     auto* column = new QVBoxLayout(fCntPanel);
@@ -137,8 +165,33 @@ TfrmLoadSave::TfrmLoadSave() {
     auto* btSub = named<QPushButton>(gbCurrent, "btLoadSubsidy");
     connect(btSub, &QPushButton::clicked, this, &TfrmLoadSave::loadSubsidyIntoProject);
     currentColumn->addWidget(btSub);
-    currentColumn->addStretch(1);
     row->addWidget(gbCurrent, 1);
+
+    // The projects opened or saved last: one click opens one.
+    auto* gbRecent = named<QGroupBox>(gbCurrent, "gbRecentProjects");
+    auto* recentColumn = new QVBoxLayout(gbRecent);
+    auto* recent = named<QListWidget>(gbRecent, "lbRecentProjects");
+    recent->setMinimumHeight(80);
+    recent->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(recent, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* item) { openRecent(item->data(Qt::UserRole).toString()); });
+    // Enter on the keyboard opens the current one as a click does.
+    connect(recent, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
+        if (QApplication::mouseButtons() == Qt::NoButton) openRecent(item->data(Qt::UserRole).toString());
+    });
+    connect(recent, &QWidget::customContextMenuRequested, this, [this, recent](const QPoint& at) {
+        QListWidgetItem* item = recent->itemAt(at);
+        if (!item) return;
+        QMenu menu(recent);
+        QAction* remove = menu.addAction(tl(QStringLiteral("Remove from the list")));
+        if (menu.exec(recent->viewport()->mapToGlobal(at)) == remove) {
+            removeRecentProject(item->data(Qt::UserRole).toString());
+            fillRecent();
+        }
+    });
+    recentColumn->addWidget(recent);
+    currentColumn->addWidget(gbRecent);
+    currentColumn->addStretch(1);
     auto* folders = named<QLabel>(fCntPanel, "lbDataFolders");
     folders->setWordWrap(true);
     folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -170,6 +223,18 @@ void TfrmLoadSave::setTexts() {
     fCntPanel->findChild<QPushButton*>(QStringLiteral("btSaveAs"))->setText(tl(QStringLiteral("Save as")));
     fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoadSubsidy"))
         ->setText(tl(QStringLiteral("Load this subsidy definition into current project")));
+    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbRecentProjects"))
+        ->setTitle(tl(QStringLiteral("Recent projects")));
+}
+
+void TfrmLoadSave::fillRecent() {
+    fillRecentProjectList(fCntPanel->findChild<QListWidget*>(QStringLiteral("lbRecentProjects")));
+}
+
+void TfrmLoadSave::openRecent(const QString& file) {
+    if (file.isEmpty()) return;
+    controller()->openRecentProject(file);
+    refresh();
 }
 
 TpsProjC* TfrmLoadSave::controller() const {
@@ -223,6 +288,7 @@ void TfrmLoadSave::refresh() {
     fCntPanel->findChild<QLineEdit*>(QStringLiteral("edFileName"))
         ->setText(file.isEmpty() ? QString() : QFileInfo(file).fileName());
     fLink->setDataObj(project);
+    fillRecent();
 }
 
 void TfrmLoadSave::newProject() {

@@ -13,6 +13,10 @@ namespace fmx {
 
 class TpsProjC;
 
+// Fills list with the recent projects, newest first: name and folder, the file in Qt::UserRole; a
+// file that is not there any more is greyed out.
+void fillRecentProjectList(QListWidget* list);
+
 class TfrmLoadSave : public TNPage {
     Q_OBJECT
 public:
@@ -30,7 +34,11 @@ public:
     // Fills the lists and the current project's fields.
     void refresh();
 
+    // Opens a project of the recent list (or offers to remove a file that has gone).
+    void openRecent(const QString& file);
+
 private:
+    void fillRecent();
     TpsProjC* controller() const;
     class TDataObjLink* fLink = nullptr;
     void setTexts();

@@ -18,9 +18,13 @@
 
 #include "file_lock.h"
 #include "project_files.h"
+#include "project_undo.h"
+#include "recent_projects.h"
 #include "recovery.h"
 #include "report.h"
 #include "report_print.h"
+#include "risk_analysis.h"
+#include "xlsx_export.h"
 
 #include "dmdata.h"
 #include "errors.h"
@@ -38,9 +42,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
 #include <QTextDocument>
+#include <QToolButton>
 #include <QUrl>
 
 #include <stdexcept>
@@ -263,6 +269,14 @@ QStringList desktopTexts() {
             texts << QString::fromLatin1(p.fLabel);
     }
     texts += recoveryTexts();
+    texts += undoTexts();
+    texts << QStringLiteral("Spreadsheet") << QStringLiteral("Export to a spreadsheet");
+    texts << QStringLiteral("Recent projects") << QStringLiteral("Remove from the list")
+          << QStringLiteral("Not found: %1") << QStringLiteral("No recent projects")
+          << QStringLiteral("not found")
+          << QStringLiteral(
+                 "The project file \"%1\" is not there any more (moved, renamed or on a disk that is "
+                 "not connected). Remove it from the list of recent projects?");
     texts.removeDuplicates();
     return texts;
 }
@@ -354,6 +368,9 @@ QString chooseFile(TFileDialogKind kind, const QString& startDir) {
     case TFileDialogKind::SaveProject:
     case TFileDialogKind::SaveSubsidy:
         break;
+    case TFileDialogKind::ExportXlsx:
+        return QFileDialog::getSaveFileName(owner, tl(QStringLiteral("Export to a spreadsheet")), startDir,
+                                            tl(QStringLiteral("Spreadsheet")) + QStringLiteral(" (*.xlsx)"));
     }
     return QFileDialog::getSaveFileName(owner, tl(QStringLiteral("Save as Digester Project File")), startDir,
                                         filter);
@@ -376,11 +393,13 @@ private:
 };
 
 TpsProjC::TpsProjC()
-    : fWatch(std::make_unique<TProjectWatch>(this)), fRecovery(std::make_unique<TRecoveryWriter>(*this)) {}
+    : fWatch(std::make_unique<TProjectWatch>(this)), fRecovery(std::make_unique<TRecoveryWriter>(*this)),
+      fUndo(std::make_unique<TProjectUndo>()) {}
 
 TpsProjC::~TpsProjC() {
     fRecovery.reset(); // a clean end: no recovery copy is left
     fWatch.reset();
+    fUndo.reset();
     if (fCurrProject) forgetRiskResult(*fCurrProject);
     fCurrProject.reset(); // before the pages that show it
 }
@@ -397,6 +416,7 @@ void TpsProjC::setPageLabels() {
 
 void TpsProjC::setCurrProject(std::unique_ptr<TProject> project) {
     fWatch->setLinkedObj(nullptr);
+    fUndo->setProject(nullptr);
     if (fCurrProject) forgetRiskResult(*fCurrProject);
     fCurrProject = std::move(project);
     if (fCurrProject) {
@@ -404,6 +424,8 @@ void TpsProjC::setCurrProject(std::unique_ptr<TProject> project) {
         fCurrProject->clearWrittenMarks();
         fWatch->setLinkedObj(fCurrProject.get());
     }
+    // Another project: nothing of the last one can be undone in it.
+    fUndo->setProject(fCurrProject.get());
     fLock.reset();
     fReadOnly = false;
     fFileSum.clear();
@@ -453,6 +475,8 @@ void TpsProjC::savedTo(std::unique_ptr<TFileLock> lock) {
     if (lock) fLock = std::move(lock);
     fReadOnly = false;
     fFileSum = fileChecksum(fCurrProject->useFileName() + kBaseXmlExt);
+    addRecentProject(fCurrProject->useFileName() + kBaseXmlExt);
+    recentProjectsChanged();
     projectStateChanged();
     if (fRecovery) fRecovery->update();
 }
@@ -498,7 +522,58 @@ bool TpsProjC::loadProject(const QString& dir, const QString& fileName) {
     fFileSum = sum;
     fReported = false;
     projectStateChanged();
+    addRecentProject(file);
+    recentProjectsChanged();
     return true;
+}
+
+void TpsProjC::recentProjectsChanged() {
+    // Page 11 shows the list: a page already built follows at once.
+    if (TPageDescr* d = getPageWithID(11))
+        if (auto* page = dynamic_cast<TfrmLoadSave*>(d->page())) page->refresh();
+}
+
+void runAsUndoStep(const TNPage* page, const QString& text, const std::function<void()>& f) {
+    auto* c = page ? dynamic_cast<TpsProjC*>(page->setController()) : nullptr;
+    if (c && c->undoSteps())
+        c->undoSteps()->recordOperation(text, f);
+    else
+        f();
+}
+
+bool TpsProjC::undoStep() {
+    QWidget* active = QApplication::activeWindow();
+    if (!commitFocusedEdit(active)) return false;
+    return fUndo->undo();
+}
+
+bool TpsProjC::redoStep() {
+    QWidget* active = QApplication::activeWindow();
+    if (!commitFocusedEdit(active)) return false;
+    return fUndo->redo();
+}
+
+bool TpsProjC::openRecentProject(const QString& file) {
+    const QFileInfo info(file);
+    if (!info.isFile()) {
+        if (ShowYesNoMessageBox(tl(QStringLiteral("The project file \"%1\" is not there any more (moved, "
+                                                  "renamed or on a disk that is not connected). Remove it "
+                                                  "from the list of recent projects?"))
+                                    .arg(QDir::toNativeSeparators(file)),
+                                QString(), MB_ICONWARNING)) {
+            removeRecentProject(file);
+            recentProjectsChanged();
+        }
+        return false;
+    }
+    QString name = info.fileName();
+    if (!name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) {
+        MsgError(tl(QStringLiteral("A project file is named NAME%1, not \"%2\"")).arg(kBaseXmlExt, name));
+        return false;
+    }
+    name.chop(kBaseXmlExt.size());
+    if (!askSaveChanges()) return false;
+    return loadProject(info.absolutePath(), name);
 }
 
 bool TpsProjC::hasUnsavedChanges() const {
@@ -737,6 +812,54 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     addImage("imgHelpHtml", QStringLiteral(".html"), QStringLiteral("HelpGuide"));
     addImage("imgHelpPdf", QStringLiteral(".pdf"), QStringLiteral("HelpPdf"));
     row->addStretch(1);
+    auto addUndoButton = [&](const char* name, bool redo) {
+        auto* b = new QToolButton(fCntPanel);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+        b->setFocusPolicy(Qt::TabFocus);
+        b->setEnabled(false);
+        connect(b, &QToolButton::clicked, this, [this, redo] {
+            auto* c = static_cast<TpsProjC*>(setController());
+            if (!c) return;
+            if (redo)
+                c->redoStep();
+            else
+                c->undoStep();
+        });
+        row->addWidget(b);
+    };
+    addUndoButton("btUndo", false);
+    addUndoButton("btRedo", true);
+    // The recent projects, as a menu of the window.
+    auto* recent = new QToolButton(fCntPanel);
+    recent->setObjectName(QStringLiteral("btRecentProjects"));
+    recent->setPopupMode(QToolButton::InstantPopup);
+    recent->setFocusPolicy(Qt::TabFocus);
+    auto* menu = new QMenu(recent);
+    connect(menu, &QMenu::aboutToShow, this, [this, menu] {
+        menu->clear();
+        const QStringList files = recentProjects();
+        if (files.isEmpty()) menu->addAction(tl(QStringLiteral("No recent projects")))->setEnabled(false);
+        for (const QString& file : files) {
+            QString name = QFileInfo(file).fileName();
+            if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
+            QAction* a = menu->addAction(name);
+            a->setToolTip(QDir::toNativeSeparators(file));
+            a->setStatusTip(QDir::toNativeSeparators(file));
+            if (!QFileInfo(file).isFile())
+                a->setText(name + QStringLiteral(" (") + tl(QStringLiteral("not found")) + QLatin1Char(')'));
+            connect(a, &QAction::triggered, this, [this, file] {
+                if (auto* c = static_cast<TpsProjC*>(setController())) c->openRecentProject(file);
+            });
+        }
+    });
+    recent->setMenu(menu);
+    row->addWidget(recent);
+    auto* sheet = new QPushButton(fCntPanel);
+    sheet->setObjectName(QStringLiteral("btExportXlsx"));
+    sheet->setFocusPolicy(Qt::TabFocus);
+    connect(sheet, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::exportSpreadsheet);
+    row->addWidget(sheet);
     auto* save = new QPushButton(fCntPanel);
     save->setObjectName(QStringLiteral("btSaveProject"));
     // A click leaves the focus in the field being typed in: the button writes that text itself,
@@ -761,6 +884,36 @@ void TfrmOfflineProjectActionBar::setTexts() {
         ->setToolTip(tl(QStringLiteral("User guide")));
     fCntPanel->findChild<QWidget*>(QStringLiteral("imgHelpPdf"))
         ->setToolTip(tl(QStringLiteral("User guide (PDF)")));
+    fCntPanel->findChild<QToolButton*>(QStringLiteral("btUndo"))->setText(tl(QStringLiteral("Undo")));
+    fCntPanel->findChild<QToolButton*>(QStringLiteral("btRedo"))->setText(tl(QStringLiteral("Redo")));
+    fCntPanel->findChild<QToolButton*>(QStringLiteral("btRecentProjects"))
+        ->setText(tl(QStringLiteral("Recent projects")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btExportXlsx"))
+        ->setText(tl(QStringLiteral("Spreadsheet")));
+    fCntPanel->findChild<QPushButton*>(QStringLiteral("btExportXlsx"))
+        ->setToolTip(tl(QStringLiteral("Export to a spreadsheet")));
+    updateUndoButtons();
+}
+
+void TfrmOfflineProjectActionBar::updateUndoButtons() {
+    auto* c = static_cast<TpsProjC*>(setController());
+    TProjectUndo* steps = c ? c->undoSteps() : nullptr;
+    if (steps && !fUndoConnected) {
+        fUndoConnected = true;
+        connect(steps, &TProjectUndo::stateChanged, this, &TfrmOfflineProjectActionBar::updateUndoButtons);
+    }
+    auto* undo = fCntPanel->findChild<QToolButton*>(QStringLiteral("btUndo"));
+    auto* redo = fCntPanel->findChild<QToolButton*>(QStringLiteral("btRedo"));
+    const bool canUndo = steps && steps->canUndo();
+    const bool canRedo = steps && steps->canRedo();
+    undo->setEnabled(canUndo);
+    redo->setEnabled(canRedo);
+    undo->setToolTip(canUndo
+                         ? tl(QStringLiteral("Undo: %1")).arg(steps->undoText()) + QStringLiteral(" (Ctrl+Z)")
+                         : tl(QStringLiteral("Nothing to undo")));
+    redo->setToolTip(canRedo
+                         ? tl(QStringLiteral("Redo: %1")).arg(steps->redoText()) + QStringLiteral(" (Ctrl+Y)")
+                         : tl(QStringLiteral("Nothing to redo")));
 }
 
 void TfrmOfflineProjectActionBar::formShow() {
@@ -793,6 +946,28 @@ void TfrmOfflineProjectActionBar::saveProject() {
         page->saveProjectAs();
     else
         c->saveProjectAs();
+}
+
+void TfrmOfflineProjectActionBar::exportSpreadsheet() {
+    if (!commitFocusedEdit(fCntPanel->window())) return;
+    auto* c = static_cast<TpsProjC*>(setController());
+    TProject* project = c ? c->currProject() : nullptr;
+    if (!project) return;
+    const QString file = project->useFileName();
+    const QString start = file.isEmpty() ? QDir::homePath() + QLatin1Char('/') + c->projectDisplayName() +
+                                               QStringLiteral(".xlsx")
+                                         : file + QStringLiteral(".xlsx");
+    QString path = chooseFile(TFileDialogKind::ExportXlsx, start);
+    if (path.isEmpty()) return;
+    if (!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive)) path += QStringLiteral(".xlsx");
+    // Figures of a calculation that failed are not exported.
+    if (project->recalcNeeded() && !project->calc(nullptr)) {
+        MsgError(tl(QStringLiteral("Unsuccessful calculation! Evaluate input values.")));
+        return;
+    }
+    const std::shared_ptr<const TRiskResult> risk = storedRiskResult(*project);
+    const QString failure = writeProjectXlsx(*project, risk.get(), path);
+    if (!failure.isEmpty()) MsgError(failure);
 }
 
 void TfrmOfflineProjectActionBar::openHelp(const QString& extension) {

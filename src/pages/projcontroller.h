@@ -26,6 +26,7 @@
 namespace fmx {
 
 class TFileLock;
+class TProjectUndo;
 class TProjectWatch;
 class TRecoveryWriter;
 
@@ -65,7 +66,7 @@ TPageClass pageClassFor(int pageID, const QString& className);
 
 // Chooses a file for a dialog; empty when cancelled. The desktop program uses QFileDialog; tests
 // install their own answers.
-enum class TFileDialogKind { LoadProject, SaveProject, LoadSubsidy, SaveSubsidy };
+enum class TFileDialogKind { LoadProject, SaveProject, LoadSubsidy, SaveSubsidy, ExportXlsx };
 using TFileChooser = std::function<QString(TFileDialogKind kind, const QString& startDir)>;
 void setFileChooser(TFileChooser chooser);
 QString chooseFile(TFileDialogKind kind, const QString& startDir);
@@ -103,6 +104,11 @@ public:
     bool saveProjectTo(const QString& path);
     // Runs the load dialog, the unsaved-changes question and loadProject.
     bool loadProjectDialog();
+    // Opens a project of the recent list (file: NAME.base.xml) after the unsaved-changes question. A
+    // file that has gone is said so, and the user may take it off the list. True when loaded.
+    bool openRecentProject(const QString& file);
+    // The list of recent projects changed: page 11 shows it anew.
+    void recentProjectsChanged();
 
     // The project was opened read-only: another program holds its file for editing. Saving it asks
     // for another name.
@@ -114,6 +120,13 @@ public:
     void adoptRecovered(std::unique_ptr<TProject> project, const QString& original,
                         const QByteArray& originalSum);
     TRecoveryWriter* recovery() const { return fRecovery.get(); }
+    // The undo steps of the current project (cleared whenever another project becomes current).
+    TProjectUndo* undoSteps() const { return fUndo.get(); }
+    // Writes the text being typed (a step of its own), then takes back or does again one step; the
+    // pages follow and the project is recalculated. False when there is nothing to take back or
+    // the typed text was refused.
+    bool undoStep();
+    bool redoStep();
     void pageChanged() override;
     void deactivate() override;
 
@@ -136,6 +149,7 @@ private:
     bool fReadOnly = false;
     QByteArray fFileSum;
     std::unique_ptr<TRecoveryWriter> fRecovery;
+    std::unique_ptr<TProjectUndo> fUndo;
     // The state last reported to fOnProjectStateChanged.
     bool fReported = false;
     bool fReportedDirty = false;
@@ -194,7 +208,8 @@ QUrl guideUrl(const QString& programDir, int languageId, const QString& extensio
 // missing file gets a message.
 void openGuide(const QString& extension, int pageID);
 
-// The project set's action bar: the two help images, "Generate Report" and "Save project".
+// The project set's action bar: the two help images, undo and redo, the recent projects, the export to a
+// spreadsheet, "Save project" and "Generate Report".
 class TfrmOfflineProjectActionBar : public TNActionBarPage {
     Q_OBJECT
 public:
@@ -203,13 +218,23 @@ public:
     void initAfterLanguageSwitch() override;
     void generateReport();
     void saveProject();
+    // Asks for a file and writes the project's figures (with the risk figures of the analysis run on
+    // the project as it is) to it as a spreadsheet workbook.
+    void exportSpreadsheet();
     // Opens the guide (".html" or ".pdf") at the section of the page shown; a missing file gets a
     // message.
     void openHelp(const QString& extension);
+    // Enables the undo and redo buttons and names the step in their tooltips.
+    void updateUndoButtons();
 
 private:
     void setTexts();
+    bool fUndoConnected = false;
 };
+
+// Runs f, an edit a page makes that raises no change of its own (a sort of rows), as one undo step named
+// text of the project set the page belongs to; without one, just runs f.
+void runAsUndoStep(const TNPage* page, const QString& text, const std::function<void()>& f);
 
 // The report of the current project in the preview; its "Save as" writes a report folder or a PDF.
 void showProjectReport(TProject& project);

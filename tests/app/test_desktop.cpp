@@ -14,6 +14,8 @@
 #include "page_outputs.h"
 #include "page_subsidyloadsave.h"
 #include "projcontroller.h"
+#include "project_undo.h"
+#include "recent_projects.h"
 
 #include "cli.h"
 #include "project.h"
@@ -51,6 +53,7 @@
 #include <QTableWidgetItem>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -305,6 +308,62 @@ TEST_F(DesktopTest, SaveLoadAndSaveAsRoundTripsKeepEveryOutput) {
     EXPECT_EQ(edited(), 4321);
     ASSERT_TRUE(proj()->loadProject(fDir.path(), QStringLiteral("second")));
     EXPECT_EQ(edited(), 99);
+}
+
+TEST(RecentProjects, NewestFirstEachFileOnceAtMostTen) {
+    QStringList list;
+    for (int i = 0; i < 12; ++i)
+        list = withRecentFirst(list, QStringLiteral("/farms/f%1.base.xml").arg(i));
+    ASSERT_EQ(list.size(), kRecentProjectsMax);
+    EXPECT_EQ(list.front(), QStringLiteral("/farms/f11.base.xml"));
+    EXPECT_EQ(list.back(), QStringLiteral("/farms/f2.base.xml"));
+    // Opened again, under another spelling of its path: moved up, not doubled.
+    list = withRecentFirst(list, QStringLiteral("/farms/other/../f5.base.xml"));
+    EXPECT_EQ(list.size(), kRecentProjectsMax);
+    EXPECT_EQ(list.front(), QStringLiteral("/farms/f5.base.xml"));
+    EXPECT_EQ(list.count(QStringLiteral("/farms/f5.base.xml")), 1);
+}
+
+TEST_F(DesktopTest, RecentProjectsOpenWithOneClickAndAMissingFileIsOfferedForRemoval) {
+    edit(QStringLiteral("4321"));
+    fChosen = {file(QStringLiteral("farm.base.xml"))};
+    ASSERT_TRUE(proj()->saveProject());
+    edit(QStringLiteral("99"));
+    fChosen = {file(QStringLiteral("second.base.xml"))};
+    ASSERT_TRUE(proj()->saveProjectAs());
+    const QString farm = QFileInfo(file(QStringLiteral("farm.base.xml"))).canonicalFilePath();
+    const QString second = QFileInfo(file(QStringLiteral("second.base.xml"))).canonicalFilePath();
+    EXPECT_EQ(recentProjects(), (QStringList{second, farm}));
+
+    TfrmLoadSave* page = page11();
+    auto* list = page->contentPanel()->findChild<QListWidget*>(QStringLiteral("lbRecentProjects"));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_TRUE(list->item(1)->text().startsWith(QStringLiteral("farm")));
+    EXPECT_EQ(list->item(1)->data(Qt::UserRole).toString(), farm);
+    // One click opens it; it moves to the top.
+    list->show();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+    EXPECT_EQ(edited(), 4321);
+    EXPECT_EQ(recentProjects(), (QStringList{farm, second}));
+    EXPECT_EQ(list->item(0)->data(Qt::UserRole).toString(), farm);
+
+    // A file that has gone is greyed out; a click offers to take it off the list and opens nothing.
+    ASSERT_TRUE(QFile::remove(second));
+    page->refresh();
+    ASSERT_EQ(list->count(), 2);
+    EXPECT_NE(list->item(1)->foreground().color(), list->item(0)->foreground().color());
+    gSink.fShown.clear();
+    gSink.queueAnswer(idNo);
+    page->openRecent(second);
+    ASSERT_EQ(gSink.fShown.size(), 1u);
+    EXPECT_TRUE(gSink.fShown[0].fText.contains(QStringLiteral("second.base.xml")));
+    EXPECT_EQ(recentProjects().size(), 2);
+    gSink.queueAnswer(idYes);
+    page->openRecent(second);
+    EXPECT_EQ(recentProjects(), QStringList{farm});
+    EXPECT_EQ(list->count(), 1);
+    EXPECT_EQ(edited(), 4321);
 }
 
 TEST_F(DesktopTest, SaveProjectOfTheActionBarAsksForANameOnPage11) {
@@ -641,6 +700,53 @@ TEST_F(DesktopUseTest, TypedTextIsWrittenBeforeWhateverTakesTheUserAway) {
     EXPECT_TRUE(w->isVisible());
     ASSERT_EQ(gSink.fShown.size(), 1u); // the question of closing
     EXPECT_EQ(gSink.fShown[0].fFlags & MB_BUTTONMASK, MB_YESNOCANCEL);
+}
+
+TEST_F(DesktopUseTest, UndoAndRedoKeysTakeBackTypingAndALoadedProjectStartsWithoutSteps) {
+    const int before = retention();
+    const QString outputs = outputsOf(*project());
+    auto* bar = static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page());
+    auto* undo = bar->contentPanel()->findChild<QToolButton*>(QStringLiteral("btUndo"));
+    auto* redo = bar->contentPanel()->findChild<QToolButton*>(QStringLiteral("btRedo"));
+    ASSERT_TRUE(undo && redo);
+    // Looking at the pages changes nothing that could be undone.
+    for (const TPageDecl& p : projectSetDecl().fPages) {
+        proj()->navigateTo(p.fPageID);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(undo->isEnabled()) << undo->toolTip().toStdString();
+
+    const int typed = before == 45 ? 44 : 45;
+    QLineEdit* edit = typeOnPage31(QString::number(typed));
+    ASSERT_NE(edit, nullptr);
+    // The keys work in the field being typed in: the typed text is written, then taken back as the
+    // project's step (not as the field's own text).
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(retention(), before);
+    EXPECT_EQ(edit->text(), QString::number(before));
+    EXPECT_EQ(outputsOf(*project()), outputs);
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_TRUE(redo->isEnabled());
+    EXPECT_TRUE(redo->toolTip().startsWith(QStringLiteral("Redo: Change"))) << redo->toolTip().toStdString();
+    QTest::keyClick(edit, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(retention(), typed);
+    EXPECT_EQ(edit->text(), QString::number(typed));
+    EXPECT_TRUE(undo->toolTip().startsWith(QStringLiteral("Undo: Change"))) << undo->toolTip().toStdString();
+    const QString edited = outputsOf(*project());
+    EXPECT_NE(edited, outputs);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(retention(), typed);
+    EXPECT_EQ(outputsOf(*project()), edited);
+    EXPECT_TRUE(proj()->hasUnsavedChanges());
+
+    // Saved and loaded again: nothing of the other project can be undone.
+    fChosen = {file(QStringLiteral("farm.base.xml"))};
+    ASSERT_TRUE(proj()->saveProject());
+    ASSERT_TRUE(proj()->loadProject(fDir.path(), QStringLiteral("farm")));
+    EXPECT_FALSE(proj()->undoSteps()->canUndo());
+    EXPECT_FALSE(undo->isEnabled());
+    EXPECT_FALSE(proj()->hasUnsavedChanges());
 }
 
 TEST_F(DesktopUseTest, RefusedTypedTextKeepsTheUserWhereTheyAre) {

@@ -1,0 +1,479 @@
+#include "xlsx_export.h"
+
+#include "finance_chart.h"
+
+#include "project.h"
+#include "project_schema.h"
+#include "risk_analysis.h"
+
+#include "datalist.h"
+#include "dataobj.h"
+#include "datavalue.h"
+#include "definitions.h"
+
+#include "bgx_records.h"
+#include "translate.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <unistd.h>
+#include <xlsxwriter.h>
+
+namespace fmx {
+
+namespace {
+
+QString q(const char* s) {
+    return QString::fromLatin1(s);
+}
+
+// The workbook's own texts.
+const char* const kSheetQuick = "Quick results";
+const char* const kSheetInvestment = "Investment";
+const char* const kSheetYears = "Yearly projection: %1";
+const char* const kSheetRisk = "Risk";
+const char* const kRevenues = "Revenues";
+const char* const kCosts = "Costs";
+const char* const kResult = "Result";
+const char* const kRiskRows[] = {"Net present value at the project's values",
+                                 "Net present value P10",
+                                 "Net present value P50",
+                                 "Net present value P90",
+                                 "Net present value, mean",
+                                 "Probability of a positive net present value",
+                                 "Internal rate of return P10 (%)",
+                                 "Internal rate of return P50 (%)",
+                                 "Internal rate of return P90 (%)",
+                                 "Payback time P10 (years)",
+                                 "Payback time P50 (years)",
+                                 "Payback time P90 (years)",
+                                 "Probability of payback within %1 years",
+                                 "Runs",
+                                 "Seed",
+                                 "never"};
+const char* const kYearFirst = "Year -0.5";
+const char* const kYear = "Year ";
+const char* const kCannotWrite = "The spreadsheet \"%1\" could not be written: %2";
+
+// The revenues of each case in the quick results (stem, cases that have it).
+struct TRevenueRow {
+    const char* stem;
+    std::set<int> cases;
+};
+const TRevenueRow kRevenueRows[] = {
+    {"in_electricity", {0, 1}},         {"in_therm_energy_delivery", {1}}, {"in_biomethane", {2, 3}},
+    {"in_subsidy_electricity", {0, 1}}, {"in_subsidy_heat", {1}},          {"in_subsidy_biomethane", {2, 3}},
+};
+const char* const kCostStems[] = {
+    "out_cost_of_financing",       "out_biomass_input",  "out_maintenance",    "out_elec_energy_use",
+    "out_therm_energy_use",        "out_diesel_use",     "out_personnel_cost", "out_insurance",
+    "out_digested_biomass_output", "out_costuser_amount"};
+const char* const kInvestItems[] = {"Digester",
+                                    "Storage",
+                                    "Digestate_treatment",
+                                    "Torch",
+                                    "Pasteurisation",
+                                    "Shovel",
+                                    "Land",
+                                    "Civil_Works",
+                                    "Boiler",
+                                    "CHP",
+                                    "Heatnetwork",
+                                    "Electric_network",
+                                    "Gas_upgrade",
+                                    "Gasnetwork",
+                                    "INVuser_amount",
+                                    "Subtotal",
+                                    "Advise_and_permits",
+                                    "Engineering",
+                                    "Contingency",
+                                    "Startup",
+                                    "Subsidy",
+                                    "Total"};
+// Rows of the yearly projection shown in bold (headings and totals).
+const std::set<QString> kBoldYearRows{
+    q("pro_rev_head"), q("pro_rev_total"), q("pro_cos_head"), q("pro_cos_total"), q("pro_res_head"),
+    q("cas_inc_head"), q("cas_inc_total"), q("cas_exp_head"), q("cas_exp_total"), q("cas_res_head")};
+
+TAbstractDataValue* valueOf(TDataObj* o, const QString& xml) {
+    return o ? o->getValueWithXML(xml) : nullptr;
+}
+
+QString caseCaption(size_t c) {
+    return tl(q(kFinanceChartCases[c].caption));
+}
+
+// A sheet name Excel takes: at most 31 characters, none of []:*?/\, unique in the workbook.
+QString sheetName(QString name, std::set<QString>& used) {
+    for (QChar& ch : name)
+        if (QStringLiteral("[]:*?/\\").contains(ch)) ch = QLatin1Char(' ');
+    name = name.trimmed().left(31);
+    if (name.isEmpty()) name = QStringLiteral("Sheet");
+    QString candidate = name;
+    for (int n = 2; used.count(candidate.toLower()); ++n) {
+        const QString suffix = QStringLiteral(" (%1)").arg(n);
+        candidate = name.left(31 - suffix.size()) + suffix;
+    }
+    used.insert(candidate.toLower());
+    return candidate;
+}
+
+// Writes the sheets; remembers the first error of libxlsxwriter.
+class TBookWriter {
+public:
+    explicit TBookWriter(lxw_workbook* book) : fBook(book) {
+        fBold = workbook_add_format(book);
+        format_set_bold(fBold);
+        fHeader = workbook_add_format(book);
+        format_set_bold(fHeader);
+        format_set_bottom(fHeader, LXW_BORDER_THIN);
+        format_set_text_wrap(fHeader);
+        format_set_align(fHeader, LXW_ALIGN_VERTICAL_TOP);
+    }
+    lxw_worksheet* addSheet(const QString& name, const QStringList& header, double firstColumnWidth) {
+        lxw_worksheet* sheet =
+            workbook_add_worksheet(fBook, sheetName(name, fUsedNames).toUtf8().constData());
+        if (!sheet) {
+            fail(LXW_ERROR_WORKSHEET_INDEX_OUT_OF_RANGE);
+            return nullptr;
+        }
+        for (int c = 0; c < header.size(); ++c)
+            text(sheet, 0, c, header[c], fHeader);
+        worksheet_set_column(sheet, 0, 0, firstColumnWidth, nullptr);
+        if (header.size() > 1)
+            worksheet_set_column(sheet, 1, static_cast<lxw_col_t>(header.size() - 1), 16, nullptr);
+        worksheet_freeze_panes(sheet, 1, 1);
+        return sheet;
+    }
+    void text(lxw_worksheet* sheet, int row, int col, const QString& s, lxw_format* format = nullptr) {
+        if (!sheet || s.isEmpty()) return;
+        check(worksheet_write_string(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col),
+                                     s.toUtf8().constData(), format));
+    }
+    void number(lxw_worksheet* sheet, int row, int col, double x, const QString& numberFormat,
+                bool bold = false) {
+        if (!sheet) return;
+        if (!std::isfinite(x)) return text(sheet, row, col, tl(q(kRiskRows[15])), nullptr);
+        check(worksheet_write_number(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), x,
+                                     format(numberFormat, bold)));
+    }
+    // A value as a number in the format of its decimals; nothing for a missing value.
+    void value(lxw_worksheet* sheet, int row, int col, TAbstractDataValue* v, bool bold = false) {
+        if (!v) return;
+        number(sheet, row, col, v->getAsFloat(), formatFor(v), bold);
+    }
+    static QString formatFor(TAbstractDataValue* v) {
+        const int decimals = v->Definition()->Decimalen();
+        if (decimals == 0) return QStringLiteral("#,##0");
+        if (decimals > 0) return QStringLiteral("#,##0.") + QString(std::min(decimals, 6), QLatin1Char('0'));
+        return QStringLiteral("#,##0.00");
+    }
+    lxw_format* bold() const { return fBold; }
+    lxw_error error() const { return fError; }
+
+private:
+    lxw_format* format(const QString& numberFormat, bool bold) {
+        const QString key = numberFormat + (bold ? QStringLiteral("|b") : QString());
+        auto it = fFormats.find(key);
+        if (it != fFormats.end()) return it->second;
+        lxw_format* f = workbook_add_format(fBook);
+        format_set_num_format(f, numberFormat.toUtf8().constData());
+        if (bold) format_set_bold(f);
+        fFormats.emplace(key, f);
+        return f;
+    }
+    void check(lxw_error e) {
+        if (e != LXW_NO_ERROR) fail(e);
+    }
+    void fail(lxw_error e) {
+        if (fError == LXW_NO_ERROR) fError = e;
+    }
+
+    lxw_workbook* fBook;
+    lxw_format* fBold = nullptr;
+    lxw_format* fHeader = nullptr;
+    std::map<QString, lxw_format*> fFormats;
+    std::set<QString> fUsedNames;
+    lxw_error fError = LXW_NO_ERROR;
+};
+
+QStringList caseHeader(const QString& first) {
+    QStringList h{first};
+    for (size_t c = 0; c < kCaseNames.size(); ++c)
+        h << caseCaption(c);
+    return h;
+}
+
+QString currencySuffix(TProject& project) {
+    TAbstractDataValue* country =
+        valueOf(project.getSubObjWithDefID(defExploitationIn), QStringLiteral("financial_aspects_country"));
+    return country && country->getAsInteger() == kCountryPoland ? QStringLiteral(" (PLN)")
+                                                                : QStringLiteral(" (€)");
+}
+
+// The caption of a quantity: the caption of its value, trimmed (the projection's start with " - ").
+QString captionOf(TAbstractDataValue* v) {
+    if (!v) return {};
+    QString c = v->DisplayName().trimmed();
+    const QString unit = v->Definition()->unitDescr().trimmed();
+    // Money is in the currency the header names (a Polish project's values say € but hold PLN).
+    if (!unit.isEmpty() && unit != QLatin1String("-") && !unit.contains(QChar(0x20AC)))
+        c += QStringLiteral(" (") + unit + QLatin1Char(')');
+    return c;
+}
+
+// The user's own cost or investment item, named by its description where there is one.
+QString ownItemCaption(TProject& project, int32_t groupDef, const char* descr, TAbstractDataValue* fallback) {
+    TAbstractDataValue* d = valueOf(project.getSubObjWithDefID(groupDef), q(descr));
+    const QString text = d ? d->getAsString().trimmed() : QString();
+    return text.isEmpty() ? captionOf(fallback) : text;
+}
+
+void quickSheet(TBookWriter& w, TProject& project) {
+    TDataObj* exploit = project.getSubObjWithDefID(defExploitationOut);
+    TDataObj* finance = project.getSubObjWithDefID(defFinanceOut);
+    lxw_worksheet* s =
+        w.addSheet(tl(q(kSheetQuick)), caseHeader(tl(q(kSheetQuick)) + currencySuffix(project)), 48);
+    int row = 1;
+    // One row of a value per case; cases is empty for all four.
+    const auto line = [&](const std::function<QString(size_t)>& xmlOf, const std::set<int>& cases = {},
+                          bool bold = false, const QString& caption = {}) {
+        QString shown = caption;
+        for (size_t c = 0; c < kCaseNames.size(); ++c) {
+            if (!cases.empty() && !cases.count(static_cast<int>(c))) continue;
+            TAbstractDataValue* v = valueOf(exploit, xmlOf(c));
+            if (shown.isEmpty()) shown = captionOf(v);
+            w.value(s, row, static_cast<int>(c) + 1, v, bold);
+        }
+        w.text(s, row, 0, shown, bold ? w.bold() : nullptr);
+        ++row;
+    };
+    const auto heading = [&](const char* text) {
+        w.text(s, row, 0, tl(q(text)), w.bold());
+        ++row;
+    };
+    const auto stem = [](const char* st) {
+        return [st](size_t c) { return q(st) + q(kCaseNames[c].exploit); };
+    };
+    line([](size_t c) { return q(kCaseNames[c].investmentValue); });
+    line(stem("yearly_average_depreciation"));
+    heading(kRevenues);
+    for (const TRevenueRow& r : kRevenueRows)
+        line(stem(r.stem), r.cases);
+    line(stem("in_total"), {}, true);
+    heading(kCosts);
+    for (const char* cost : kCostStems) {
+        const bool own = std::string_view(cost) == "out_costuser_amount";
+        line(stem(cost), {}, false,
+             own ? ownItemCaption(project, defExploitationIn, "financial_aspects_costuser_desc",
+                                  valueOf(exploit, q(cost) + q(kCaseNames[0].exploit)))
+                 : QString());
+    }
+    line(stem("out_total"), {}, true);
+    heading(kResult);
+    line(stem("yearly_average_cashflow"), {}, true);
+    line(stem("simply_payback_time"));
+    // The financial figures of each case.
+    for (const char* figure : {"finance_npv", "finance_irr", "finance_spl"}) {
+        QString shown;
+        for (size_t c = 0; c < kCaseNames.size(); ++c) {
+            TDataObj* caseObj = finance ? finance->getSubObjWithXML(q(kCaseNames[c].finance)) : nullptr;
+            TAbstractDataValue* v = valueOf(caseObj, q(figure));
+            if (shown.isEmpty()) shown = captionOf(v);
+            w.value(s, row, static_cast<int>(c) + 1, v, true);
+        }
+        w.text(s, row, 0, shown, w.bold());
+        ++row;
+    }
+}
+
+void investmentSheet(TBookWriter& w, TProject& project) {
+    TDataObj* out = project.getSubObjWithDefID(defInstallationOut);
+    lxw_worksheet* s = w.addSheet(tl(q(kSheetInvestment)),
+                                  caseHeader(tl(q(kSheetInvestment)) + currencySuffix(project)), 36);
+    int row = 1;
+    for (const char* item : kInvestItems) {
+        const bool bold = std::string_view(item) == "Subtotal" || std::string_view(item) == "Total";
+        QString shown;
+        for (size_t c = 0; c < kCaseNames.size(); ++c) {
+            const QString xml = c == 1 && std::string_view(item) == "Startup"
+                                    ? q(kStartupCHPHeat)
+                                    : q(item) + q(kCaseNames[c].investment);
+            TAbstractDataValue* v = valueOf(out, xml);
+            if (shown.isEmpty()) shown = v ? v->DisplayName().trimmed() : QString();
+            w.value(s, row, static_cast<int>(c) + 1, v, bold);
+        }
+        if (std::string_view(item) == "INVuser_amount")
+            shown = ownItemCaption(project, defInstallationIn, "INVuser_description", nullptr);
+        w.text(s, row, 0, shown.isEmpty() ? q(item) : shown, bold ? w.bold() : nullptr);
+        ++row;
+    }
+}
+
+void yearsSheet(TBookWriter& w, TProject& project, size_t c) {
+    TDataObj* finance = project.getSubObjWithDefID(defFinanceOut);
+    TDataObj* caseObj = finance ? finance->getSubObjWithXML(q(kCaseNames[c].finance)) : nullptr;
+    TDataObjList* years = caseObj ? caseObj->getListWithID(ldefFinanceYearList) : nullptr;
+    QStringList header{tl(q(kSheetYears)).arg(caseCaption(c)) + currencySuffix(project)};
+    const int count = years ? years->objCount() : 0;
+    for (int k = 0; k < count; ++k)
+        header << (k == 0 ? tl(q(kYearFirst)) : tl(q(kYear)) + QString::number(k - 1));
+    // The sheet is named after the case alone: Excel takes at most 31 characters.
+    lxw_worksheet* s = w.addSheet(caseCaption(c), header, 44);
+    if (count == 0) return;
+    TDataObj* first = years->obj(0);
+    int row = 1;
+    for (int i = 0; i < first->ValueCount(); ++i) {
+        TAbstractDataValue* v = first->value(i);
+        const QString xml = v->XMLName();
+        const TDataValueType type = v->Definition()->ValueType();
+        if (type == dvtString) { // a blank line between the two accounts
+            ++row;
+            continue;
+        }
+        const bool heading = xml.endsWith(QLatin1String("_head"));
+        const bool bold = kBoldYearRows.count(xml) > 0;
+        QString caption = v->DisplayName().trimmed();
+        if (xml.endsWith(QLatin1String("costuser_amount")))
+            caption = QStringLiteral("- ") +
+                      ownItemCaption(project, defExploitationIn, "financial_aspects_costuser_desc", v);
+        w.text(s, row, 0, caption, bold ? w.bold() : nullptr);
+        if (!heading)
+            for (int k = 0; k < count; ++k)
+                w.value(s, row, k + 1, years->obj(k)->getValueWithXML(xml), bold);
+        ++row;
+    }
+}
+
+void riskSheet(TBookWriter& w, const TRiskResult& r) {
+    lxw_worksheet* s = w.addSheet(
+        tl(q(kSheetRisk)),
+        caseHeader(tl(q(kSheetRisk)) + QStringLiteral(" (") + r.currencyUnit + QLatin1Char(')')), 48);
+    const QString money = QStringLiteral("#,##0");
+    const QString share = QStringLiteral("0.0%");
+    const QString years = QStringLiteral("0.0");
+    using F = double TRiskCaseResult::*;
+    const std::pair<F, QString> rows[] = {
+        {&TRiskCaseResult::deterministicNpv, money},
+        {&TRiskCaseResult::npvP10, money},
+        {&TRiskCaseResult::npvP50, money},
+        {&TRiskCaseResult::npvP90, money},
+        {&TRiskCaseResult::npvMean, money},
+        {&TRiskCaseResult::probabilityNpvPositive, share},
+        {&TRiskCaseResult::irrP10, years},
+        {&TRiskCaseResult::irrP50, years},
+        {&TRiskCaseResult::irrP90, years},
+        {&TRiskCaseResult::paybackP10, years},
+        {&TRiskCaseResult::paybackP50, years},
+        {&TRiskCaseResult::paybackP90, years},
+        {&TRiskCaseResult::probabilityPayback, share},
+    };
+    int row = 1;
+    int i = 0;
+    for (const auto& [field, fmt] : rows) {
+        QString caption = tl(q(kRiskRows[i]));
+        if (field == &TRiskCaseResult::probabilityPayback) caption = caption.arg(r.paybackYears);
+        w.text(s, row, 0, caption);
+        for (size_t c = 0; c < r.cases.size(); ++c) {
+            const double x = r.cases[c].*field;
+            // A rate of return below any other is no figure; a payback of never says so.
+            if (std::isnan(x) || (std::isinf(x) && x < 0)) continue;
+            w.number(s, row, static_cast<int>(c) + 1, x, fmt);
+        }
+        ++row;
+        ++i;
+    }
+    ++row;
+    w.text(s, row, 0, tl(q(kRiskRows[13])));
+    w.number(s, row++, 1, r.runs, QStringLiteral("0"));
+    w.text(s, row, 0, tl(q(kRiskRows[14])));
+    w.number(s, row, 1, static_cast<double>(r.seed), QStringLiteral("0"));
+}
+
+void extraSheet(TBookWriter& w, const TXlsxExtraSheet& sheet) {
+    lxw_worksheet* s = w.addSheet(sheet.name, sheet.header, 36);
+    int row = 1;
+    for (const QStringList& cells : sheet.rows) {
+        for (int c = 0; c < cells.size(); ++c) {
+            bool ok = false;
+            const double x = cells[c].toDouble(&ok);
+            if (ok && c > 0)
+                w.number(s, row, c, x, QStringLiteral("#,##0.##"));
+            else
+                w.text(s, row, c, cells[c]);
+        }
+        ++row;
+    }
+}
+
+QString lxwText(lxw_error e) {
+    return QString::fromUtf8(lxw_strerror(e));
+}
+
+} // namespace
+
+QString writeProjectXlsx(TProject& project, const TRiskResult* risk, const QString& path,
+                         const std::vector<TXlsxExtraSheet>& extra) {
+    const QFileInfo target(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!target.absoluteDir().exists())
+        return tl(q(kCannotWrite)).arg(shown, tl(QStringLiteral("the folder does not exist")));
+    const QString temporary =
+        target.absoluteDir().filePath(QStringLiteral(".%1.%2.tmp").arg(target.fileName()).arg(::getpid()));
+    const QByteArray tmpDir = QFile::encodeName(QDir::tempPath());
+    lxw_workbook_options options{};
+    options.tmpdir = const_cast<char*>(tmpDir.constData());
+    lxw_workbook* book = workbook_new_opt(QFile::encodeName(temporary).constData(), &options);
+    if (!book) return tl(q(kCannotWrite)).arg(shown, tl(QStringLiteral("the file cannot be created")));
+    lxw_error error = LXW_NO_ERROR;
+    {
+        TBookWriter w(book);
+        quickSheet(w, project);
+        investmentSheet(w, project);
+        for (size_t c = 0; c < kCaseNames.size(); ++c)
+            yearsSheet(w, project, c);
+        if (risk && risk->ok) riskSheet(w, *risk);
+        for (const TXlsxExtraSheet& sheet : extra)
+            extraSheet(w, sheet);
+        error = w.error();
+    }
+    // Closing writes the file, also after an error: it is then removed.
+    const lxw_error closed = workbook_close(book);
+    if (error == LXW_NO_ERROR) error = closed;
+    if (error != LXW_NO_ERROR) {
+        QFile::remove(temporary);
+        return tl(q(kCannotWrite)).arg(shown, lxwText(error));
+    }
+    if (std::rename(QFile::encodeName(temporary).constData(),
+                    QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(temporary);
+        return tl(q(kCannotWrite)).arg(shown, tl(QStringLiteral("the file cannot be replaced")));
+    }
+    return {};
+}
+
+QStringList xlsxExportTexts() {
+    QStringList t{q(kSheetQuick),
+                  q(kSheetInvestment),
+                  q(kSheetYears),
+                  q(kSheetRisk),
+                  q(kRevenues),
+                  q(kCosts),
+                  q(kResult),
+                  q(kCannotWrite),
+                  QStringLiteral("the folder does not exist"),
+                  QStringLiteral("the file cannot be created"),
+                  QStringLiteral("the file cannot be replaced")};
+    for (const char* r : kRiskRows)
+        t << q(r);
+    return t;
+}
+
+} // namespace fmx
