@@ -84,6 +84,7 @@ TfrmMain::TfrmMain() {
     sec->setObjectName(QStringLiteral("pnSecondaryNavigation"));
     secBox->setWidgetResizable(true); // the column's width follows the box; its height is the tree's
     secBox->setWidget(sec);
+    secBox->setFocusPolicy(Qt::NoFocus); // its rows take the focus
     body->addWidget(secBox);
 
     auto* right = new QVBoxLayout;
@@ -94,6 +95,7 @@ TfrmMain::TfrmMain() {
     auto* content = new QScrollArea(central);
     content->setObjectName(QStringLiteral("sbContent"));
     content->setFrameShape(QFrame::NoFrame);
+    content->setFocusPolicy(Qt::NoFocus); // the page's controls take the focus
     right->addWidget(content, 1);
     body->addLayout(right, 1);
     column->addLayout(body, 1);
