@@ -33,6 +33,7 @@ constexpr int kNumberWidth = 120;
 constexpr int kTextWidth = 220;
 constexpr int kComboWidth = 200;
 constexpr int kMaxCaptionWidth = 240;
+constexpr int kUnitWidth = 50;
 
 bool isNumeric(const TDataValueDef* def) {
     const TDataValueType t = def->ValueType();
@@ -238,7 +239,7 @@ void TBuiltPage::addField(const TFieldDecl& f, QGroupBox* box, QFormLayout* form
     fieldRow->addWidget(control);
     auto* unit = new QLabel(field);
     unit->setObjectName(QStringLiteral("lbUnit") + f.xml);
-    unit->setMinimumWidth(50);
+    unit->setMinimumWidth(kUnitWidth);
     fUnits.emplace_back(unit, def);
     fieldRow->addWidget(unit);
     fieldRow->addStretch(1);
@@ -310,7 +311,16 @@ void TBuiltPage::applyCurrency(bool pln) {
         if (u.contains(QLatin1String("EUR")) || u.contains(QStringLiteral("€")))
             label->setText(currencyUnit(u, pln));
     }
+    fitUnits();
     describeControls();
+}
+
+// A unit label is never narrower than its text: where the window is narrow the page scrolls
+// rather than cut "kg ODM/day/m3" (the least width keeps short units in line).
+void TBuiltPage::fitUnits() {
+    for (auto& [label, def] : fUnits)
+        label->setMinimumWidth(
+            std::max(kUnitWidth, label->fontMetrics().horizontalAdvance(label->text()) + 2));
 }
 
 void TBuiltPage::describeControls() {
@@ -396,6 +406,7 @@ void TBuiltPage::retranslate() {
     for (auto& [label, title] : fColumnTitles)
         label->setText(tl(title));
     alignCaptions();
+    fitUnits();
     describeControls();
 }
 

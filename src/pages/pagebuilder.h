@@ -174,6 +174,7 @@ private:
     std::vector<TCellName> fCellNames;
     // The accessible name and description of every control, from its caption, unit and note.
     void describeControls();
+    void fitUnits();
     std::vector<std::pair<QGroupBox*, QString>> fTitles;
     std::vector<std::pair<QLabel*, QString>> fColumnTitles;
 };

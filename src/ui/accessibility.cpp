@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTextEdit>
 
@@ -181,7 +183,8 @@ void nameUnnamedControls(QWidget* root) {
         // the page gave stays.
         const QString derived = w->property(kDerivedName).toString();
         if (!w->accessibleName().isEmpty() && w->accessibleName() != derived) continue;
-        const bool named = takesTab(w) || qobject_cast<QGraphicsView*>(w) || qobject_cast<QAbstractItemView*>(w);
+        const bool named =
+            takesTab(w) || qobject_cast<QGraphicsView*>(w) || qobject_cast<QAbstractItemView*>(w);
         if (!named || qobject_cast<QLabel*>(w)) continue;
         QString name;
         if (QLabel* caption = captionOf(w, labels)) name = caption->text();
@@ -260,9 +263,9 @@ void prepareForKeyboardAndReaders(QWidget* root) {
 namespace {
 
 QString describe(const QWidget* w, const QString& text) {
-    return QStringLiteral("%1 \"%2\"").arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                                 : w->objectName(),
-                                            text.simplified());
+    return QStringLiteral("%1 \"%2\"")
+        .arg(w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName(),
+             text.simplified());
 }
 
 void laidOutWidgets(QLayout* layout, std::vector<QWidget*>& out) {
@@ -275,8 +278,22 @@ void laidOutWidgets(QLayout* layout, std::vector<QWidget*>& out) {
     }
 }
 
-// The room a button or check box leaves for its text: its width less what the style draws around.
+// The room a button or check box leaves for its text: its width less what the style draws around
+// (a push button's size hint has a least width, so its frame is measured around a wide text).
 int textRoom(const QAbstractButton* b) {
+    if (auto* push = qobject_cast<const QPushButton*>(b)) {
+        QStyleOptionButton opt;
+        opt.initFrom(push);
+        opt.text = push->text();
+        opt.icon = push->icon();
+        opt.iconSize = push->iconSize();
+        constexpr int kWide = 1000;
+        int frame =
+            push->style()->sizeFromContents(QStyle::CT_PushButton, &opt, QSize(kWide, 20), push).width() -
+            kWide;
+        if (!push->icon().isNull()) frame += push->iconSize().width() + 4;
+        return push->width() - frame;
+    }
     const int textWidth = b->fontMetrics().horizontalAdvance(withoutMnemonic(b->text()));
     return b->width() - (b->sizeHint().width() - textWidth);
 }

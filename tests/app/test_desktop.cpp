@@ -25,6 +25,7 @@
 #include "registry.h"
 #include "translate.h"
 
+#include "accessibility.h"
 #include "datalinks.h"
 #include "dataobj.h"
 #include "datavalue.h"
@@ -972,6 +973,27 @@ TEST_F(DesktopUseTest, TabReachesEveryControlOfEveryPageOnceInReadingOrder) {
                     << nameOf(walk[i - 1]).toStdString() << " -> " << nameOf(walk[i]).toStdString();
         }
     }
+}
+
+TEST_F(DesktopUseTest, ASystemFontOneStepLargerCutsNoTextOnAnyPage) {
+    const QFont normal = QApplication::font();
+    QFont larger = normal;
+    larger.setPointSizeF(normal.pointSizeF() + 2);
+    QApplication::setFont(larger);
+    for (int language : {kDefaultLanguage, 1031}) {
+        QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        for (int setID : {kProjectSetID, kSubsidySetID}) {
+            fDesk->controller()->navigateTo(setID);
+            TPageSetController* c = fDesk->controller()->getPageSetDescrID(setID)->controller();
+            for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+                c->navigateTo(page);
+                settle();
+                EXPECT_EQ(cutTexts(w).join(QLatin1Char('\n')).toStdString(), "")
+                    << language << " page " << page->pageID();
+            }
+        }
+    }
+    QApplication::setFont(normal);
 }
 
 // Every widget of the accessibility tree below iface that a user can focus, without a name.

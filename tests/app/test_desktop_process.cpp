@@ -65,10 +65,9 @@ TEST(DesktopProcess, PicturesOfTheListedPagesAndTheReport) {
     EXPECT_EQ(page.size(), QSize(1280, 800));
 }
 
-// A farmer's 1366 x 768 screen at 125 %, a laptop at 150 %, a 4K screen at 200 % and a system font
-// one step larger (120 dpi for 96): every page is pictured and none cuts a text or lays one control
-// over another.
-TEST(DesktopProcess, NoPageCutsATextAtLargerScalesOrALargerFont) {
+// A farmer's 1366 x 768 screen at 125 %, a laptop at 150 % and a 4K screen at 200 %: every page is
+// pictured and none cuts a text or lays one control over another.
+TEST(DesktopProcess, NoPageCutsATextAtLargerScales) {
     struct Case {
         const char* variable;
         const char* value;

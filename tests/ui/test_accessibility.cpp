@@ -117,8 +117,9 @@ TEST(KeyboardOrder, TabFollowsTheReadingOrderOfLayoutsNotTheOrderOfCreation) {
 TEST(KeyboardOrder, ButtonsGetAFreeLatinLetterAsMnemonicAndKeepTheirSpokenName) {
     QWidget w;
     auto* row = new QHBoxLayout(&w);
-    const QStringList texts = {QStringLiteral("&Open"), QStringLiteral("Save"), QStringLiteral("Send"),
-                               QStringLiteral("Ściągnij"), QStringLiteral("Сохранить"), QStringLiteral("So")};
+    const QStringList texts = {QStringLiteral("&Open"),     QStringLiteral("Save"),
+                               QStringLiteral("Send"),      QStringLiteral("Ściągnij"),
+                               QStringLiteral("Сохранить"), QStringLiteral("So")};
     std::vector<QPushButton*> buttons;
     for (const QString& t : texts) {
         buttons.push_back(new QPushButton(t, &w));
@@ -129,8 +130,9 @@ TEST(KeyboardOrder, ButtonsGetAFreeLatinLetterAsMnemonicAndKeepTheirSpokenName) 
     for (QPushButton* b : buttons)
         shown << b->text();
     // O is taken by "&Open"; S by "Save"; "Ś" is no letter every keyboard has; "So": S and O taken.
-    EXPECT_EQ(shown, (QStringList{QStringLiteral("&Open"), QStringLiteral("&Save"), QStringLiteral("S&end"),
-                                  QStringLiteral("Ś&ciągnij"), QStringLiteral("Сохранить"), QStringLiteral("So")}));
+    EXPECT_EQ(shown,
+              (QStringList{QStringLiteral("&Open"), QStringLiteral("&Save"), QStringLiteral("S&end"),
+                           QStringLiteral("Ś&ciągnij"), QStringLiteral("Сохранить"), QStringLiteral("So")}));
     addButtonMnemonics(&w); // again (a page shown twice): nothing changes
     EXPECT_EQ(buttons[2]->text(), QStringLiteral("S&end"));
     // A screen reader reads the text without the marker.
@@ -206,8 +208,9 @@ TEST(Readability, CutLabelsButtonsAndOverlapsAreFoundAndWholeTextsAreNot) {
     auto* button = new QPushButton(longText, &w);
     button->setObjectName(QStringLiteral("btCut"));
     button->setFixedWidth(70);
-    for (QWidget* c : {static_cast<QWidget*>(cut), static_cast<QWidget*>(whole), static_cast<QWidget*>(wrapped),
-                       static_cast<QWidget*>(squeezed), static_cast<QWidget*>(button)})
+    for (QWidget* c :
+         {static_cast<QWidget*>(cut), static_cast<QWidget*>(whole), static_cast<QWidget*>(wrapped),
+          static_cast<QWidget*>(squeezed), static_cast<QWidget*>(button)})
         column->addWidget(c);
     w.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&w));
@@ -249,8 +252,9 @@ TEST(Contrast, EveryTextOfTheNavigationStylesIsReadableInEveryState) {
     for (const auto& [name, set] : sets)
         for (TNavState state : {TNavState::Normal, TNavState::Hover, TNavState::Active, TNavState::Disabled})
             EXPECT_GE(contrastRatio(set->fontColor(state), set->brush(state)), kMinTextContrast)
-                << name << " state " << static_cast<int>(state) << ": " << set->fontColor(state).name().toStdString()
-                << " on " << set->brush(state).name().toStdString();
+                << name << " state " << static_cast<int>(state) << ": "
+                << set->fontColor(state).name().toStdString() << " on "
+                << set->brush(state).name().toStdString();
 }
 
 namespace {
@@ -286,11 +290,14 @@ TEST(Contrast, MarksAndWarningsStayReadableOnTheLightAndTheDarkPalette) {
                 EXPECT_NEAR(shown.hslHue(), mark.hslHue(), 3) << name;
             }
         }
-        EXPECT_GE(contrastRatio(warningTextColor(pal), pal.color(QPalette::Window)), kMinTextContrast) << name;
-        // The grid's fixed rows and the cells follow the palette.
-        EXPECT_GE(contrastRatio(pal.color(QPalette::ButtonText), pal.color(QPalette::Button)), kMinTextContrast)
+        EXPECT_GE(contrastRatio(warningTextColor(pal), pal.color(QPalette::Window)), kMinTextContrast)
             << name;
-        EXPECT_GE(contrastRatio(pal.color(QPalette::Text), pal.color(QPalette::Base)), kMinTextContrast) << name;
+        // The grid's fixed rows and the cells follow the palette.
+        EXPECT_GE(contrastRatio(pal.color(QPalette::ButtonText), pal.color(QPalette::Button)),
+                  kMinTextContrast)
+            << name;
+        EXPECT_GE(contrastRatio(pal.color(QPalette::Text), pal.color(QPalette::Base)), kMinTextContrast)
+            << name;
     }
     for (const QColor& onRed : {QColor(Qt::white), QColor(Qt::yellow)})
         EXPECT_GE(contrastRatio(readableTextColor(onRed, Qt::red), Qt::red), kMinTextContrast)
