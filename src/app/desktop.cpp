@@ -1,5 +1,7 @@
 #include "desktop.h"
 
+#include "accessibility.h"
+
 #include "mainwindow.h"
 #include "splash.h"
 
@@ -253,6 +255,9 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
             if (!pageIDs.isEmpty() && !pageIDs.contains(QString::number(page->pageID()))) continue;
             c->navigateTo(page);
             if (!save(w, QString::number(page->pageID()))) return false;
+            // Texts the page cuts at this size, scale and font (the picture shows them).
+            for (const QString& cut : cutTexts(w))
+                std::fprintf(stderr, "fermalux: page %d: cut text: %s\n", page->pageID(), qPrintable(cut));
         }
     }
     fController->navigateTo(kProjectSetID);

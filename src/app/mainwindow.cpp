@@ -82,6 +82,7 @@ TfrmMain::TfrmMain() {
     sec->setObjectName(QStringLiteral("pnSecondaryNavigation"));
     secBox->setWidgetResizable(true); // the column's width follows the box; its height is the tree's
     secBox->setWidget(sec);
+    secBox->setFocusPolicy(Qt::NoFocus); // its rows take the focus
 
     auto* pages = new QWidget;
     auto* right = new QVBoxLayout(pages);
@@ -93,6 +94,7 @@ TfrmMain::TfrmMain() {
     auto* content = new QScrollArea(pages);
     content->setObjectName(QStringLiteral("sbContent"));
     content->setFrameShape(QFrame::NoFrame);
+    content->setFocusPolicy(Qt::NoFocus); // the page's controls take the focus
     right->addWidget(content, 1);
     // The user may drag the navigation column wider or narrower.
     column->addWidget(new TNavSplitter(secBox, pages, central), 1);

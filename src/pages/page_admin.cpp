@@ -172,14 +172,20 @@ TfrmAdmSubstrate::TfrmAdmSubstrate() {
         auto* bar = new QWidget(panel);
         bar->setObjectName(QStringLiteral("pnButtons") + QString::fromLatin1(panels[side]).mid(2));
         bar->setFixedHeight(34);
-        const int lefts[] = {8, 96, 184};
+        // Buttons at least 75 wide and as wide as their text in any language and font.
+        auto* barRow = new QHBoxLayout(bar);
+        barRow->setContentsMargins(8, 5, 8, 4);
+        barRow->setSpacing(13);
         QPushButton** targets[] = {&s.fDelete, &s.fAdd, &s.fSort};
         for (int b = 0; b < 3; ++b) {
             auto* button = new QPushButton(bar);
             button->setObjectName(QString::fromLatin1(buttons[side][b]));
-            button->setGeometry(lefts[b], 5, 75, 25);
+            button->setMinimumWidth(75);
+            button->setFixedHeight(25);
+            barRow->addWidget(button);
             *targets[b] = button;
         }
+        barRow->addStretch(1);
         connect(s.fDelete, &QPushButton::clicked, this, [this, side] { deleteSubstrate(side); });
         connect(s.fAdd, &QPushButton::clicked, this, [this, side] { addSubstrate(side); });
         connect(s.fSort, &QPushButton::clicked, this, [this, side] { sortSubstrates(side); });

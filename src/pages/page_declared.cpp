@@ -17,6 +17,10 @@ namespace fmx {
 
 QStringList declaredPageTexts() {
     return {
+        QStringLiteral("No figures: the project is not calculated."),
+        QStringLiteral("Cumulative cash flow: %s in year 1, %s in year %s."),
+        QStringLiteral("Positive from year %s on."),
+        QStringLiteral("Not positive within these years."),
         QStringLiteral("Add"),
         QStringLiteral("Biomass"),
         QStringLiteral("Biomethane"),

@@ -6,9 +6,11 @@
 #include "finance_chart.h"
 #include "project.h"
 
+#include "accessibility.h"
 #include "datalinks.h"
 #include "dataobj.h"
 #include "datavalue.h"
+#include "dmformat.h"
 #include "translate.h"
 
 #include <QChart>
@@ -277,7 +279,7 @@ TfrmStorageIn::TfrmStorageIn() : TDeclaredPage(declText("TfrmStorageIn"), storag
     auto* note = new QLabel(fBuilt->body());
     note->setObjectName(declText("lbLocalUseNote"));
     note->setWordWrap(true);
-    note->setStyleSheet(QStringLiteral("color: #b00000;"));
+    note->setStyleSheet(QStringLiteral("color: %1;").arg(warningTextColor(palette()).name()));
     note->setVisible(false);
     // Below the storage tables, above the exploitation overview and the closing stretch.
     fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 2, note);
@@ -389,6 +391,23 @@ void TfrmFinanceIn::updateDisplay() {
     fPriceFile->setVisible(p != nullptr);
 }
 
+// Where the cumulative cash flow starts, where it ends and from which year on it is positive.
+QString cashflowChartDescription(const QList<double>& cashflow, bool pln) {
+    if (cashflow.isEmpty()) return tl(QStringLiteral("No figures: the project is not calculated."));
+    const QString unit = pln ? QStringLiteral(" PLN") : QStringLiteral(" €");
+    const auto money = [&unit](double v) { return formatFloat(v, 0, gUserFormatSettings) + unit; };
+    int positiveFrom = 0;
+    for (int i = cashflow.size() - 1; i >= 0 && cashflow[i] > 0; --i)
+        positiveFrom = i + 1;
+    const QString course =
+        dmFormat(tl(QStringLiteral("Cumulative cash flow: %s in year 1, %s in year %s.")),
+                 {money(cashflow.front()), money(cashflow.back()), QString::number(cashflow.size())});
+    return course + QLatin1Char(' ') +
+           (positiveFrom > 0
+                ? dmFormat(tl(QStringLiteral("Positive from year %s on.")), {QString::number(positiveFrom)})
+                : tl(QStringLiteral("Not positive within these years.")));
+}
+
 void TfrmFinanceIn::redrawCharts() {
     TDataObj* financeOut = fBuilt->link(1)->dataObj();
     const TFinanceChartAxisTitles axisTitles =
@@ -399,8 +418,10 @@ void TfrmFinanceIn::redrawCharts() {
         TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
         for (int i = 0; years && i < years->objCount(); ++i)
             cashflow.append(years->obj(i)->getValueWithID(valcas_res_cumulative_cashflow_excl)->getAsFloat());
-        makeChart(*fCharts[static_cast<size_t>(c)]->chart(), tl(QLatin1String(kFinanceChartCases[c].caption)),
-                  cashflow, axisTitles);
+        const QString caption = tl(QLatin1String(kFinanceChartCases[c].caption));
+        makeChart(*fCharts[static_cast<size_t>(c)]->chart(), caption, cashflow, axisTitles);
+        setAccessibleTexts(fCharts[static_cast<size_t>(c)], caption,
+                           cashflowChartDescription(cashflow, projectUsesPLN(project())));
     }
     ++fChartDraws;
 }

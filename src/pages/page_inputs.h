@@ -5,6 +5,9 @@
 
 #include "page_declared.h"
 
+#include <QList>
+#include <QString>
+
 #include <array>
 
 class QChartView;
@@ -48,6 +51,9 @@ public:
 protected:
     void setTexts() override;
 };
+
+// What a cash-flow chart shows, for screen readers (the cumulative cash flow of each year).
+QString cashflowChartDescription(const QList<double>& cashflow, bool pln);
 
 class TfrmFinanceIn : public TDeclaredPage {
     Q_OBJECT

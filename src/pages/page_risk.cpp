@@ -2,6 +2,7 @@
 
 #include "projcontroller.h"
 
+#include "accessibility.h"
 #include "extgrid.h"
 #include "risk_report.h"
 
@@ -706,7 +707,7 @@ void TfrmRiskOut::updateState() {
         text =
             tl(QStringLiteral("The figures are out of date: the project or the ranges have changed since the "
                               "last run. Click \"Run again\"."));
-        style = QStringLiteral("color: #b00000; font-weight: bold;");
+        style = QStringLiteral("color: %1; font-weight: bold;").arg(warningTextColor(palette()).name());
     } else {
         text = dmFormat(tl(QStringLiteral("Figures of %s runs with seed %s.")),
                         {formatFloat(fResult->runs, 0, gUserFormatSettings), QString::number(fResult->seed)});
@@ -715,15 +716,15 @@ void TfrmRiskOut::updateState() {
         // A range end the calculation fails at leaves its tornado bar without that end.
         if (!fResult->rangeFailure.isEmpty()) {
             text += QLatin1Char(' ') + fResult->rangeFailure;
-            style = QStringLiteral("color: #b00000;");
+            style = QStringLiteral("color: %1;").arg(warningTextColor(palette()).name());
         }
     }
     fLbState->setText(text);
     fLbState->setStyleSheet(style);
     // Out-of-date figures are greyed.
     const bool stale = fResult && outOfDate();
-    fGridFigures->onGetCellColor = [stale](int, int, bool, QBrush&, QFont&, QColor& textColor) {
-        if (stale) textColor = QColor(0x80, 0x80, 0x80);
+    fGridFigures->onGetCellColor = [stale](int, int, bool, QBrush& background, QFont&, QColor& textColor) {
+        if (stale) textColor = readableTextColor(QColor(0x80, 0x80, 0x80), background.color());
     };
     fGridFigures->viewport()->update();
     fGridBreakEven->onGetCellColor = fGridFigures->onGetCellColor;

@@ -3,6 +3,7 @@
 #include "bgx_records.h"
 #include "project.h"
 
+#include "accessibility.h"
 #include "datalinks.h"
 #include "datavalue.h"
 #include "definitions.h"
@@ -32,6 +33,7 @@ constexpr int kNumberWidth = 120;
 constexpr int kTextWidth = 220;
 constexpr int kComboWidth = 200;
 constexpr int kMaxCaptionWidth = 240;
+constexpr int kUnitWidth = 50;
 
 bool isNumeric(const TDataValueDef* def) {
     const TDataValueType t = def->ValueType();
@@ -237,7 +239,7 @@ void TBuiltPage::addField(const TFieldDecl& f, QGroupBox* box, QFormLayout* form
     fieldRow->addWidget(control);
     auto* unit = new QLabel(field);
     unit->setObjectName(QStringLiteral("lbUnit") + f.xml);
-    unit->setMinimumWidth(50);
+    unit->setMinimumWidth(kUnitWidth);
     fUnits.emplace_back(unit, def);
     fieldRow->addWidget(unit);
     fieldRow->addStretch(1);
@@ -258,8 +260,10 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
         return t.xmlName ? t.xmlName(r, c) : r + c;
     };
     const int firstValueCol = t.unitColumn ? 2 : 1;
+    std::vector<QLabel*> titles;
     for (size_t c = 0; c < t.columns.size(); ++c) {
         auto* title = new QLabel(box);
+        titles.push_back(title);
         title->setObjectName(QStringLiteral("lbCol") + t.columns[c].first);
         title->setAlignment(Qt::AlignRight | Qt::AlignBottom);
         title->setWordWrap(true);
@@ -280,8 +284,9 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
         caption->setMinimumWidth(t.captionWidth);
         if (first) fCaptions.push_back({caption, first, {}});
         grid->addWidget(caption, row, 0);
+        QLabel* unit = nullptr;
         if (t.unitColumn) {
-            auto* unit = new QLabel(box);
+            unit = new QLabel(box);
             unit->setObjectName(QStringLiteral("lbUnit") + part);
             if (first) fUnits.emplace_back(unit, first);
             grid->addWidget(unit, row, 1);
@@ -293,6 +298,7 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
             if (!def) continue;
             QWidget* control = makeControl({xml, t.obj}, def, box);
             grid->addWidget(control, row, firstValueCol + static_cast<int>(c));
+            fCellNames.push_back({control, caption, titles[c], unit, def});
         }
     }
     grid->setColumnStretch(firstValueCol + static_cast<int>(t.columns.size()), 1);
@@ -304,6 +310,35 @@ void TBuiltPage::applyCurrency(bool pln) {
         const QString& u = def->unitDescr();
         if (u.contains(QLatin1String("EUR")) || u.contains(QStringLiteral("€")))
             label->setText(currencyUnit(u, pln));
+    }
+    fitUnits();
+    describeControls();
+}
+
+// A unit label is never narrower than its text: where the window is narrow the page scrolls
+// rather than cut "kg ODM/day/m3" (the least width keeps short units in line).
+void TBuiltPage::fitUnits() {
+    for (auto& [label, def] : fUnits)
+        label->setMinimumWidth(
+            std::max(kUnitWidth, label->fontMetrics().horizontalAdvance(label->text()) + 2));
+}
+
+void TBuiltPage::describeControls() {
+    for (const TCaption& c : fCaptions) {
+        QWidget* control = c.label->buddy();
+        if (!control) continue;
+        const QLabel* unit = this->unit(c.def->XMLName());
+        setAccessibleTexts(control, c.label->text(),
+                           valueDescription(unit ? unit->text() : c.def->unitDescr(),
+                                            c.def->displayDescription(), c.label->text()));
+    }
+    // A cell: "<row caption>, <column title>" ("Digester, CHP").
+    for (const TCellName& n : fCellNames) {
+        QString name = n.row->text();
+        if (!n.column->text().isEmpty()) name += QStringLiteral(", ") + n.column->text();
+        setAccessibleTexts(n.control, name,
+                           valueDescription(n.unit ? n.unit->text() : n.def->unitDescr(),
+                                            n.def->displayDescription(), n.row->text()));
     }
 }
 
@@ -371,6 +406,8 @@ void TBuiltPage::retranslate() {
     for (auto& [label, title] : fColumnTitles)
         label->setText(tl(title));
     alignCaptions();
+    fitUnits();
+    describeControls();
 }
 
 // The captions of a page column share one width, so that the fields of its groups and panels line

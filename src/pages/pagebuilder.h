@@ -163,6 +163,18 @@ private:
     std::vector<TCaption> fCaptions;
     std::vector<std::pair<QLabel*, TDataValueDef*>> fUnits;
     std::map<QLabel*, int> fCaptionColumn; // field captions (and unit labels) by page column
+    // The controls of a table's cells with the row caption and the column title that name them.
+    struct TCellName {
+        QWidget* control;
+        QLabel* row;
+        QLabel* column;
+        QLabel* unit;
+        TDataValueDef* def;
+    };
+    std::vector<TCellName> fCellNames;
+    // The accessible name and description of every control, from its caption, unit and note.
+    void describeControls();
+    void fitUnits();
     std::vector<std::pair<QGroupBox*, QString>> fTitles;
     std::vector<std::pair<QLabel*, QString>> fColumnTitles;
 };

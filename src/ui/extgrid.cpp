@@ -1,5 +1,7 @@
 #include "extgrid.h"
 
+#include "accessibility.h"
+
 #include "datalinks.h"
 #include "dmformat.h"
 #include "links_grid.h"
@@ -13,6 +15,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
@@ -68,6 +71,8 @@ TExtStringGrid::TExtStringGrid(QWidget* parent) : QTableWidget(parent) {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    // Tab leaves the grid for the next control of the page; the arrows move from cell to cell.
+    setTabKeyNavigation(false);
     setColumnCount(2);
     setRowCount(2);
 }
@@ -368,6 +373,19 @@ void TExtStringGrid::mousePressEvent(QMouseEvent* event) {
     QTableWidget::mousePressEvent(event);
 }
 
+void TExtStringGrid::keyPressEvent(QKeyEvent* event) {
+    // Enter edits the current cell as F2 does (Escape in the editor cancels, Enter there commits).
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (enter && state() != EditingState && currentIndex().isValid() &&
+        !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+        if (edit(currentIndex(), EditKeyPressed, event)) {
+            event->accept();
+            return;
+        }
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
 void TExtStringGrid::focusInEvent(QFocusEvent* event) {
     QTableWidget::focusInEvent(event);
     if (onEnter && event->reason() != Qt::PopupFocusReason) onEnter();
@@ -589,7 +607,9 @@ QWidget* TExtGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewI
             if (ci.fArchived) {
                 const int i = combo->count() - 1;
                 combo->setItemData(i, archivedFont(combo->font()), Qt::FontRole);
-                combo->setItemData(i, archivedColor(), Qt::ForegroundRole);
+                combo->setItemData(i,
+                                   readableTextColor(archivedColor(), combo->palette().color(QPalette::Base)),
+                                   Qt::ForegroundRole);
             }
         }
         if (fGrid->autoSizeComboDropDown()) {

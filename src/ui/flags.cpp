@@ -33,6 +33,7 @@ TLanguageFlag::TLanguageFlag(QWidget* panel, QWidget* mainPage, const TNavPanelS
         flag->fPanel = new TNavPanel(panel);
         flag->fPanel->setObjectName(QStringLiteral("flag_") + QString::number(id));
         flag->fPanel->setToolTip(name);
+        flag->fPanel->setAccessibleName(name);
         flag->fPanel->setFixedSize(kFlagSize, kFlagSize);
         right -= kFlagStep;
         flag->fPanel->move(right + (kFlagStep - kFlagSize), (panel->height() - kFlagSize) / 2);
@@ -51,6 +52,7 @@ TLanguageFlag::TLanguageFlag(QWidget* panel, QWidget* mainPage, const TNavPanelS
                          [this, f](QObject*) { flagClicked(f); });
         QObject::connect(flag->fImg, &TNavImage::clicked, flag->fImg,
                          [this, f](QObject*) { flagClicked(f); });
+        flag->fPanel->operableByKeys(QStringLiteral("flags"), Qt::Horizontal, [this, f] { flagClicked(f); });
         flag->fPanel->show();
         fFlags.push_back(std::move(flag));
     }
@@ -85,6 +87,7 @@ void TLanguageFlag::restyle(TFlagPanel* hover) {
         f->fShape->setProperty("cornerRadius", fStyle.fCornerRadius);
         f->fShape->setColors(fStyle.brush(state), fStyle.pen(state), fStyle.fShapePenStyle);
         f->fPanel->setCursor(state == TNavState::Hover ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        f->fPanel->setTabStop(f->fLangID == fCurrLangID);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "links_grid.h"
 
+#include "accessibility.h"
+
 #include "clipboard.h"
 #include "dataobj.h"
 #include "datavalue.h"
@@ -118,19 +120,20 @@ TGridValueLink::TGridValueLink(TDataObjLink* dol, TExtStringGrid* grid) : TExtUI
         const bool reddish = isReddish(background.color());
         if (v->getHasNotes() == 1) {
             font.setUnderline(true);
-            textColor = reddish ? QColor(Qt::white) : QColor(Qt::red);
+            textColor = readableTextColor(reddish ? QColor(Qt::white) : QColor(Qt::red), background.color());
         }
         if (v->Definition()->ValueType() == dvtReference) {
             if (TDataObj* ref = static_cast<TRefDataValue*>(v)->cachedObj(); ref && ref->getObjIsArchived()) {
                 font = archivedFont(font);
-                textColor = archivedColor();
+                textColor = readableTextColor(archivedColor(), background.color());
             }
         }
         if (fUseColorsForChanges) {
             if (v->isNew())
-                textColor = QColor(Qt::blue);
+                textColor = readableTextColor(QColor(Qt::blue), background.color());
             else if (v->isChanged())
-                textColor = reddish ? QColor(Qt::yellow) : QColor(Qt::red);
+                textColor =
+                    readableTextColor(reddish ? QColor(Qt::yellow) : QColor(Qt::red), background.color());
         }
     };
     fOrgOnHintEvent = grid->onHint;

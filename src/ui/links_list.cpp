@@ -1,5 +1,7 @@
 #include "links_list.h"
 
+#include "accessibility.h"
+
 #include "dataobj.h"
 #include "datavalue.h"
 #include "exception_log.h"
@@ -113,7 +115,8 @@ void TListLink::insertItem(int at, const QString& text, TDataObj* obj, TItemKind
     m->setData(idx, static_cast<int>(kind), kKindRole);
     if (obj && obj->getObjIsArchived()) {
         m->setData(idx, archivedFont(fControl->font()), Qt::FontRole);
-        m->setData(idx, archivedColor(), Qt::ForegroundRole);
+        m->setData(idx, readableTextColor(archivedColor(), fControl->palette().color(QPalette::Base)),
+                   Qt::ForegroundRole);
     }
 }
 

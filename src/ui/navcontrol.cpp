@@ -1,5 +1,7 @@
 #include "navcontrol.h"
 
+#include "accessibility.h"
+
 #include "datalinks.h"
 #include "flags.h"
 #include "navsplitter.h"
@@ -128,6 +130,8 @@ void TPageDescr::translatePage() {
     if (!fPage || fLanguage == currentLanguage()) return;
     fLanguage = currentLanguage();
     fPage->initAfterLanguageSwitch();
+    if (fPage->contentPanel()) fPage->contentPanel()->setAccessibleName(fNavLabel);
+    prepareForKeyboardAndReaders(fPage->contentPanel());
 }
 
 void TPageDescr::activate() {
@@ -155,6 +159,8 @@ void TPageDescr::activate() {
         panel->show();
     }
     fPage->formShow(this);
+    panel->setAccessibleName(fNavLabel); // a screen reader names the page as the navigation does
+    prepareForKeyboardAndReaders(panel);
     fActive = true;
     restyle();
     if (fGroup) fGroup->setActive(true);
@@ -296,6 +302,7 @@ void TNavActionBarDescr::activate() {
     panel->show();
     bar->show();
     fPage->formShow();
+    prepareForKeyboardAndReaders(panel);
     fActive = true;
 }
 
@@ -665,7 +672,10 @@ void TMainPageController::onLangFlagClick(QObject* /*sender*/, int newLangID) {
             if (p->uiHelpers()) p->uiHelpers()->styleForActivate();
             p->translatePage();
         }
-        if (c->actionBar() && c->actionBar()->page()) c->actionBar()->page()->initAfterLanguageSwitch();
+        if (c->actionBar() && c->actionBar()->page()) {
+            c->actionBar()->page()->initAfterLanguageSwitch();
+            prepareForKeyboardAndReaders(c->actionBar()->page()->contentPanel());
+        }
         std::function<void(TPageGroupDescr*)> restyleGroups = [&](TPageGroupDescr* g) {
             if (g->uiHelpers()) g->uiHelpers()->styleForActive();
             for (int i = 0; i < g->groupCount(); ++i)
@@ -701,6 +711,7 @@ public:
         fNavLabel->setText(fPageSet->navLabel());
         TNavStyler::styleButton(fNavPanel, fShape, fNavLabel, fMain->styler().fMainStyle,
                                 navState(fHover, fPageSet->isActive(), fPageSet->isEnabled()));
+        fNavPanel->setTabStop(fPageSet->isActive());
     }
     TNP_MainPageController* fMain;
     QPointer<TNavPanel> fNavPanel;
@@ -721,6 +732,7 @@ public:
         TNavStyler::styleButton(
             fNavPanel, fShape, fLabel, style,
             navState(fHover && fPage->isEnabled(), fPage->isActive(), fPage->isEnabled()));
+        fNavPanel->setTabStop(fPage->isActive());
         if (fPage->isActive()) scrollIntoView();
     }
     // The row of the current page is scrolled into the navigation column's view once the column
@@ -895,6 +907,8 @@ void TNP_MainPageController::createMainNav() {
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         QObject::connect(shape, &TNavShape::clicked, shape, [this](QObject* s) { onSelectMainMenu(s); });
         QObject::connect(label, &TNavLabel::clicked, label, [this](QObject* s) { onSelectMainMenu(s); });
+        panel->operableByKeys(QStringLiteral("main"), Qt::Horizontal,
+                              [this, shape] { onSelectMainMenu(shape); });
         panel->fLinkedObj = d.get();
         shape->fLinkedObj = d.get();
         restyleOnHover(panel, helpers, &TNP_PageSetDescrUIHelpers::fHover,
@@ -950,6 +964,10 @@ QWidget* TNP_MainPageController::buildGroup(TPageGroupDescr* group, QWidget* par
         QObject::connect(shape, &TNavShape::clicked, shape, toggle);
         QObject::connect(label, &TNavLabel::clicked, label, toggle);
         QObject::connect(image, &TNavImage::clicked, image, toggle);
+        title->operableByKeys(QStringLiteral("tree"), Qt::Vertical, [toggle, shape] { toggle(shape); });
+        title->fOnExpand = [this, group](bool open) {
+            if (group->isEnabled() && group->isExpanded() != open) toggleGroup(group);
+        };
         title->fLinkedObj = group;
         shape->fLinkedObj = group;
         image->fLinkedObj = group;
@@ -999,6 +1017,8 @@ QWidget* TNP_MainPageController::buildGroup(TPageGroupDescr* group, QWidget* par
             setBackground(rowPanel, pageStyle.fColorBk);
             QObject::connect(ps, &TNavShape::clicked, ps, [this](QObject* s) { onSelectSecMenu(s); });
             QObject::connect(pl, &TNavLabel::clicked, pl, [this](QObject* s) { onSelectSecMenu(s); });
+            rowPanel->operableByKeys(QStringLiteral("tree"), Qt::Vertical,
+                                     [this, ps] { onSelectSecMenu(ps); });
             rowPanel->fLinkedObj = page;
             ps->fLinkedObj = page;
             auto* ph = static_cast<TNP_PageDescrUIHelpers*>(page->uiHelpers());

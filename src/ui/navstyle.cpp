@@ -3,9 +3,13 @@
 #include "fmx_assert.h"
 
 #include <QEnterEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -13,6 +17,102 @@ namespace fmx {
 
 TNavPanel::TNavPanel(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
+}
+
+void TNavPanel::operableByKeys(const QString& row, Qt::Orientation arrows, std::function<void()> activate) {
+    fRow = row;
+    fArrows = arrows;
+    fOnActivate = std::move(activate);
+    setFocusPolicy(Qt::ClickFocus);
+}
+
+void TNavPanel::setTabStop(bool on) {
+    if (fRow.isEmpty()) return;
+    setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+QColor TNavPanel::focusColor() const {
+    if (auto* label = findChild<TNavLabel*>()) return label->palette().color(QPalette::WindowText);
+    return QColor(Qt::black); // a flag: its shape has the light colours of the navigation
+}
+
+TNavPanel* TNavPanel::neighbour(int step) const {
+    QWidget* top = window();
+    std::vector<TNavPanel*> row;
+    for (TNavPanel* p : top->findChildren<TNavPanel*>())
+        if (p->fRow == fRow && p->fOnActivate && p->isVisible() && p->isEnabled()) row.push_back(p);
+    const auto at = [top](const TNavPanel* p) { return p->mapTo(top, QPoint(0, 0)); };
+    std::stable_sort(row.begin(), row.end(), [&](const TNavPanel* a, const TNavPanel* b) {
+        const QPoint pa = at(a), pb = at(b);
+        return fArrows == Qt::Vertical ? (pa.y() != pb.y() ? pa.y() < pb.y() : pa.x() < pb.x())
+                                       : (pa.x() != pb.x() ? pa.x() < pb.x() : pa.y() < pb.y());
+    });
+    const auto it = std::find(row.begin(), row.end(), this);
+    if (it == row.end()) return nullptr;
+    const auto i = (it - row.begin()) + step;
+    return i >= 0 && i < static_cast<std::ptrdiff_t>(row.size()) ? row[static_cast<size_t>(i)] : nullptr;
+}
+
+void TNavPanel::keyPressEvent(QKeyEvent* event) {
+    if (!fOnActivate || event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    const int key = event->key();
+    const bool back = fArrows == Qt::Vertical ? key == Qt::Key_Up : key == Qt::Key_Left;
+    const bool forth = fArrows == Qt::Vertical ? key == Qt::Key_Down : key == Qt::Key_Right;
+    if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+        fOnActivate();
+    } else if (back || forth) {
+        if (TNavPanel* next = neighbour(back ? -1 : 1)) next->setFocus(Qt::TabFocusReason);
+    } else if (fOnExpand && (key == Qt::Key_Left || key == Qt::Key_Right)) {
+        fOnExpand(key == Qt::Key_Right);
+    } else if (key == Qt::Key_Home || key == Qt::Key_End) {
+        TNavPanel* p = this;
+        for (TNavPanel* n = p->neighbour(key == Qt::Key_Home ? -1 : 1); n;
+             n = n->neighbour(key == Qt::Key_Home ? -1 : 1))
+            p = n;
+        p->setFocus(Qt::TabFocusReason);
+    } else {
+        QFrame::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void TNavPanel::focusInEvent(QFocusEvent* event) {
+    QFrame::focusInEvent(event);
+    // A row reached with the arrows is scrolled into the column's view (up or down only).
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+        if (auto* area = qobject_cast<QScrollArea*>(w)) {
+            if (!area->widget() || !area->widget()->isAncestorOf(this)) break;
+            const int top = mapTo(area->widget(), QPoint(0, 0)).y();
+            QScrollBar* bar = area->verticalScrollBar();
+            const int view = area->viewport()->height();
+            if (top < bar->value())
+                bar->setValue(top);
+            else if (top + height() > bar->value() + view)
+                bar->setValue(top + height() - view);
+            break;
+        }
+    update();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->update();
+}
+
+void TNavPanel::focusOutEvent(QFocusEvent* event) {
+    QFrame::focusOutEvent(event);
+    update();
+    for (QWidget* w : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        w->update();
+}
+
+void TNavPanel::paintEvent(QPaintEvent* event) {
+    QFrame::paintEvent(event);
+    if (!hasFocus() || findChild<TNavShape*>()) return; // a shape draws the frame over itself
+    QPainter p(this);
+    p.setPen(QPen(focusColor(), 2, Qt::DotLine));
+    p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
 }
 
 void TNavPanel::enterEvent(QEnterEvent* event) {
@@ -53,6 +153,14 @@ void TNavShape::paintEvent(QPaintEvent*) {
         p.drawRoundedRect(r, radius, radius);
     else
         p.drawRect(r);
+    // The focus frame of the button the shape belongs to, inside the visible part of the shape.
+    auto* panel = qobject_cast<TNavPanel*>(parentWidget());
+    if (panel && panel->hasFocus()) {
+        QRectF visible = QRectF(rect()).intersected(QRectF(mapFromParent(QPoint(0, 0)), panel->size()));
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(panel->focusColor(), 2, Qt::DotLine));
+        p.drawRoundedRect(visible.adjusted(3, 3, -3, -3), radius, radius);
+    }
 }
 
 void TNavShape::mousePressEvent(QMouseEvent* event) {
@@ -193,9 +301,11 @@ TNavPanelStylingSet sampleSet(const QString& font, int fontSize, int height, con
     s.fFontName = font;
     s.fFontSize = fontSize;
     s.fFontColor = normalFont;
+    // Dark text on every state's brush: white on the yellow or grey on silver is unreadable (a
+    // contrast of 1.6 and 2.2 to 1); the active state is told apart by its bold text.
     s.fFontColor_Hover = Qt::black;
-    s.fFontColor_Active = Qt::white;
-    s.fFontColor_Disabled = QColor(Qt::gray);
+    s.fFontColor_Active = Qt::black;
+    s.fFontColor_Disabled = QColor(0x45, 0x45, 0x45);
     s.fFontBold_Active = true;
     s.fHeight = height;
     s.fCornerRadius = 6;
@@ -233,6 +343,8 @@ void TNavStyler::styleButton(QWidget* panel, TNavShape* shape, QLabel* label,
         shape->setProperty("cornerRadius", style.fCornerRadius);
         shape->setColors(style.brush(state), style.pen(state), style.fShapePenStyle);
     }
+    // Screen readers read the whole text of a button, also where the label cuts it.
+    if (panel && label && panel->accessibleName() != label->text()) panel->setAccessibleName(label->text());
     if (label) {
         label->setFont(style.font(state));
         QPalette pal = label->palette();

@@ -17,6 +17,10 @@
 
 namespace fmx {
 
+// A button of the navigation. Made operable by keyboard (operableByKeys), it takes the focus,
+// shows a focus frame and answers Enter and Space (activate), the arrows across its row of
+// buttons (up and down in the navigation tree, left and right along the page-set buttons and the
+// flags) and, on a group title, Right to open and Left to close the group.
 class TNavPanel : public QFrame {
     Q_OBJECT
 public:
@@ -25,9 +29,30 @@ public:
     std::function<void(TNavPanel*)> fOnMouseLeave;
     void* fLinkedObj = nullptr;
 
+    // The buttons of one row share the row's name ("main", "tree", "flags"); arrows move among them.
+    void operableByKeys(const QString& row, Qt::Orientation arrows, std::function<void()> activate);
+    // A group title: Right opens (true) and Left closes (false) the group.
+    std::function<void(bool)> fOnExpand;
+    // The one button of its row that Tab stops at (the current page, page set or language); the
+    // others are reached with the arrows.
+    void setTabStop(bool on);
+    // The frame drawn around a focused button (the colour of its text).
+    QColor focusColor() const;
+
 protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The next (step 1) or previous (-1) button of the row, as the user sees the row.
+    TNavPanel* neighbour(int step) const;
+    QString fRow;
+    Qt::Orientation fArrows = Qt::Vertical;
+    std::function<void()> fOnActivate;
 };
 
 // A rounded rectangle: brush, pen (none when the pen style is Qt::NoPen) and corner radius.

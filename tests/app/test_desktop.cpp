@@ -28,6 +28,7 @@
 #include "registry.h"
 #include "translate.h"
 
+#include "accessibility.h"
 #include "datalinks.h"
 #include "dataobj.h"
 #include "datavalue.h"
@@ -36,7 +37,12 @@
 #include "extgrid.h"
 #include "navstyle.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAccessible>
 #include <QApplication>
+#include <QChartView>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
@@ -45,6 +51,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
@@ -1082,6 +1089,161 @@ TEST_F(DesktopUseTest, NewProjectNeedsNoRuleChoiceWhenTheProjectNamesOne) {
     EXPECT_FALSE(shownTexts().contains(QStringLiteral("No subsidy rules selected")));
     EXPECT_EQ(project()->getValueWithXML(QStringLiteral("Template"))->getAsString(),
               QStringLiteral("NL project template"));
+}
+
+// ---------------------------------------------------------------- keyboard and screen readers
+
+// The controls of a shown page that Tab must reach: enabled, visible, taking the focus with Tab,
+// and not a part of another control (a combo box's line edit).
+std::vector<QWidget*> tabStops(QWidget* content) {
+    std::vector<QWidget*> stops;
+    for (QWidget* x : content->findChildren<QWidget*>()) {
+        if (!x->isVisible() || !x->isEnabled() || !(x->focusPolicy() & Qt::TabFocus) || x->focusProxy())
+            continue;
+        bool part = false;
+        for (QWidget* p = x->parentWidget(); p && p != content; p = p->parentWidget())
+            part = part || qobject_cast<QComboBox*>(p) || qobject_cast<QAbstractSpinBox*>(p) ||
+                   qobject_cast<QAbstractItemView*>(p);
+        if (!part) stops.push_back(x);
+    }
+    return stops;
+}
+
+QString nameOf(const QWidget* w) {
+    return w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className()) : w->objectName();
+}
+
+// b comes after a as one reads: within the group both stand in, b's part is below a's part or right
+// of it (the next row, the next field of a row, the next column).
+bool readsAfter(QWidget* a, QWidget* b) {
+    if (a->isAncestorOf(b) || b->isAncestorOf(a)) return true;
+    QWidget* pa = a;
+    while (pa->parentWidget() && !pa->parentWidget()->isAncestorOf(b))
+        pa = pa->parentWidget();
+    QWidget* pb = b;
+    while (pb->parentWidget() != pa->parentWidget())
+        pb = pb->parentWidget();
+    const QRect ra = pa->geometry();
+    const QRect rb = pb->geometry();
+    constexpr int kSlack = 2;
+    return rb.top() >= ra.bottom() - kSlack || rb.left() >= ra.right() - kSlack;
+}
+
+TEST_F(DesktopUseTest, TabReachesEveryControlOfEveryPageOnceInReadingOrder) {
+    for (int setID : {kProjectSetID, kSubsidySetID}) {
+        fDesk->controller()->navigateTo(setID);
+        TPageSetController* c = fDesk->controller()->getPageSetDescrID(setID)->controller();
+        for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+            c->navigateTo(page);
+            settle();
+            SCOPED_TRACE(page->pageID());
+            QWidget* content = page->page()->contentPanel();
+            const std::vector<QWidget*> stops = tabStops(content);
+            if (stops.empty()) continue;
+            // From the first control in the page's Tab order, until Tab leaves the page.
+            QWidget* first = nullptr;
+            for (QWidget* x = content->nextInFocusChain(); x != content && !first; x = x->nextInFocusChain())
+                if (std::find(stops.begin(), stops.end(), x) != stops.end()) first = x;
+            ASSERT_NE(first, nullptr);
+            first->setFocus(Qt::TabFocusReason);
+            std::vector<QWidget*> walk;
+            for (size_t i = 0; i < 2 * stops.size() + 2; ++i) {
+                QWidget* f = QApplication::focusWidget();
+                if (!f || !content->isAncestorOf(f)) break;
+                while (f->focusProxy())
+                    f = f->focusProxy();
+                for (QWidget* p = f->parentWidget(); p && p != content; p = p->parentWidget())
+                    if (std::find(stops.begin(), stops.end(), p) != stops.end()) f = p; // a combo's line edit
+                if (!walk.empty() && f == walk.front()) break;                          // round the window
+                walk.push_back(f);
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            }
+            for (QWidget* x : stops)
+                EXPECT_EQ(std::count(walk.begin(), walk.end(), x), 1) << nameOf(x).toStdString();
+            QStringList walked;
+            for (QWidget* x : walk)
+                walked << nameOf(x);
+            EXPECT_EQ(walk.size(), stops.size())
+                << walked.join(QLatin1Char(' ')).toStdString() << " | after: "
+                << (QApplication::focusWidget() ? nameOf(QApplication::focusWidget()).toStdString() : "none");
+            for (size_t i = 1; i < walk.size(); ++i)
+                EXPECT_TRUE(readsAfter(walk[i - 1], walk[i]))
+                    << nameOf(walk[i - 1]).toStdString() << " -> " << nameOf(walk[i]).toStdString();
+        }
+    }
+}
+
+TEST_F(DesktopUseTest, ASystemFontOneStepLargerCutsNoTextOnAnyPage) {
+    const QFont normal = QApplication::font();
+    QFont larger = normal;
+    larger.setPointSizeF(normal.pointSizeF() + 2);
+    QApplication::setFont(larger);
+    for (int language : {kDefaultLanguage, 1031}) {
+        QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        for (int setID : {kProjectSetID, kSubsidySetID}) {
+            fDesk->controller()->navigateTo(setID);
+            TPageSetController* c = fDesk->controller()->getPageSetDescrID(setID)->controller();
+            for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+                c->navigateTo(page);
+                settle();
+                EXPECT_EQ(cutTexts(w).join(QLatin1Char('\n')).toStdString(), "")
+                    << language << " page " << page->pageID();
+            }
+        }
+    }
+    QApplication::setFont(normal);
+}
+
+// Every widget of the accessibility tree below iface that a user can focus, without a name.
+void unnamedFocusable(QAccessibleInterface* iface, QStringList& unnamed, int depth = 0) {
+    if (!iface || depth > 40) return;
+    QObject* o = iface->object();
+    auto* w = qobject_cast<QWidget*>(o);
+    if (w && !w->focusProxy() && QAccessible::queryAccessibleInterface(w) == iface &&
+        iface->state().focusable && !iface->state().invisible && !iface->state().disabled &&
+        iface->text(QAccessible::Name).trimmed().isEmpty())
+        unnamed << nameOf(w);
+    for (int i = 0; i < iface->childCount(); ++i)
+        unnamedFocusable(iface->child(i), unnamed, depth + 1);
+}
+
+TEST_F(DesktopUseTest, EveryFocusableControlOfEveryPageHasANameAndChartsSayWhatTheyShow) {
+    for (int language : {kDefaultLanguage, 1031}) {
+        QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        ASSERT_EQ(currentLanguage(), language);
+        for (int setID : {kProjectSetID, kSubsidySetID}) {
+            fDesk->controller()->navigateTo(setID);
+            TPageSetController* c = fDesk->controller()->getPageSetDescrID(setID)->controller();
+            for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+                c->navigateTo(page);
+                settle();
+                QStringList unnamed;
+                unnamedFocusable(QAccessible::queryAccessibleInterface(w), unnamed);
+                EXPECT_TRUE(unnamed.isEmpty()) << language << " page " << page->pageID() << ": "
+                                               << unnamed.join(QLatin1Char(' ')).toStdString();
+            }
+        }
+    }
+    // The charts of the finance page (521) say what they show, in the current language (German).
+    fDesk->controller()->navigateTo(kProjectSetID);
+    proj()->navigateTo(521);
+    settle();
+    TPageDescr* finance = proj()->getPageWithID(521);
+    const auto charts = finance->page()->contentPanel()->findChildren<QChartView*>();
+    ASSERT_FALSE(charts.isEmpty());
+    for (QChartView* chart : charts) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(chart);
+        ASSERT_NE(iface, nullptr);
+        EXPECT_FALSE(iface->text(QAccessible::Name).isEmpty()) << nameOf(chart).toStdString();
+        // What the chart shows, in German: the cumulative cash flow of the first and the last year.
+        const QString description = iface->text(QAccessible::Description);
+        EXPECT_TRUE(
+            description.startsWith(tl(QStringLiteral("Cumulative cash flow: %s in year 1, %s in year %s."))
+                                       .section(QLatin1Char(':'), 0, 0)))
+            << description.toStdString();
+        EXPECT_NE(description.indexOf(QRegularExpression(QStringLiteral("\\d"))), -1)
+            << description.toStdString();
+    }
 }
 
 TEST(DesktopWindow, FirstStartFitsTheScreenAndASecondStartKeepsItMaximised) {

@@ -31,9 +31,12 @@ struct TRun {
     QString fErr;
 };
 
-TRun run(const QString& program, const QStringList& args, const QString& home) {
+TRun run(const QString& program, const QStringList& args, const QString& home,
+         const std::vector<std::pair<QString, QString>>& extraEnv = {}) {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const auto& [name, value] : extraEnv)
+        env.insert(name, value);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
@@ -60,6 +63,30 @@ TEST(DesktopProcess, PicturesOfTheListedPagesAndTheReport) {
                                   QStringLiteral("report.png")}));
     const QImage page(QDir(shots).filePath(QStringLiteral("11.png")));
     EXPECT_EQ(page.size(), QSize(1280, 800));
+}
+
+// A farmer's 1366 x 768 screen at 125 %, a laptop at 150 % and a 4K screen at 200 %: every page is
+// pictured and none cuts a text or lays one control over another.
+TEST(DesktopProcess, NoPageCutsATextAtLargerScales) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        const char* size;
+    };
+    for (const Case& c :
+         {Case{"QT_SCALE_FACTOR", "1.25", "1093x614"}, Case{"QT_SCALE_FACTOR", "1.5", "1280x720"},
+          Case{"QT_SCALE_FACTOR", "2", "1280x800"}, Case{"QT_FONT_DPI", "120", "1280x800"}}) {
+        SCOPED_TRACE(std::string(c.variable) + "=" + c.value);
+        QTemporaryDir home;
+        const QString shots = home.filePath(QStringLiteral("shots"));
+        const TRun r =
+            run(kProgramDir + QStringLiteral("fermalux"),
+                {QStringLiteral("SCREENSHOTS:") + shots, QStringLiteral("SIZE:") + QLatin1String(c.size)},
+                home.path(), {{QLatin1String(c.variable), QLatin1String(c.value)}});
+        ASSERT_EQ(r.fExitCode, 0) << r.fErr.toStdString();
+        EXPECT_FALSE(r.fErr.contains(QLatin1String("cut text"))) << r.fErr.toStdString();
+        EXPECT_TRUE(QFile::exists(QDir(shots).filePath(QStringLiteral("31.png"))));
+    }
 }
 
 TEST(DesktopProcess, MissingSubsidyFolderStopsWithItsMessage) {

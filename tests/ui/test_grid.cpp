@@ -1,4 +1,5 @@
 // The extended grid: fill layouts, the grid link, the editing rules, copy and CSV export.
+#include "accessibility.h"
 #include "clipboard.h"
 #include "gridfuncs.h"
 #include "links_grid.h"
@@ -165,6 +166,46 @@ TEST_F(GridTest, InvalidEntryRefusesTheFirstMoveOnly) {
     EXPECT_EQ(messages().size(), 1u);
 }
 
+TEST_F(GridTest, KeyboardEditsWithEnterOrF2CancelsWithEscapeAndTabLeavesTheGrid) {
+    makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
+    showWindow();
+    auto* after = new QLineEdit(window.get());
+    after->setObjectName(QStringLiteral("edAfter"));
+    after->show();
+    grid->show();
+    linkAndFill();
+    const int count = colOf(QStringLiteral("Count"));
+    ASSERT_TRUE(grid->moveTo(count, 2));
+    grid->setFocus(Qt::TabFocusReason);
+    const auto typeIntoEditor = [this](Qt::Key opener, const QString& text) {
+        QTest::keyClick(grid, opener);
+        auto* editor = qobject_cast<QLineEdit*>(grid->inplaceEditor());
+        if (!editor) return false;
+        editor->selectAll();
+        QTest::keyClicks(editor, text);
+        return true;
+    };
+    // Enter opens the editor; Escape leaves the value as it was.
+    ASSERT_TRUE(typeIntoEditor(Qt::Key_Return, QStringLiteral("7")));
+    QTest::keyClick(grid->inplaceEditor(), Qt::Key_Escape);
+    EXPECT_EQ(grid->inplaceEditor(), nullptr);
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 0);
+    EXPECT_EQ(grid->cells(count, 2), QStringLiteral("0"));
+    // F2 opens it too; Enter writes the value.
+    ASSERT_TRUE(typeIntoEditor(Qt::Key_F2, QStringLiteral("8")));
+    QTest::keyClick(grid->inplaceEditor(), Qt::Key_Return);
+    QCoreApplication::processEvents(); // the editor hands its text over once the key is done
+    EXPECT_EQ(grid->inplaceEditor(), nullptr);
+    EXPECT_EQ(grid->cells(count, 2), QStringLiteral("8"));
+    // The arrows move from cell to cell (leaving the cell writes its value); Tab goes on to the
+    // next control of the window.
+    QTest::keyClick(grid, Qt::Key_Down);
+    EXPECT_EQ(grid->currentRow(), 3);
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 8);
+    QTest::keyClick(grid, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
 TEST_F(GridTest, EditRulesForCellsAndDropDowns) {
     makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig"), QStringLiteral("Hen")});
     item(2)->archived = true;
@@ -242,7 +283,10 @@ TEST_F(GridTest, BooleansAsCheckBoxesAndChangeColours) {
     const int count = colOf(QStringLiteral("Count"));
     EXPECT_EQ(colourOf(count), QColor(Qt::black));
     val(item(0), U.valCount)->setAsInteger(3);
-    EXPECT_EQ(colourOf(count), QColor(Qt::red)); // changed
+    // Changed: red, dark enough to be read on white (pure red is 4.0 to 1).
+    const QColor changed = colourOf(count);
+    EXPECT_EQ(changed.hslHue(), QColor(Qt::red).hslHue());
+    EXPECT_GE(contrastRatio(changed, Qt::white), kMinTextContrast);
 }
 
 TEST_F(GridTest, ClipboardValuesGetMovingDottedBorders) {

@@ -1,4 +1,5 @@
 // Data links on real widgets: display, write-back, the messages of bad input and the list links.
+#include "accessibility.h"
 #include "datalinks.h"
 #include "links_list.h"
 #include "ui_fixture.h"
@@ -463,7 +464,10 @@ TEST_F(LinksTest, ReferenceComboEndsWithNoneAndKeepsWhatTheListLacks) {
     EXPECT_EQ(combo->currentText(), QStringLiteral("[Hen]"));
     const QModelIndex hen = combo->model()->index(combo->currentIndex(), 0);
     EXPECT_TRUE(hen.data(Qt::FontRole).value<QFont>().bold());
-    EXPECT_EQ(hen.data(Qt::ForegroundRole).value<QColor>(), archivedColor());
+    // (Fuchsia as dark as reading it on the list's background needs.)
+    const QColor shown = hen.data(Qt::ForegroundRole).value<QColor>();
+    EXPECT_EQ(shown.hslHue(), archivedColor().hslHue());
+    EXPECT_GE(contrastRatio(shown, combo->palette().color(QPalette::Base)), kMinTextContrast);
 
     // A broken reference shows its text and is never overwritten, neither by showing it nor by
     // choosing its entry.

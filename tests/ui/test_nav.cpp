@@ -341,13 +341,70 @@ TEST_F(NavTest, MainButtonsAndRowsShowTheStateColours) {
     row31->fOnMouseLeave(row31);
     project()->getPageWithID(31)->setEnabled(false);
     EXPECT_EQ(brushOf(row31), QColor(Qt::lightGray));
-    EXPECT_EQ(row31->findChild<TNavLabel*>()->palette().color(QPalette::WindowText), QColor(Qt::gray));
+    // Dark grey on silver: the grey of the sample styles would be unreadable (2.2 to 1).
+    EXPECT_EQ(row31->findChild<TNavLabel*>()->palette().color(QPalette::WindowText),
+              QColor(0x45, 0x45, 0x45));
 
     auto* set1 = fMain->navMainPanel()->findChild<TNavPanel*>(QStringLiteral("pageSet_1"));
     auto* set2 = fMain->navMainPanel()->findChild<TNavPanel*>(QStringLiteral("pageSet_2"));
     EXPECT_EQ(brushOf(set1), QColor(0xFC, 0xC8, 0x00));
     EXPECT_EQ(brushOf(set2), QColor(0xD7, 0xD7, 0xD7));
     EXPECT_EQ(set1->width(), 192);
+}
+
+TEST_F(NavTest, TreeSetButtonsAndFlagsAreOperableByKeys) {
+    const auto row = [this](const char* name) {
+        QWidget* in = QString::fromLatin1(name).startsWith(QLatin1String("pageSet_")) ? fMain->navMainPanel()
+                                                                                      : fMain->navSecPanel();
+        return in->findChild<TNavPanel*>(QLatin1String(name));
+    };
+    const auto key = [](int k) { QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(k)); };
+    const auto focused = [] {
+        return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString();
+    };
+    // Tab stops at the current page of the tree only; the arrows reach the other rows.
+    EXPECT_TRUE(row("page_11")->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(row("page_31")->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(row("grpTitle_1")->focusPolicy() & Qt::TabFocus);
+
+    // The focused row shows a frame.
+    const QImage plain = row("page_11")->grab().toImage();
+    row("page_11")->setFocus(Qt::TabFocusReason);
+    EXPECT_NE(row("page_11")->grab().toImage(), plain);
+
+    key(Qt::Key_Up);
+    EXPECT_EQ(focused(), QStringLiteral("grpTitle_1"));
+    key(Qt::Key_Up); // nothing above the first row
+    EXPECT_EQ(focused(), QStringLiteral("grpTitle_1"));
+    key(Qt::Key_Down);
+    key(Qt::Key_Down);
+    EXPECT_EQ(focused(), QStringLiteral("grpTitle_2"));
+    EXPECT_FALSE(project()->fParams->isExpanded());
+    key(Qt::Key_Right); // opens "Parameters"
+    EXPECT_TRUE(project()->fParams->isExpanded());
+    key(Qt::Key_Down);
+    EXPECT_EQ(focused(), QStringLiteral("page_121"));
+    key(Qt::Key_Return);
+    EXPECT_EQ(current()->pageID(), 121);
+    EXPECT_TRUE(row("page_121")->focusPolicy() & Qt::TabFocus);
+    EXPECT_FALSE(row("page_11")->focusPolicy() & Qt::TabFocus);
+
+    row("grpTitle_2")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Left); // closes it
+    EXPECT_FALSE(project()->fParams->isExpanded());
+    key(Qt::Key_End); // the last row: the title of the closed "Input"
+    EXPECT_EQ(focused(), QStringLiteral("grpTitle_3"));
+    key(Qt::Key_Space); // Space opens it as a click does
+    EXPECT_TRUE(project()->fInput->isExpanded());
+
+    // The page-set buttons: left and right, Enter chooses.
+    row("pageSet_1")->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Right);
+    EXPECT_EQ(focused(), QStringLiteral("pageSet_2"));
+    key(Qt::Key_Enter);
+    EXPECT_EQ(fMain->activePageSet()->pageSetID(), 2);
+    // Screen readers read the whole label of a button.
+    EXPECT_EQ(row("pageSet_2")->accessibleName(), QStringLiteral("Set 2"));
 }
 
 TEST_F(NavTest, StructuralErrorsAreAssertions) {

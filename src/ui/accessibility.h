@@ -1,0 +1,68 @@
+// What keyboard users and screen readers get from every page: the Tab order, the accessible name
+// and description of each control, mnemonics on buttons and the colour contrast of text.
+//
+// Pages declare captions, units and notes; the framework turns them into accessible texts here, in
+// one place, so that every page is treated alike and a page only names what the framework cannot
+// know (what a chart shows).
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QLayout;
+class QPalette;
+class QWidget;
+
+namespace fmx {
+
+// Sets the accessible name and description of a control (the description is left out where it
+// only repeats the name).
+void setAccessibleTexts(QWidget* control, const QString& name, const QString& description);
+
+// The description of a value's control: its unit and its note, each where there is one.
+QString valueDescription(const QString& unit, const QString& note, const QString& caption);
+
+// Gives every control below root that has no accessible name one from what the page shows: the
+// caption label that names it (its buddy), a button's text, the title of the group it stands in,
+// its tooltip. Controls that already have a name keep it.
+void nameUnnamedControls(QWidget* root);
+
+// The controls below root that Tab reaches, in reading order: the layouts' own order (a form row by
+// row, caption before field; a grid row by row, left to right; a column of groups top to bottom,
+// columns left to right), group by group. Widgets outside any layout follow their parent's layout.
+std::vector<QWidget*> readingOrder(QWidget* root);
+
+// Makes the Tab chain below root follow readingOrder(root).
+void orderTabsByReading(QWidget* root);
+
+// Puts a mnemonic (Alt + letter) on every push button below root that has none, taking the first
+// letter of its text that no other button of the window uses yet. Texts without such a letter (a
+// script without Latin letters, all letters taken) stay as they are.
+void addButtonMnemonics(QWidget* root);
+
+// Everything above, for a page that was just shown or translated.
+void prepareForKeyboardAndReaders(QWidget* root);
+
+// Texts below root that their control cuts: a label, button, check box or group title narrower
+// than its text (a wrapped label: lower than its lines), and laid-out controls that overlap a
+// sibling. One line each, naming the control and its text. Labels that shorten their text on
+// purpose (and show it whole as a tooltip) are not counted.
+QStringList cutTexts(QWidget* root);
+
+// The relative luminance of a colour and the contrast ratio of two colours (1 to 21), as WCAG 2
+// defines them.
+double relativeLuminance(const QColor& c);
+double contrastRatio(const QColor& a, const QColor& b);
+// The least contrast of ordinary text with its background that the program accepts (WCAG AA).
+inline constexpr double kMinTextContrast = 4.5;
+// The preferred colour of a text, made darker (on a light background) or lighter (on a dark one)
+// in steps until it reaches kMinTextContrast against the background; its hue stays. Marks in red,
+// blue or fuchsia thus stay readable on white and on a dark palette's fields.
+QColor readableTextColor(const QColor& preferred, const QColor& background);
+// The red of warnings and notes on a page of this palette.
+QColor warningTextColor(const QPalette& palette);
+
+} // namespace fmx
