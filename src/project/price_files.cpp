@@ -11,6 +11,7 @@
 #include "dmerrors.h"
 #include "errors.h"
 #include "exception_log.h"
+#include "globals.h"
 #include "log.h"
 #include "translate.h"
 
@@ -132,6 +133,8 @@ std::optional<TPriceFile> cachedRead(const TDataFile& f, QString* problem) {
 } // namespace
 
 QString priceDir() {
+    // Without the application's folders (a report made in a test, say) there is no installation.
+    if (!gApplGlobals()) return QString();
     const QString rules = subsidyDir();
     return rules.isEmpty() ? QString() : QFileInfo(rules).dir().filePath(QStringLiteral("Prices"));
 }

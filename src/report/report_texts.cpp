@@ -1,6 +1,8 @@
 #include "report_texts.h"
 
 #include "finance_chart.h"
+#include "price_files.h"
+#include "project_warnings.h"
 #include "translate.h"
 
 #include <array>
@@ -36,7 +38,8 @@ QStringList reportTexts() {
 }
 
 void registerReportTexts() {
-    registerFreeTexts(reportTexts());
+    // The summary also names the rules and the price file and lists the data warnings.
+    registerFreeTexts(reportTexts() + projectWarningTexts() + priceFileTexts());
 }
 
 } // namespace fmx
