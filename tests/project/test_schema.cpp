@@ -319,8 +319,8 @@ TEST_F(ProjectTest, SubsidyRulesHoldSevenCountriesEachEndingWithItsApplyObject) 
         EXPECT_EQ(c->obj(0)->Definition()->DisplayName(), QStringLiteral("Subsidy Apply Parameters"));
         EXPECT_EQ(c->obj(0)->ValueCount(), 6);
     }
-    // 31 German values, the 5 of validity and source, the framework's own.
-    EXPECT_EQ(subsidy->obj(0)->ValueCount(), 41);
+    // 37 German values, the 6 of validity, source and notes, the framework's own.
+    EXPECT_EQ(subsidy->obj(0)->ValueCount(), 48);
     EXPECT_EQ(subsidy->obj(1)->getListWithID(ldefSubNetList)->objCount(), 0);
     EXPECT_NE(subsidy->obj(2)->getListWithID(ldefSubFlaList), nullptr);
 }
