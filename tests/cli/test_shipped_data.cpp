@@ -46,9 +46,10 @@ protected:
     }
 };
 
-const char* const kTemplates[] = {"UK project template", "NL project template", "DE project template",
-                                  "FR project template", "IT project template", "PL project template",
-                                  "ET project template", "US project template", "Default project template"};
+const char* const kTemplates[] = {
+    "UK project template",      "NL project template",      "DE project template",     "FR project template",
+    "IT project template",      "PL project template",      "ET project template",     "US project template",
+    "Default project template", "DE 2025 project template", "NL 2025 project template"};
 
 void expectAllFinite(TDataObj* obj, const QString& at) {
     for (int i = 0; i < obj->ValueCount(); ++i) {
@@ -83,15 +84,20 @@ TEST_F(ShippedDataTest, EveryTemplateShipsLoadsAndCalculatesToFiniteOutputs) {
 
 TEST_F(ShippedDataTest, EachLanguageStartsFromItsCountrysTemplateAndCalculates) {
     const std::pair<int, const char*> cases[] = {
-        {2057, "UK project template"},     {1043, "NL project template"}, {2067, "NL project template"},
-        {1031, "DE project template"},     {1036, "FR project template"}, {1040, "IT project template"},
-        {1045, "PL project template"},     {1061, "ET project template"}, {1033, "US project template"},
-        {1049, "Default project template"}};
+        {2057, "UK project template"},      {1043, "NL 2025 project template"},
+        {2067, "NL 2025 project template"}, {1031, "DE 2025 project template"},
+        {1036, "FR project template"},      {1040, "IT project template"},
+        {1045, "PL project template"},      {1061, "ET project template"},
+        {1033, "US project template"},      {1049, "Default project template"}};
     for (const auto& [language, name] : cases) {
         std::unique_ptr<TProject> p = loadAndCalcStartProject(language);
         ASSERT_TRUE(p);
         EXPECT_EQ(p->getValueWithID(valTemplate)->getAsString(), QString::fromUtf8(name)) << language;
-        EXPECT_EQ(p->getValueWithID(valSubsidyFileName)->getAsString(), kDefaultSubsidyName) << language;
+        // A current template starts with the current rules, a historic one with the historic rules.
+        const bool current = QString::fromUtf8(name).contains(QStringLiteral(" 2025 "));
+        EXPECT_EQ(p->getValueWithID(valSubsidyFileName)->getAsString(),
+                  current ? QStringLiteral("Subsidy 2025") : kDefaultSubsidyName)
+            << language;
         EXPECT_FALSE(p->recalcNeeded()) << language;
         EXPECT_TRUE(takeMessages().isEmpty()) << language;
     }
@@ -225,7 +231,7 @@ TEST(ShippedFiles, TheGeneratorWritesTheSameBytesEveryRun) {
         EXPECT_EQ(bytes, shipped.readAll()) << rel.toStdString() << " is as the build shipped it";
         ++files;
     }
-    EXPECT_EQ(files, 12) << "global data, nine templates, Default Subsidy, the worked example";
+    EXPECT_EQ(files, 15) << "global data, eleven templates, two rule files, the worked example";
 }
 
 // The generator checks the dates and sources of rule files like every other value: a bad one stops

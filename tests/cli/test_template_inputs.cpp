@@ -326,6 +326,28 @@ const std::map<std::string, std::string> kNoEffect = {
     {"SubsidyIn.SubUserElec2",
      "kept with the project; the calculation uses the schemes of the subsidy rules"},
     {"SubsidyIn.SubUserHeat", "kept with the project; the calculation uses the schemes of the subsidy rules"},
+    // Parts of the current schemes that the historic rules leave switched off (their base figure is 0,
+    // so the figure that depends on it has nothing to act on in the 2011 templates).
+    {"AdminVars.AdmSmallPlantFactor", "acts only below the small-plant power limit, 0 in the 2011 data"},
+    {"AdminVars.AdmSmallPlantLimit",
+     "no 2011 template is small enough for the limit to matter at its factor 1"},
+    {"Rules.SubsidyEstonia.SubEstBiomethRef", "the biomethane premium lasts 0 years in the 2011 rules"},
+    {"Rules.SubsidyEstonia.SubEstBiomethYears", "the biomethane reference price is 0 in the 2011 rules"},
+    {"Rules.SubsidyFlanders.SubFlaGreenYears", "counts only with a banding factor, 0 in the 2011 rules"},
+    {"Rules.SubsidyGermany.SubGerDegressionYear", "counts only with a degression, 0 in the 2011 rules"},
+    {"Rules.SubsidyGermany.SubGerFlexSurcharge",
+     "paid only outside the small-plant rule, which has no limit in 2011"},
+    {"Rules.SubsidyGermany.SubGerTenderValue",
+     "paid only outside the small-plant rule, which has no limit in 2011"},
+    {"Rules.SubsidyItaly.SubItaBiomethTariff", "paid for 0 years in the 2011 rules"},
+    {"Rules.SubsidyItaly.SubItaBiomethYears", "the biomethane tariff is 0 in the 2011 rules"},
+    {"Rules.SubsidyItaly.SubItaGrantCap", "caps a capital grant of 0 % in the 2011 rules"},
+    {"Rules.SubsidyNetherlands.SubNetFloorElec", "counts only with a base amount, 0 in the 2011 rules"},
+    {"Rules.SubsidyNetherlands.SubNetFloorGas", "counts only with a base amount, 0 in the 2011 rules"},
+    {"Rules.SubsidyPoland.SubPolBiomethYears", "the biomethane reference price is 0 in the 2011 rules"},
+    {"Rules.SubsidyPoland.SubPolRefLimit", "the reference price is 0 in the 2011 rules"},
+    {"Rules.SubsidyPoland.SubPolRefPrice", "paid only below the power limit, 0 kW in the 2011 rules"},
+    {"Rules.SubsidyPoland.SubPolRefYears", "the reference price is 0 in the 2011 rules"},
 };
 
 struct TInput {
