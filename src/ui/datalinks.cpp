@@ -334,11 +334,7 @@ void TEditValueLink::afterLinkChange() {
     FMX_ASSERT(!item || item->nodeKind() == nkValue,
                QStringLiteral("TEditValueLink.afterLinkChange: the item is not a data value"));
     if (TAbstractDataValue* v = value()) {
-        if (!fBusyWithChange) {
-            e->setText(e->isReadOnly() ? displayText(v) : v->getAsString());
-            // A text longer than the field shows its start (setText leaves the cursor at its end).
-            if (!e->hasFocus()) e->setCursorPosition(0);
-        }
+        if (!fBusyWithChange) e->setText(e->isReadOnly() ? displayText(v) : v->getAsString());
     } else {
         e->setText(QString());
     }

@@ -55,10 +55,6 @@ TEST_F(LinksTest, EditShowsTheValueAndFollowsTriggers) {
     EXPECT_EQ(amount->toolTip(), QStringLiteral("Electric power"));
     dol.setDataObj(nullptr);
     EXPECT_EQ(name->text(), QString());
-    // A text longer than its field shows its start, not its end.
-    dol.setDataObj(item(0));
-    val(item(0), U.valName)->setAsString(QStringLiteral("Erneuerbare-Energien-Gesetz (EEG 2009) of 2008"));
-    EXPECT_EQ(name->cursorPosition(), 0);
 }
 
 TEST_F(LinksTest, TypedTextReachesTheModelOnLeaving) {
