@@ -282,9 +282,10 @@ void TfrmCompareOut::refresh() {
         }
     };
     if (p) {
-        addSection(tl(kInputs), tl(kPage));
         if (t.count(TCompareRowKind::Input) == 0)
-            fTable->item(fTable->rowCount() - 1, 0)->setText(tl(kNoInputs));
+            addSection(tl(kNoInputs), QString());
+        else
+            addSection(tl(kInputs), tl(kPage));
         for (const TCompareRow& row : t.rows)
             if (row.kind == TCompareRowKind::Input) addRow(row, row.page);
         int lastCase = -1;

@@ -335,8 +335,9 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
                 const double x = cases[col].risk->npv[static_cast<size_t>(c)][static_cast<size_t>(p)];
                 row.cells[col] = {true, true, x, formatFloat(x, 0, gUserFormatSettings)};
             }
+            // In the unit of the case's net present value.
             for (const TCompareRow& r : t.rows)
-                if (r.kind == TCompareRowKind::Result && r.caseIndex == c && !r.unit.isEmpty())
+                if (r.kind == TCompareRowKind::Result && r.caseIndex == c && r.path == resultPath(c, 3))
                     row.unit = r.unit;
             markBest(row);
             t.rows.push_back(std::move(row));

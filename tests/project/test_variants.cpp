@@ -260,6 +260,12 @@ TEST_F(VariantsTest, TheBestColumnIsMarkedOnlyWhereTheColumnsDiffer) {
             EXPECT_EQ(best, (std::vector<bool>{false, false, false})) << "the same investment everywhere";
             ++checked;
         } else if (r.path.endsWith(QLatin1String("npv_p10"))) {
+            for (const TCompareRow& npv : t.rows) {
+                if (npv.caseIndex == 0 && npv.path.endsWith(QLatin1String("finance_npv"))) {
+                    EXPECT_EQ(r.unit, npv.unit)
+                        << "the unit of the net present value, not the payback's years";
+                }
+            }
             EXPECT_FALSE(r.cells[1].present) << "no risk figures for that column";
             EXPECT_EQ(best, (std::vector<bool>{false, false, true}));
             ++checked;
