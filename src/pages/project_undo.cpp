@@ -235,7 +235,7 @@ void TProjectUndo::noticeTrigger(TAbstractRootObj* node, int32_t flags) {
     } else if ((flags & trgValueChanged) && node->nodeKind() == nkValue) {
         rank = 1;
         auto* value = static_cast<TAbstractDataValue*>(node);
-        text = tl(QString::fromLatin1(kChangeValue)).arg(value->DisplayName());
+        text = tl(QString::fromLatin1(kChangeValue)).arg(value->DisplayName().trimmed());
         field = value;
     } else {
         return;
@@ -244,16 +244,13 @@ void TProjectUndo::noticeTrigger(TAbstractRootObj* node, int32_t flags) {
         fPendingText = text;
         fPendingField = field;
         fPendingRank = rank;
-    } else if (field != fPendingField || rank != fPendingRank) {
-        // A change reaching more than one field (derived values, rows) is no typing burst.
-        if (rank > fPendingRank) {
-            fPendingText = text;
-            fPendingRank = rank;
-        } else if (rank == 1 && fPendingRank == 1) {
-            // Derived values: the field typed in names the step.
-        }
-        if (rank > 1 || fPendingRank > 1) fPendingField = nullptr;
+    } else if (rank > fPendingRank) {
+        // Rows added or deleted name the step over the values they change.
+        fPendingText = text;
+        fPendingRank = rank;
     }
+    // Values derived from the field typed in belong to its step; rows never make a typing burst.
+    if (rank > 1) fPendingField = nullptr;
     fPending = true;
     if (fOperationLevel > 0 || fScheduled) return;
     fScheduled = true;
