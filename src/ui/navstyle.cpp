@@ -23,12 +23,12 @@ void TNavPanel::operableByKeys(const QString& row, Qt::Orientation arrows, std::
     fRow = row;
     fArrows = arrows;
     fOnActivate = std::move(activate);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::NoFocus); // a click never takes the focus from a field being typed in
 }
 
 void TNavPanel::setTabStop(bool on) {
     if (fRow.isEmpty()) return;
-    setFocusPolicy(on ? Qt::StrongFocus : Qt::ClickFocus);
+    setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
 }
 
 QColor TNavPanel::focusColor() const {

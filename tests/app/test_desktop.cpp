@@ -652,12 +652,15 @@ protected:
         w->activateWindow();
         QCoreApplication::processEvents();
     }
-    // Page 31 shown: its first input (the retention time) has the focus; text typed, not left.
+    // Page 31 shown, the retention time focused; text typed, not left.
     QLineEdit* typeOnPage31(const QString& text) {
         fDesk->controller()->navigateTo(kProjectSetID);
         proj()->navigateTo(31);
-        auto* edit = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        // (The page opens with the focus on its first control as read, the manure table.)
+        auto* edit =
+            proj()->currPage()->page()->contentPanel()->findChild<QLineEdit*>(QStringLiteral("edtrt_user"));
         if (!edit) return nullptr;
+        edit->setFocus(Qt::TabFocusReason);
         edit->selectAll();
         QTest::keyClicks(edit, text);
         return edit;
