@@ -163,8 +163,6 @@ private:
     std::vector<TCaption> fCaptions;
     std::vector<std::pair<QLabel*, TDataValueDef*>> fUnits;
     std::map<QLabel*, int> fCaptionColumn; // field captions (and unit labels) by page column
-    std::vector<std::pair<QGroupBox*, QString>> fTitles;
-    std::vector<std::pair<QLabel*, QString>> fColumnTitles;
 };
 
 // True when the project's country is Poland (money in zloty).
