@@ -52,7 +52,8 @@ QSet<TTextBinding*>& bindings() {
     return set;
 }
 
-TTextBinding::TTextBinding(QObject* target, int slot, QString english, std::function<void(const QString&)> apply)
+TTextBinding::TTextBinding(QObject* target, int slot, QString english,
+                           std::function<void(const QString&)> apply)
     : QObject(target), fSlot(slot), fEnglish(std::move(english)), fApply(std::move(apply)) {
     bindings().insert(this);
 }
@@ -128,13 +129,15 @@ void declareTabText(QTabWidget* tabs, int index, const QString& english) {
     });
 }
 
-void declareHeaderText(QTableWidget* table, Qt::Orientation orientation, int section, const QString& english) {
+void declareHeaderText(QTableWidget* table, Qt::Orientation orientation, int section,
+                       const QString& english) {
     QPointer<QTableWidget> t(table);
     const bool horizontal = orientation == Qt::Horizontal;
     bind(table, (horizontal ? kHorizontalHeaderSlot : kVerticalHeaderSlot) + section, english,
          [t, horizontal, section](const QString& s) {
              if (!t) return;
-             QTableWidgetItem* item = horizontal ? t->horizontalHeaderItem(section) : t->verticalHeaderItem(section);
+             QTableWidgetItem* item =
+                 horizontal ? t->horizontalHeaderItem(section) : t->verticalHeaderItem(section);
              if (!item) {
                  item = new QTableWidgetItem;
                  if (horizontal)

@@ -43,7 +43,8 @@ inline void declareTabText(QTabWidget* tabs, int index, const char* english) {
 }
 // The header text of a table's column (Qt::Horizontal) or row (Qt::Vertical) section.
 void declareHeaderText(QTableWidget* table, Qt::Orientation orientation, int section, const QString& english);
-inline void declareHeaderText(QTableWidget* table, Qt::Orientation orientation, int section, const char* english) {
+inline void declareHeaderText(QTableWidget* table, Qt::Orientation orientation, int section,
+                              const char* english) {
     declareHeaderText(table, orientation, section, QString::fromUtf8(english));
 }
 

@@ -17,6 +17,8 @@
 #include "textkeys.h"
 #include "translate.h"
 
+#include "datalist.h"
+#include "dataobj.h"
 #include "datavalue.h"
 #include "extgrid.h"
 #include "uitext.h"
@@ -29,6 +31,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QSettings>
 #include <QTabBar>
 #include <QTableWidget>
@@ -56,13 +60,45 @@ TCatalogue cliCatalogue(bool pseudo) {
     return parseCatalogue(cli.readAllStandardOutput(), QStringLiteral("fermalux-cli catalogue"));
 }
 
+// Texts that are data, not texts of the program: what a project or rule file holds (names,
+// descriptions, cited sources) and the names the language files give their languages.
+QSet<QString> gData;
+
+void addDataTexts(const TDataObj* obj) {
+    if (!obj) return;
+    for (int i = 0; i < obj->ValueCount(); ++i)
+        gData.insert(obj->value(i)->getAsString().trimmed());
+    for (int i = 0; i < obj->objCount(); ++i)
+        addDataTexts(obj->obj(i));
+    for (int i = 0; i < obj->ListCount(); ++i) {
+        TDataObjList* list = obj->list(i);
+        for (int j = 0; j < list->objCount(); ++j)
+            addDataTexts(list->obj(j));
+    }
+}
+
 // A visible text needs no marks when it holds no letter (numbers, signs, units such as "%" or "€"),
-// or when it is data rather than a text of the program: a file name or path.
-bool needsMarks(const QString& text) {
-    if (text.contains(QChar(0x27E6))) return false;
-    if (std::none_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); })) return false;
-    static const QRegularExpression file(QStringLiteral(R"(^\S*[/.]\S*\.(xml|lng|pdf|html|csv)$|^/)"));
-    return !file.match(text.trimmed()).hasMatch();
+// is a single letter (an identifier such as a tariff band), an ISO currency code, a file name or
+// path, or data (above; a link's text counts without its tags).
+bool needsMarks(const QString& shown) {
+    if (shown.contains(QChar(0x27E6))) return false;
+    if (std::none_of(shown.begin(), shown.end(), [](QChar c) { return c.isLetter(); })) return false;
+    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
+    const QString text = QString(shown).remove(tags).trimmed();
+    if (text.size() == 1) return false;
+    static const QSet<QString> currencies = [] {
+        QSet<QString> codes;
+        for (const QLocale& l :
+             QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory))
+            codes.insert(l.currencySymbol(QLocale::CurrencyIsoCode));
+        return codes;
+    }();
+    static const QRegularExpression bracketed(QStringLiteral(R"(^\((.*)\)$)"));
+    const QRegularExpressionMatch inBrackets = bracketed.match(text);
+    if (currencies.contains(inBrackets.hasMatch() ? inBrackets.captured(1) : text)) return false;
+    static const QRegularExpression file(QStringLiteral(R"(^\S*\.(xml|lng|pdf|html|csv)$|^/)"));
+    if (file.match(text).hasMatch()) return false;
+    return !gData.contains(text);
 }
 
 // Every unmarked visible text below root: labels, buttons, group boxes, tabs, header cells, the fixed
@@ -71,7 +107,8 @@ QStringList unmarkedTexts(QWidget* root, const QString& where) {
     QStringList found;
     const auto check = [&](const QWidget* w, const char* kind, const QString& text) {
         if (needsMarks(text))
-            found << QStringLiteral("%1: %2 %3 \"%4\"").arg(where, QLatin1String(kind), w->objectName(), text);
+            found
+                << QStringLiteral("%1: %2 %3 \"%4\"").arg(where, QLatin1String(kind), w->objectName(), text);
     };
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
@@ -91,14 +128,17 @@ QStringList unmarkedTexts(QWidget* root, const QString& where) {
         if (auto* grid = qobject_cast<TExtStringGrid*>(w)) {
             for (int r = 0; r < std::min(grid->fixedRows(), grid->rowCount()); ++r)
                 for (int c = 0; c < grid->columnCount(); ++c)
-                    if (!grid->isColumnHidden(c) && grid->item(r, c)) check(w, "grid title", grid->item(r, c)->text());
+                    if (!grid->isColumnHidden(c) && grid->item(r, c))
+                        check(w, "grid title", grid->item(r, c)->text());
         } else if (auto* table = qobject_cast<QTableWidget*>(w)) {
             if (table->horizontalHeader()->isVisible())
                 for (int c = 0; c < table->columnCount(); ++c)
-                    if (table->horizontalHeaderItem(c)) check(w, "header", table->horizontalHeaderItem(c)->text());
+                    if (table->horizontalHeaderItem(c))
+                        check(w, "header", table->horizontalHeaderItem(c)->text());
             if (table->verticalHeader()->isVisible())
                 for (int r = 0; r < table->rowCount(); ++r)
-                    if (table->verticalHeaderItem(r)) check(w, "header", table->verticalHeaderItem(r)->text());
+                    if (table->verticalHeaderItem(r))
+                        check(w, "header", table->verticalHeaderItem(r)->text());
         }
     }
     return found;
@@ -174,8 +214,15 @@ TEST_F(LanguagesTest, InThePseudoLanguageEveryVisibleTextIsMarked) {
     ASSERT_EQ(currentLanguage(), kPseudoLanguage);
     QCoreApplication::processEvents();
 
+    gData.clear();
+    // The languages' names as they name themselves: the files' and the base catalogue's (English).
+    for (const TLanguageFile& f : languageFiles())
+        gData.insert(f.fName);
+    gData.insert(buildBaseCatalogue().languageName());
     QStringList unmarked;
     everyPage([&](TPageDescr* page) {
+        addDataTexts(proj()->currProject());
+        if (TpsProjSubC* sub = fDesk->controller()->subsidySet()) addDataTexts(sub->currProjectSub());
         unmarked += unmarkedTexts(fDesk->window(), QString::number(page->pageID()));
     });
 
@@ -190,8 +237,9 @@ TEST_F(LanguagesTest, InThePseudoLanguageEveryVisibleTextIsMarked) {
     proj()->navigateTo(32);
     edit->setText(QString());
     gSink.fAnswers.push_back(idCancel);
-    setValueText(findValueByPath(proj()->currProject(), QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i")),
-                 QStringLiteral("1234"), QString());
+    setValueText(
+        findValueByPath(proj()->currProject(), QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i")),
+        QStringLiteral("1234"), QString());
     fDesk->window()->close();
     ASSERT_GE(gSink.fShown.size(), 2u);
     for (const TMessageRequest& r : gSink.fShown) {

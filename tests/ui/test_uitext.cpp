@@ -146,7 +146,8 @@ TEST_F(DeclaredTextTest, ADeclaredTextIsInTheBaseCatalogue) {
 
 TEST_F(DeclaredTextTest, QtsOwnButtonsAndOurTrTextsInDutch) {
     ASSERT_TRUE(QDir(qtTranslationsDir()).exists(QStringLiteral("qtbase_nl.qm")))
-        << "Qt's translations (qt6-translations-l10n) are not installed in " << qtTranslationsDir().toStdString();
+        << "Qt's translations (qt6-translations-l10n) are not installed in "
+        << qtTranslationsDir().toStdString();
     activateDutch({{"Storage of biomass", "Opslag van biomassa"}});
     EXPECT_TRUE(installQtTranslations(1043));
     const auto buttonTexts = [] {
@@ -160,7 +161,8 @@ TEST_F(DeclaredTextTest, QtsOwnButtonsAndOurTrTextsInDutch) {
             texts << box->button(b)->text().remove(QLatin1Char('&'));
         return texts;
     };
-    EXPECT_EQ(buttonTexts(), (QStringList{QStringLiteral("Ja"), QStringLiteral("Nee"), QStringLiteral("Annuleren")}));
+    EXPECT_EQ(buttonTexts(),
+              (QStringList{QStringLiteral("Ja"), QStringLiteral("Nee"), QStringLiteral("Annuleren")}));
     // A tr() text of our own code answers from the catalogue; one it lacks stays English.
     EXPECT_EQ(QCoreApplication::translate("fmx::TfrmStorageIn", "Storage of biomass"),
               QStringLiteral("Opslag van biomassa"));
@@ -169,7 +171,8 @@ TEST_F(DeclaredTextTest, QtsOwnButtonsAndOurTrTextsInDutch) {
     // English again: Qt's buttons follow.
     setActiveCatalogue(nullptr);
     EXPECT_FALSE(installQtTranslations(kDefaultLanguage));
-    EXPECT_EQ(buttonTexts(), (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
+    EXPECT_EQ(buttonTexts(),
+              (QStringList{QStringLiteral("Yes"), QStringLiteral("No"), QStringLiteral("Cancel")}));
     EXPECT_EQ(QCoreApplication::translate("fmx::TfrmStorageIn", "Storage of biomass"),
               QStringLiteral("Storage of biomass"));
 }
