@@ -44,9 +44,6 @@ class TfrmSubsidyIn : public TDeclaredPage {
 public:
     TfrmSubsidyIn();
     void updateDisplay() override;
-
-protected:
-    void setTexts() override;
 };
 
 class TfrmFinanceIn : public TDeclaredPage {
