@@ -24,6 +24,9 @@ packages=(
     clang-format
     # Qt's translation tools (lupdate, lrelease).
     qt6-l10n-tools
+    # Qt's own texts (message box buttons, file and print dialogs) in the user's language; the
+    # tests check the Dutch buttons.
+    qt6-translations-l10n
     # The report's GIF charts.
     libgif-dev
     # The .xlsx output of batch runs; its headers include zlib's, which it does not depend on.

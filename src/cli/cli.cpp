@@ -2,17 +2,10 @@
 
 #include "batch.h"
 #include "datagen.h"
-
-#include "datalinks.h"
-#include "page_checks.h"
-#include "page_compare.h"
-#include "page_declared.h"
-#include "page_risk.h"
-#include "projcontroller.h"
+#include "desktop_texts.h"
 
 #include "app_start.h"
 #include "compare_report.h"
-#include "page_subsidy.h"
 #include "plausibility.h"
 #include "price_files.h"
 #include "project.h"
@@ -90,7 +83,9 @@ const char* const kUsage =
     "  batch-merge --in FARMS.csv --out RESULTS.csv|RESULTS.xlsx SHARD.csv...\n"
     "                            join the outputs of batch --shard in the table's order, checking\n"
     "                            that no row is missing or doubled\n"
-    "  catalogue [--out FILE]    write the base-language catalogue for translators\n"
+    "  catalogue [--pseudo] [--out FILE]\n"
+    "                            write the base-language catalogue for translators; --pseudo: the\n"
+    "                            pseudo-language (language 4096), every text marked and lengthened\n"
     "  build-data --sources DIR --out DIR\n"
     "                            generate the installation data from its sources\n"
     "\n"
@@ -170,6 +165,7 @@ struct TOptions {
     QStringList fStartUpParams; // NAME:value parameters for the start-up, in their order
     bool fRisk = false;
     bool fWarnings = false;
+    bool fPseudo = false;
     std::optional<int> fRuns;
     std::optional<uint64_t> fSeed;
     QStringList fVaries;
@@ -251,6 +247,8 @@ TOptions parseOptions(const QStringList& args) {
             o.fWarnings = true;
         } else if (a == QLatin1String("--compare")) {
             o.fCompare = true;
+        } else if (a == QLatin1String("--pseudo")) {
+            o.fPseudo = true;
         } else if (a == QLatin1String("--risk")) {
             o.fRisk = true;
         } else if (a == QLatin1String("--runs")) {
@@ -329,6 +327,8 @@ TOptions parseOptions(const QStringList& args) {
     }
     if (o.fWarnings && o.fCommand != QLatin1String("calc"))
         throw TUsageError{QStringLiteral("--warnings belongs to calc")};
+    if (o.fPseudo && o.fCommand != QLatin1String("catalogue"))
+        throw TUsageError{QStringLiteral("--pseudo belongs to catalogue")};
     if (!risk && (o.fRuns || o.fSeed || !o.fVaries.isEmpty() || !o.fDistributions.isEmpty() ||
                   !o.fCorrelations.isEmpty() || o.fPaybackYears))
         throw TUsageError{QStringLiteral(
@@ -865,11 +865,13 @@ int cmdTemplates() {
 
 int cmdCatalogue(const TOptions& o) {
     registerAllTexts();
+    const TCatalogue base = buildBaseCatalogue();
+    const TCatalogue cat = o.fPseudo ? pseudoCatalogue(base) : base;
     if (o.fOut.isEmpty()) {
-        const QByteArray bytes = serializeCatalogue(buildBaseCatalogue());
+        const QByteArray bytes = serializeCatalogue(cat);
         std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout);
     } else {
-        writeBaseCatalogue(o.fOut);
+        writeCatalogue(cat, o.fOut);
     }
     return kExitOk;
 }
@@ -914,17 +916,12 @@ void registerAllTexts() {
     registerRiskTexts();
     registerRiskReportTexts();
     registerFreeTexts(plausibilityTexts());
-    // The desktop program's texts, so that the catalogue for translators is complete.
-    registerLinkTexts();
-    registerFreeTexts(desktopTexts());
-    registerFreeTexts(declaredPageTexts());
-    registerFreeTexts(subsidyAdminPageTexts());
-    registerFreeTexts(riskPageTexts());
-    registerFreeTexts(checksPageTexts());
     registerFreeTexts(compareReportTexts());
-    registerFreeTexts(comparePageTexts());
     registerFreeTexts(comparisonFormatTexts());
     registerFreeTexts(xlsxExportTexts());
+    // The desktop program's texts, so that the catalogue for translators is complete (a table
+    // generated from the pages at build time).
+    registerFreeTexts(desktopTextTable());
 }
 
 namespace {

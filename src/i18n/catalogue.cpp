@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace fmx {
 
 int tdek_LanguageFile = -1;
@@ -227,6 +229,23 @@ void writeCatalogue(const TCatalogue& catalogue, const QString& path) {
         fail(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
     if (file.write(contents) != contents.size() || !file.commit())
         fail(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+}
+
+QString pseudoText(const QString& text) {
+    if (text.isEmpty()) return text;
+    // The marks count towards the third: "Add" becomes "⟦Add·⟧", twice its length, a long text
+    // about a third longer.
+    const qsizetype fill = std::max<qsizetype>(1, (text.size() + 2) / 3 - 2);
+    return QStringLiteral("⟦") + text + QString(fill, QChar(0x00B7)) + QStringLiteral("⟧");
+}
+
+TCatalogue pseudoCatalogue(const TCatalogue& base) {
+    TCatalogue cat;
+    cat.setLanguageID(kPseudoLanguage);
+    cat.setLanguageName(QStringLiteral("⟦Pseudo⟧"));
+    for (const auto& [key, text] : base.entries())
+        cat.set(key, pseudoText(text));
+    return cat;
 }
 
 } // namespace fmx

@@ -62,6 +62,15 @@ TCatalogue readCatalogue(const QString& path);
 // TBaseDataError (tdek_LanguageFile) is thrown.
 void writeCatalogue(const TCatalogue& catalogue, const QString& path);
 
+// The pseudo-language of the tests and of translators' checks: every text of base wrapped in
+// "⟦" and "⟧" and lengthened by about a third, so that a text shown without translation stands out
+// (it lacks the marks) and a label too narrow for a longer translation shows it cut. Placeholders,
+// line breaks and tags stay as they are inside the marks.
+inline constexpr int kPseudoLanguage = 4096; // a language identifier of no real language
+TCatalogue pseudoCatalogue(const TCatalogue& base);
+// The marked form of one text ("Add" -> "⟦Add·⟧"); empty stays empty.
+QString pseudoText(const QString& text);
+
 // The escapes of a text on a catalogue line ("\\", "\n", "\r", "\t"; "\s" for a blank at either
 // end) and their reverse. unescapeCatalogueText returns false for an unknown or unfinished escape.
 QString escapeCatalogueText(const QString& text);

@@ -9,6 +9,7 @@
 #include "language.h"
 #include "log.h"
 #include "messages.h"
+#include "qttranslators.h"
 #include "textkeys.h"
 
 #include <QHash>
@@ -173,6 +174,12 @@ void registerFreeTexts(const QStringList& texts) {
         if (!t.isEmpty()) rememberFreeText(s, t);
 }
 
+QStringList registeredFreeTexts() {
+    TSharedState& s = shared();
+    std::lock_guard<std::mutex> guard(s.fLock);
+    return s.fFreeTexts;
+}
+
 QString globalText(TGlobalText which) {
     TSharedState& s = shared();
     std::lock_guard<std::mutex> guard(s.fLock);
@@ -257,6 +264,7 @@ void loadLanguageFile(const QString& path) {
     setActiveCatalogue(std::move(catalogue));
     setCurrentLanguage(language);
     updateDefsLanguage();
+    installQtTranslations(language);
 }
 
 bool switchLanguage(int languageID) {
@@ -265,6 +273,7 @@ bool switchLanguage(int languageID) {
         setActiveCatalogue(nullptr);
         setCurrentLanguage(languageID);
         updateDefsLanguage();
+        installQtTranslations(languageID);
         return false;
     }
     auto catalogue = std::make_shared<const TCatalogue>(readCatalogue(file->fFile));
@@ -278,6 +287,7 @@ bool switchLanguage(int languageID) {
     setActiveCatalogue(std::move(catalogue));
     setCurrentLanguage(languageID);
     updateDefsLanguage();
+    installQtTranslations(languageID);
     return true;
 }
 
@@ -366,6 +376,7 @@ void installTranslationHooks() {
 }
 
 void resetTranslation() {
+    removeQtTranslations();
     setActiveCatalogue(nullptr);
     updateDefsLanguage(); // gives the definitions and messages their English texts back
     setDmTranslator(nullptr);

@@ -23,6 +23,8 @@ QString tl(const QString& text);
 QString tlc(const QString& text);
 // Remembers texts for the base catalogue without showing them (texts that are only built later).
 void registerFreeTexts(const QStringList& texts);
+// The free texts remembered so far (through tl or registerFreeTexts), in the order first seen.
+QStringList registeredFreeTexts();
 
 // The eleven global texts, in their current language.
 enum TGlobalText {

@@ -12,6 +12,7 @@
 #include "datavalue.h"
 #include "dmformat.h"
 #include "translate.h"
+#include "uitext.h"
 
 #include <QChart>
 #include <QChartView>
@@ -336,14 +337,9 @@ TfrmSubsidyIn::TfrmSubsidyIn() : TDeclaredPage(declText("TfrmSubsidyIn"), subsid
     note->setWordWrap(true);
     note->setMinimumWidth(420);
     fBuilt->group(declText("gbNote"))->layout()->addWidget(note);
+    declareText(note, "The chosen country has no subsidy questions of its own.");
     watch(this, 1, {"financial_aspects_country", "financial_aspects_apply_subsidy"});
     showDataWarnings();
-}
-
-void TfrmSubsidyIn::setTexts() {
-    fBuilt->body()
-        ->findChild<QLabel*>(declText("lbNoteText"))
-        ->setText(tl(declText("The chosen country has no subsidy questions of its own.")));
 }
 
 void TfrmSubsidyIn::updateDisplay() {

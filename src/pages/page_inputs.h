@@ -47,9 +47,6 @@ class TfrmSubsidyIn : public TDeclaredPage {
 public:
     TfrmSubsidyIn();
     void updateDisplay() override;
-
-protected:
-    void setTexts() override;
 };
 
 // What a cash-flow chart shows, for screen readers (the cumulative cash flow of each year).

@@ -11,6 +11,7 @@
 #include "gridfuncs.h"
 #include "links_grid.h"
 #include "translate.h"
+#include "uitext.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -256,13 +257,7 @@ TfrmBiomassOut::TfrmBiomassOut() : TDeclaredPage(declText("TfrmBiomassOut"), bio
     row->addWidget(button);
     row->addStretch(1);
     fBuilt->columnLayout(0)->insertLayout(fBuilt->columnLayout(0)->count() - 1, row);
-    setTexts();
-}
-
-void TfrmBiomassOut::setTexts() {
-    fBuilt->body()
-        ->findChild<QPushButton*>(declText("btNavigateBiomassIn"))
-        ->setText(tl(declText("Navigate to Biomass Input")));
+    declareText(button, "Navigate to Biomass Input");
 }
 
 TfrmStorageOut::TfrmStorageOut() : TDeclaredPage(declText("TfrmStorageOut"), storageOutSpec()) {}

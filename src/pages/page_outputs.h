@@ -14,9 +14,6 @@ class TfrmBiomassOut : public TDeclaredPage {
     Q_OBJECT
 public:
     TfrmBiomassOut();
-
-protected:
-    void setTexts() override;
 };
 
 class TfrmStorageOut : public TDeclaredPage {

@@ -11,6 +11,7 @@
 #include "extgrid.h"
 #include "fmx_assert.h"
 #include "translate.h"
+#include "uitext.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -130,7 +131,7 @@ TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec pageDecl)
         auto* box = new QGroupBox(parent);
         box->setObjectName(g.name);
         fGroups[g.name] = box;
-        if (!g.title.isEmpty()) fTitles.emplace_back(box, g.title);
+        if (!g.title.isEmpty()) declareText(box, g.title);
         auto* boxColumn = new QVBoxLayout(box);
         auto* form = new QFormLayout;
         form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
@@ -250,7 +251,7 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
     auto* box = new QGroupBox(fBody);
     box->setObjectName(t.name);
     fGroups[t.name] = box;
-    if (!t.title.isEmpty()) fTitles.emplace_back(box, t.title);
+    if (!t.title.isEmpty()) declareText(box, t.title);
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(10);
     // A long table (the investment overview's 22 rows) keeps its rows close, so that its last row,
@@ -270,7 +271,7 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
         QFont f = title->font();
         f.setBold(true);
         title->setFont(f);
-        fColumnTitles.emplace_back(title, t.columns[c].second);
+        declareText(title, t.columns[c].second);
         grid->addWidget(title, 0, firstValueCol + static_cast<int>(c));
     }
     for (size_t r = 0; r < t.rows.size(); ++r) {
@@ -401,10 +402,7 @@ void TBuiltPage::retranslate() {
         c.label->setText(c.text.isEmpty() ? c.def->DisplayName() : tl(c.text));
     for (auto& [label, def] : fUnits)
         label->setText(def->unitDescr());
-    for (auto& [box, title] : fTitles)
-        box->setTitle(tl(title));
-    for (auto& [label, title] : fColumnTitles)
-        label->setText(tl(title));
+    retranslateTexts(fBody);
     alignCaptions();
     fitUnits();
     describeControls();

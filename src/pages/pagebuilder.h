@@ -175,8 +175,6 @@ private:
     // The accessible name and description of every control, from its caption, unit and note.
     void describeControls();
     void fitUnits();
-    std::vector<std::pair<QGroupBox*, QString>> fTitles;
-    std::vector<std::pair<QLabel*, QString>> fColumnTitles;
 };
 
 // True when the project's country is Poland (money in zloty).

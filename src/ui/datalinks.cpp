@@ -745,6 +745,13 @@ void TDataObjLink::bindLink(TExtUILink* link, const QString& path, const std::ve
     }
 }
 
+bool TDataObjLink::event(QEvent* e) {
+    if (e->type() == QEvent::LanguageChange)
+        for (TExtUILink* link : fLinks)
+            applyHint(link);
+    return QObject::event(e);
+}
+
 void TDataObjLink::applyHint(TExtUILink* link) {
     QWidget* c = link->linkedControl();
     if (!c) return;

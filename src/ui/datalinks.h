@@ -426,6 +426,10 @@ signals:
     void dataObjRefresh(TDataObjLink* link);
     void afterEnter(TDataObjLink* link, QWidget* control, TAbstractRootObj* item);
 
+protected:
+    // The hints follow a language switch (they are the values' notes in the current language).
+    bool event(QEvent* e) override;
+
 private:
     friend class TExtUILink;
     friend class TListLink;

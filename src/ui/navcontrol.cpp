@@ -6,6 +6,7 @@
 #include "flags.h"
 #include "navsplitter.h"
 #include "sharedimages.h"
+#include "uitext.h"
 
 #include "errors.h"
 #include "fmx_assert.h"
@@ -658,6 +659,8 @@ void TMainPageController::onLangFlagClick(QObject* /*sender*/, int newLangID) {
         if (fLanguageFlags) fLanguageFlags->setActiveLang(previous);
         return;
     }
+    // Declared texts follow at once, before the pages' own refresh below reads their sizes.
+    retranslateTexts();
     onLanguageChange(newLangID);
     setPageLabels();
     for (const auto& d : fPageSets) {

@@ -411,8 +411,9 @@ TEST_F(ShippedDataTest, EveryShownValueHasAHelpNoteInTheBaseCatalogue) {
 TEST_F(ShippedDataTest, EveryTranslatedLiteralOfTheSourcesIsInTheBaseCatalogue) {
     cli::registerAllTexts();
     const TCatalogue base = buildBaseCatalogue();
-    static const QRegularExpression literal(
-        QStringLiteral(R"re(\b(?:dmTl|tl|tlc)\(QStringLiteral\("((?:[^"\\]|\\.)*)"\))re"));
+    static const QRegularExpression literal(QStringLiteral(
+        R"re(\b(?:dmTl|tl|tlc)\(QStringLiteral\("((?:[^"\\]|\\.)*)"\)|)re"
+        R"re(\bdeclare(?:Text|TabText|HeaderText)\([^;"]*?,\s*(?:QStringLiteral\()?"((?:[^"\\]|\\.)*)")re"));
     QDirIterator it(QStringLiteral(FMX_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);
     int seen = 0;
@@ -421,7 +422,8 @@ TEST_F(ShippedDataTest, EveryTranslatedLiteralOfTheSourcesIsInTheBaseCatalogue) 
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(f.readAll());
         for (auto m = literal.globalMatch(text); m.hasNext();) {
-            QString s = m.next().captured(1);
+            const QRegularExpressionMatch match = m.next();
+            QString s = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
             s.replace(QStringLiteral("\\\""), QStringLiteral("\""))
                 .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
             EXPECT_TRUE(base.contains(textKey(s)))
