@@ -550,12 +550,16 @@ std::optional<TRiskResult> riskAnalysis(TProject& project, const TOptions& o, in
     // The project's saved settings, changed by the options.
     TRiskSettings settings = riskSettingsOf(project);
     try {
-        for (const QString& varyText : o.fVaries)
-            settings.varies.push_back(parseRiskVary(varyText));
+        // Saved settings the project no longer allows are left out with a word; a bad range given
+        // here is bad input.
         QStringList dropped;
-        drivers = riskSettingsDrivers(project, settings, &dropped);
+        riskSettingsDrivers(project, settings, &dropped);
         for (const QString& why : dropped)
             printErr(QStringLiteral("The saved risk setting is left out: %1").arg(why));
+        for (const QString& varyText : o.fVaries)
+            settings.varies.push_back(parseRiskVary(varyText));
+        riskDrivers(project, settings.varies); // throws on a bad range
+        drivers = riskSettingsDrivers(project, settings, nullptr);
         for (const QString& text : o.fDistributions) {
             const int eq = text.indexOf(QLatin1Char('='));
             if (eq <= 0)

@@ -174,6 +174,17 @@ TEST(CliRisk, BadInputGivesAMessageAndNoOutput) {
         // figure of that tornado end is missing, so the command refuses the range.
         {{QStringLiteral("--vary"), QStringLiteral("EnergyIn.Pheatdeliv_peak=-300:400")},
          "With \"EnergyIn.Pheatdeliv_peak\" at -300 the calculation fails"},
+        // Distributions and correlations of drivers.
+        {{QStringLiteral("--distribution"),
+          QStringLiteral("ExploitationIn.energy_production_relpriceelec=beta")},
+         "\"beta\" is none of triangular, pert, uniform"},
+        {{QStringLiteral("--distribution"), QStringLiteral("EnergyIn.Lheatdeliv=pert")}, "no driver moves"},
+        {{QStringLiteral("--distribution"),
+          QStringLiteral("ExploitationIn.energy_production_relpriceelec=pert:99")},
+         "lies outside the range"},
+        {{QStringLiteral("--correlate"), QStringLiteral("ExploitationIn.energy_production_relpriceelec,"
+                                                        "ExploitationIn.energy_production_relpricetherm=2")},
+         "--correlate takes"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
@@ -184,6 +195,55 @@ TEST(CliRisk, BadInputGivesAMessageAndNoOutput) {
     }
     const TRun calc = runCli({QStringLiteral("calc"), QStringLiteral("--runs"), QStringLiteral("5")});
     EXPECT_EQ(calc.fExit, 1) << "the risk options belong to risk";
+}
+
+// With the energy prices made independent the figures are those of independent drivers, digit for
+// digit (the German template, seed 7, 300 runs as the first version printed them); a PERT shape and
+// a most likely value change them, and the years of the payback chance are the ones given.
+TEST(CliRisk, CorrelationsAndDistributionsAreSetOnTheCommandLine) {
+    auto run = [](const QStringList& more) {
+        const TRun r =
+            runCli(QStringList{QStringLiteral("risk"), QStringLiteral("--template"),
+                               QStringLiteral("DE project template"), QStringLiteral("--runs"),
+                               QStringLiteral("300"), QStringLiteral("--seed"), QStringLiteral("7")} +
+                   more);
+        EXPECT_EQ(r.fExit, 0) << r.fErr.toStdString();
+        return QJsonDocument::fromJson(r.fOut.toUtf8()).object();
+    };
+    const QString elec = QStringLiteral("ExploitationIn.energy_production_relpriceelec");
+    const QString heat = QStringLiteral("ExploitationIn.energy_production_relpricetherm");
+    const QString biometh = QStringLiteral("ExploitationIn.energy_production_relpricebiometh");
+    const QJsonObject independent =
+        run({QStringLiteral("--correlate"), elec + QLatin1Char(',') + heat + QStringLiteral("=0"),
+             QStringLiteral("--correlate"), heat + QLatin1Char(',') + biometh + QStringLiteral("=0"),
+             QStringLiteral("--correlate"), biometh + QLatin1Char(',') + elec + QStringLiteral("=0")});
+    const QJsonObject chp =
+        independent.value(QStringLiteral("cases")).toObject().value(QStringLiteral("chp")).toObject();
+    EXPECT_EQ(chp.value(QStringLiteral("npv_p10")).toDouble(), 775494.0379971223);
+    EXPECT_EQ(chp.value(QStringLiteral("npv_p50")).toDouble(), 1530935.6350792185);
+    EXPECT_EQ(chp.value(QStringLiteral("npv_mean")).toDouble(), 1538787.883325476);
+
+    const QJsonObject correlated = run({});
+    EXPECT_NE(correlated.value(QStringLiteral("cases")).toObject().value(QStringLiteral("biomethane")),
+              independent.value(QStringLiteral("cases")).toObject().value(QStringLiteral("biomethane")))
+        << "the energy prices move together by default";
+
+    const QJsonObject shaped = run({QStringLiteral("--distribution"), biometh + QStringLiteral("=pert:0.75"),
+                                    QStringLiteral("--payback-years"), QStringLiteral("6")});
+    EXPECT_EQ(shaped.value(QStringLiteral("payback_years")).toDouble(), 6);
+    EXPECT_GT(shaped.value(QStringLiteral("cases"))
+                  .toObject()
+                  .value(QStringLiteral("biomethane"))
+                  .toObject()
+                  .value(QStringLiteral("npv_p50"))
+                  .toDouble(),
+              correlated.value(QStringLiteral("cases"))
+                  .toObject()
+                  .value(QStringLiteral("biomethane"))
+                  .toObject()
+                  .value(QStringLiteral("npv_p50"))
+                  .toDouble())
+        << "a most likely biomethane price above the project's";
 }
 
 // A payback after the exploitation period is no payback: it sorts with "never" (null, an empty cell),

@@ -76,6 +76,20 @@ TEST_F(RiskReport, SectionNamesTheDriversShowsTheBestCasesChartsAndFiguresOfAllC
     EXPECT_TRUE(html.contains(QStringLiteral("7 runs could not be calculated")));
 }
 
+// Range ends and break-even values read as plain decimals, however small or large (no "1E-06").
+TEST_F(RiskReport, ValuesPrintAsPlainDecimals) {
+    const std::pair<double, const char*> cases[] = {
+        {1e-6, "0.000001"},         {-2e-7, "-0.0000002"},
+        {0.0000125, "0.0000125"},   {0.5, "0.5"},
+        {12.25, "12.25"},           {0, "0"},
+        {1e15, "1000000000000000"}, {0.00123456789, "0.00123456789"},
+    };
+    for (const auto& [v, text] : cases)
+        EXPECT_EQ(riskValueText(v).toStdString(), text) << v;
+    initFormatSettings(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(riskValueText(1e-6), QStringLiteral("0,000001"));
+}
+
 TEST_F(RiskReport, TornadoChartPutsTheLargestSpanOnTopAsChangesFromTheProjectsValue) {
     const TRiskResult r = sampleResult();
     QChart chart;
