@@ -308,10 +308,10 @@ TOptions parseOptions(const QStringList& args) {
     const bool batch = o.fCommand == QLatin1String("batch");
     const bool merge = o.fCommand == QLatin1String("batch-merge");
     const bool compare = o.fCommand == QLatin1String("compare");
-    const bool risk = o.fCommand == QLatin1String("risk") ||
-                      ((o.fCommand == QLatin1String("report") || o.fCommand == QLatin1String("export") ||
-                        batch || compare) &&
-                       o.fRisk);
+    const bool risk =
+        o.fCommand == QLatin1String("risk") || ((o.fCommand == QLatin1String("report") ||
+                                                 o.fCommand == QLatin1String("export") || batch || compare) &&
+                                                o.fRisk);
     if (o.fCompare && o.fCommand != QLatin1String("report"))
         throw TUsageError{QStringLiteral("--compare belongs to report")};
     if (o.fCommand == QLatin1String("report") && !o.fCompare && !o.fPositional.isEmpty())
@@ -1028,11 +1028,11 @@ int run(int argc, char** argv) {
         }
         o = parseOptions(args);
         if (o.fCommand == QLatin1String("build-data")) return cmdBuildData(o);
-        static const QStringList known = {
-            QStringLiteral("templates"), QStringLiteral("calc"),        QStringLiteral("compare"),
-            QStringLiteral("report"),    QStringLiteral("catalogue"),   QStringLiteral("risk"),
-            QStringLiteral("batch"),     QStringLiteral("batch-merge"), QStringLiteral("batch-worker"),
-            QStringLiteral("export")};
+        static const QStringList known = {QStringLiteral("templates"),    QStringLiteral("calc"),
+                                          QStringLiteral("compare"),      QStringLiteral("report"),
+                                          QStringLiteral("catalogue"),    QStringLiteral("risk"),
+                                          QStringLiteral("batch"),        QStringLiteral("batch-merge"),
+                                          QStringLiteral("batch-worker"), QStringLiteral("export")};
         if (!known.contains(o.fCommand))
             throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {

@@ -16,13 +16,17 @@
 #include "translate.h"
 #include "triggers.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fmx {
 
@@ -310,7 +314,14 @@ void TfrmSubsidyGermany::retranslateOwn() {
         const QString unit = def ? def->unitDescr() : QString();
         QString text = tl(QString::fromLatin1(col.title));
         if (!unit.isEmpty()) text += QStringLiteral("\n(") + unit + QLatin1Char(')');
-        box->findChild<QLabel*>(QStringLiteral("lbCol") + part)->setText(text);
+        auto* title = box->findChild<QLabel*>(QStringLiteral("lbCol") + part);
+        title->setText(text);
+        // A title wraps between words only: its longest word sets the least width it needs.
+        const QFontMetrics fm(title->font());
+        int longest = 0;
+        for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+            longest = std::max(longest, fm.horizontalAdvance(word));
+        title->setMaximumWidth(std::max(kGerTitleWidth, longest + 2 * title->margin() + 2));
     }
 }
 

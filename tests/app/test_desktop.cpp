@@ -142,8 +142,9 @@ TEST_F(DesktopTest, StartLanguageChoosesTheCountryTemplate) {
     fDesk.reset();
     switchLanguage(1043);
     fDesk = std::make_unique<TDesktop>();
+    // The newest dated template of the language's country.
     EXPECT_EQ(project()->getValueWithXML(QStringLiteral("Template"))->getAsString(),
-              QStringLiteral("NL project template"));
+              QStringLiteral("NL 2025 project template"));
     EXPECT_TRUE(project()->useFileName().isEmpty());
     EXPECT_FALSE(proj()->hasUnsavedChanges());
 }
@@ -166,12 +167,14 @@ TEST_F(DesktopTest, PageTreeOfBothSetsWithEveryDeclaredPage) {
     TPageGroupDescr* finance = top.back().fGroup;
     EXPECT_EQ(finance->navLabel(), QStringLiteral("Financial results"));
     const auto financeItems = finance->listItems();
-    ASSERT_GE(financeItems.size(), 3u);
+    ASSERT_GE(financeItems.size(), 4u);
     ASSERT_TRUE(financeItems.back().fPage);
-    EXPECT_EQ(financeItems.back().fPage->navLabel(), QStringLiteral("Checks"));
+    EXPECT_EQ(financeItems.back().fPage->navLabel(), QStringLiteral("Compare"));
     ASSERT_TRUE(financeItems[financeItems.size() - 2].fPage);
-    EXPECT_EQ(financeItems[financeItems.size() - 2].fPage->navLabel(), QStringLiteral("Risk"));
-    TPageGroupDescr* exploitation = financeItems[financeItems.size() - 3].fGroup;
+    EXPECT_EQ(financeItems[financeItems.size() - 2].fPage->navLabel(), QStringLiteral("Checks"));
+    ASSERT_TRUE(financeItems[financeItems.size() - 3].fPage);
+    EXPECT_EQ(financeItems[financeItems.size() - 3].fPage->navLabel(), QStringLiteral("Risk"));
+    TPageGroupDescr* exploitation = financeItems[financeItems.size() - 4].fGroup;
     ASSERT_TRUE(exploitation);
     EXPECT_EQ(exploitation->navLabel(), QStringLiteral("Exploitation overview"));
     EXPECT_EQ(exploitation->listItems().back().fPage->navLabel(),
@@ -1056,7 +1059,11 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     fDesk = std::make_unique<TDesktop>();
     EXPECT_EQ(irr()->getAsFloat(), 0);
     EXPECT_EQ(irrText(), tl(QStringLiteral("n/a")));
-    // 31: the Dutch farm's 4000 pigs are grouped as the supply beside them is.
+    EXPECT_NE(tl(QStringLiteral("n/a")), QStringLiteral("n/a")); // in the language
+    // 31: the Polish farm's 8000 pigs are grouped as the supply beside them is.
+    fDesk.reset();
+    switchLanguage(1045);
+    fDesk = std::make_unique<TDesktop>();
     proj()->navigateTo(31);
     auto* manure =
         proj()->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(QStringLiteral("sgManure"));
@@ -1074,7 +1081,6 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
             ++grouped;
         }
     EXPECT_GE(grouped, 1);
-    EXPECT_NE(tl(QStringLiteral("n/a")), QStringLiteral("n/a")); // in the language
 }
 
 TEST_F(DesktopUseTest, NewProjectNeedsNoRuleChoiceWhenTheProjectNamesOne) {

@@ -150,8 +150,8 @@ TEST(DesktopProcess, SavedProjectCalculatesTheSameInTheCommandLineTool) {
     QTemporaryDir home;
     TDesktop desk;
     TProject* project = desk.projectSet()->currProject();
-    const QString path = QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i");
-    setValueText(findValueByPath(project, path), QStringLiteral("2500"), path);
+    const QString path = QStringLiteral("BiomassIn.SubstrateManureList[1].Nanimal");
+    setValueText(findValueByPath(project, path), QStringLiteral("150"), path);
     ASSERT_TRUE(desk.projectSet()->saveProjectTo(home.filePath(QStringLiteral("farm"))));
     const TRun r =
         run(kProgramDir + QStringLiteral("fermalux-cli"),

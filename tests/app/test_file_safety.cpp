@@ -350,8 +350,8 @@ TEST_F(FileSafetyTest, AFileOfANewerVersionOpensWithAMessageAndKeepsWhatItDoesNo
     ASSERT_TRUE(text.contains(version));
     text.replace(version, "<ProgVersion>2000</ProgVersion>");
     const QByteArray variants =
-        "<Variants>\r\n<Variant name=\"dry year\">\r\n<Share>0.5</Share>\r\n</Variant>\r\n"
-        "</Variants>\r\n";
+        "<FieldTrials>\r\n<FieldTrial name=\"dry year\">\r\n<Share>0.5</Share>\r\n</FieldTrial>\r\n"
+        "</FieldTrials>\r\n";
     const QByteArray futureValue = "<DryMatterSensor>1</DryMatterSensor>\r\n";
     const qsizetype root = text.indexOf("<ProjectDigester");
     text.insert(text.indexOf("\r\n", root) + 2, variants);

@@ -328,8 +328,15 @@ TEST_F(ShippedDataTest, TemplatesNameTheirPriceFileWhichShipsAsWritten) {
         std::unique_ptr<TProject> p = createProject(projectTemplateDir(), name, kDefaultSubsidyName);
         ASSERT_TRUE(p) << name.toStdString();
         const QString prices = p->getValueWithID(valPriceFileName)->getAsString();
-        EXPECT_TRUE(prices.endsWith(QStringLiteral(" 2011"))) << name.toStdString();
-        EXPECT_EQ(p->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2011-12-31"));
+        // The historic templates take the prices of 2011, the current ones those of their year.
+        const QString year =
+            name.contains(QStringLiteral("2025")) ? QStringLiteral("2025") : QStringLiteral("2011");
+        EXPECT_TRUE(prices.endsWith(QLatin1Char(' ') + year)) << name.toStdString();
+        if (year == QLatin1String("2011"))
+            EXPECT_EQ(p->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2011-12-31"));
+        else
+            EXPECT_TRUE(p->getValueWithID(valPriceFileDate)->getAsString().startsWith(year))
+                << name.toStdString();
         QFile source(QStringLiteral(FMX_DATA_SOURCES_DIR "/prices/") + prices + kPriceFileExt);
         QFile installed(priceDir() + QLatin1Char('/') + prices + kPriceFileExt);
         ASSERT_TRUE(source.open(QIODevice::ReadOnly) && installed.open(QIODevice::ReadOnly))

@@ -148,10 +148,16 @@ TEST(Projection, SubsidyRevenuePerCase) {
 
     a.energyCase = kCaseCHP;
     TBGX_Finance_Years rows = project(a);
-    EXPECT_NEAR(rows[2].pro_rev_subsidy, 0.2 * 1000 - 1000 * 0.1, 1e-12);
-    // Year 2: half the price is below the escalated market value; the subsidy is 0, not a charge.
+    // Both electricity streams are paid on the CHP's electricity, as in the first year's figures.
+    EXPECT_NEAR(rows[2].pro_rev_subsidy, (0.2 + 0.05) * 1000 - 1000 * 0.1, 1e-12);
+    EXPECT_NEAR(rows[3].pro_rev_subsidy, (0.2 * 0.5 + 0.05) * 1000 - g2 * 1000 * 0.1, 1e-9);
+    // Without the second stream, year 2's half price is below the escalated market value: the
+    // subsidy is 0, not a charge.
+    s.R2.RELSubs = 0;
+    rows = project(a);
     ASSERT_LT(0.2 * 0.5 * 1000 - g2 * 1000 * 0.1, 0);
     EXPECT_EQ(rows[3].pro_rev_subsidy, 0);
+    s.R2.RELSubs = 0.05;
 
     a.energyCase = kCaseCHPHeat;
     rows = project(a);
