@@ -10,6 +10,7 @@
 #include "navcontrol.h"
 #include "navsplitter.h"
 #include "page_loadsave.h"
+#include "page_risk.h"
 #include "preview.h"
 #include "projcontroller.h"
 #include "recovery.h"
@@ -238,6 +239,9 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
     w->resize(size);
     w->show();
     auto save = [&](QWidget* widget, const QString& name) {
+        // A picture shows the risk figures, not the analysis still running in the background.
+        for (TfrmRiskOut* risk : widget->findChildren<TfrmRiskOut*>())
+            risk->waitForRun();
         settleLayouts(widget);
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (!widget->grab().save(file)) {
