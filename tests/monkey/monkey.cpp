@@ -41,6 +41,7 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
+#include <QToolButton>
 
 #include <unistd.h>
 
@@ -586,6 +587,16 @@ void TMonkey::navigate() {
 
 void TMonkey::clickSomething(QWidget* w) {
     log(QStringLiteral("#%1 p%2: click %3").arg(fActions).arg(currentPageID()).arg(describe(w)));
+    if (auto* tool = qobject_cast<QToolButton*>(w); tool && tool->menu()) {
+        // A tool button's menu runs an event loop of its own until an item is chosen or the menu
+        // is closed: the monkey uses the menu from inside that loop, as a user would.
+        QTimer::singleShot(20, fDesktop.window(), [this] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                usePopup(menu);
+                if (QApplication::activePopupWidget() == menu) key(menu, Qt::Key_Escape);
+            }
+        });
+    }
     QPoint at = w->rect().center();
     if (auto* b = qobject_cast<QCheckBox*>(w)) {
         QStyleOptionButton option;
