@@ -93,8 +93,26 @@ QLocale localeForLanguage(int languageId) {
 
 TStartTemplate chooseStartTemplate(const QString& projectTemplateDir, int languageId) {
     const QDir dir(projectTemplateDir);
-    const QString defaultName = QStringLiteral("Default project template");
+    const QString defaultPrefix = QStringLiteral("Default");
     const QString country = countryCodeForLanguage(languageId);
+    // The newest current template of a prefix ("DE 2025 project template") comes before the
+    // historic one ("DE project template"); the name of the historic one when there is none.
+    const QStringList files = dir.entryList(QDir::Files);
+    auto newest = [&files](const QString& prefix) {
+        QString name = prefix + QStringLiteral(" project template");
+        int year = 0;
+        const QRegularExpression dated(QRegularExpression::anchoredPattern(
+            QRegularExpression::escape(prefix) + QStringLiteral(" (\\d{4}) project template\\.base\\.xml")));
+        for (const QString& file : files) {
+            const QRegularExpressionMatch m = dated.match(file);
+            if (m.hasMatch() && m.captured(1).toInt() > year) {
+                year = m.captured(1).toInt();
+                name = file.chopped(int(QStringLiteral(".base.xml").size()));
+            }
+        }
+        return name;
+    };
+    const QString defaultName = newest(defaultPrefix);
     TStartTemplate start;
     if (country.isEmpty()) {
         logInfo(lmk_logWarning, QStringLiteral("No project template for language %1; using \"%2\"")
@@ -102,19 +120,7 @@ TStartTemplate chooseStartTemplate(const QString& projectTemplateDir, int langua
                                     .arg(defaultName));
         start.fName = defaultName;
     } else {
-        // The newest current template of the country ("DE 2025 project template") comes before
-        // the historic one ("DE project template").
-        start.fName = country + QStringLiteral(" project template");
-        int newest = 0;
-        const QRegularExpression dated(QRegularExpression::anchoredPattern(
-            QRegularExpression::escape(country) + QStringLiteral(" (\\d{4}) project template\\.base\\.xml")));
-        for (const QString& file : dir.entryList(QDir::Files)) {
-            const QRegularExpressionMatch m = dated.match(file);
-            if (m.hasMatch() && m.captured(1).toInt() > newest) {
-                newest = m.captured(1).toInt();
-                start.fName = file.chopped(int(QStringLiteral(".base.xml").size()));
-            }
-        }
+        start.fName = newest(country);
     }
     start.fFile = dir.filePath(start.fName + QStringLiteral(".base.xml"));
     if (!QFile::exists(start.fFile)) {

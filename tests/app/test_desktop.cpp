@@ -138,7 +138,7 @@ protected:
 TEST_F(DesktopTest, StartLanguageChoosesTheCountryTemplate) {
     EXPECT_EQ(fmx::test::gStartLanguage, 1043); // LANG:1043 on the command line
     EXPECT_EQ(project()->getValueWithXML(QStringLiteral("Template"))->getAsString(),
-              QStringLiteral("UK project template"));
+              QStringLiteral("UK 2025 project template"));
     fDesk.reset();
     switchLanguage(1043);
     fDesk = std::make_unique<TDesktop>();

@@ -246,7 +246,7 @@ TEST_F(FileSafetyTest, ACopyIsKeptForLaterDiscardedOrRestored) {
     gSink.queueAnswer(idCancel);
     EXPECT_FALSE(offerRecovery(*proj()));
     EXPECT_TRUE(QFile::exists(left)) << "a copy kept for later was removed";
-    EXPECT_TRUE(lastText().contains(QStringLiteral("UK project template")));
+    EXPECT_TRUE(lastText().contains(QStringLiteral("UK 2025 project template")));
     EXPECT_TRUE(lastText().contains(QStringLiteral("not saved in a file yet")));
     gSink.queueAnswer(idNo);
     EXPECT_FALSE(offerRecovery(*proj()));

@@ -415,6 +415,15 @@ TEST_F(PlausibilityTest, ShippedTemplatesMeetTheShippedRanges) {
         // The current small manure plants, with their 2025 rules, prices and small-plant costs.
         {"DE 2025 project template", {}},
         {"NL 2025 project template", {}},
+        // The current templates of the other countries: the farms of the historic ones under the
+        // 2025 rules, prices and costs (Henry Hub gas stays below the European range).
+        {"FR 2025 project template", {}},
+        {"IT 2025 project template", {}},
+        {"PL 2025 project template", {}},
+        {"ET 2025 project template", {}},
+        {"UK 2025 project template", {}},
+        {"US 2025 project template", {QStringLiteral("note price_biomethane_sale")}},
+        {"Default 2025 project template", {}},
     };
     for (const auto& [name, findings] : expected) {
         SCOPED_TRACE(name);

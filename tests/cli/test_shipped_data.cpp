@@ -47,9 +47,12 @@ protected:
 };
 
 const char* const kTemplates[] = {
-    "UK project template",      "NL project template",      "DE project template",     "FR project template",
-    "IT project template",      "PL project template",      "ET project template",     "US project template",
-    "Default project template", "DE 2025 project template", "NL 2025 project template"};
+    "UK project template",      "NL project template",      "DE project template",
+    "FR project template",      "IT project template",      "PL project template",
+    "ET project template",      "US project template",      "Default project template",
+    "DE 2025 project template", "NL 2025 project template", "FR 2025 project template",
+    "IT 2025 project template", "PL 2025 project template", "ET 2025 project template",
+    "UK 2025 project template", "US 2025 project template", "Default 2025 project template"};
 
 void expectAllFinite(TDataObj* obj, const QString& at) {
     for (int i = 0; i < obj->ValueCount(); ++i) {
@@ -84,11 +87,11 @@ TEST_F(ShippedDataTest, EveryTemplateShipsLoadsAndCalculatesToFiniteOutputs) {
 
 TEST_F(ShippedDataTest, EachLanguageStartsFromItsCountrysTemplateAndCalculates) {
     const std::pair<int, const char*> cases[] = {
-        {2057, "UK project template"},      {1043, "NL 2025 project template"},
+        {2057, "UK 2025 project template"}, {1043, "NL 2025 project template"},
         {2067, "NL 2025 project template"}, {1031, "DE 2025 project template"},
-        {1036, "FR project template"},      {1040, "IT project template"},
-        {1045, "PL project template"},      {1061, "ET project template"},
-        {1033, "US project template"},      {1049, "Default project template"}};
+        {1036, "FR 2025 project template"}, {1040, "IT 2025 project template"},
+        {1045, "PL 2025 project template"}, {1061, "ET 2025 project template"},
+        {1033, "US 2025 project template"}, {1049, "Default 2025 project template"}};
     for (const auto& [language, name] : cases) {
         std::unique_ptr<TProject> p = loadAndCalcStartProject(language);
         ASSERT_TRUE(p);
@@ -231,7 +234,7 @@ TEST(ShippedFiles, TheGeneratorWritesTheSameBytesEveryRun) {
         EXPECT_EQ(bytes, shipped.readAll()) << rel.toStdString() << " is as the build shipped it";
         ++files;
     }
-    EXPECT_EQ(files, 15) << "global data, eleven templates, two rule files, the worked example";
+    EXPECT_EQ(files, 22) << "global data, eighteen templates, two rule files, the worked example";
 }
 
 // The generator checks the dates and sources of rule files like every other value: a bad one stops

@@ -372,8 +372,14 @@ TEST_F(StartUp, StartTemplateChoice) {
     EXPECT_EQ(current.fName, QStringLiteral("NL 2031 project template"));
     EXPECT_EQ(current.fFile, dir + QStringLiteral("/NL 2031 project template.base.xml"));
     EXPECT_EQ(chooseStartTemplate(dir, 2057).fName, QStringLiteral("UK project template"));
-    for (const char* name :
-         {"NL 2025 project template", "NL 2031 project template", "NL 2025b project template"})
+    // The default start, and a country without a template, take the newest default template.
+    writeFile(dir + QStringLiteral("/Default 2025 project template.base.xml"), "<x/>");
+    for (int language : {1049, 1031})
+        EXPECT_EQ(chooseStartTemplate(dir, language).fName, QStringLiteral("Default 2025 project template"))
+            << language;
+    EXPECT_EQ(chooseStartTemplate(dir, 2057).fName, QStringLiteral("UK project template"));
+    for (const char* name : {"NL 2025 project template", "NL 2031 project template",
+                             "NL 2025b project template", "Default 2025 project template"})
         QFile::remove(dir + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".base.xml"));
 
     QFile::remove(dir + QStringLiteral("/Default project template.base.xml"));
