@@ -5,8 +5,9 @@
 
 #include "desktop.h"
 #include "mainwindow.h"
+#include "navigation.h"
 #include "page_subsidyloadsave.h"
-#include "projcontroller.h"
+#include "project_session.h"
 #include "recovery.h"
 
 #include "file_lock.h"
