@@ -135,12 +135,12 @@ void TfrmOfflineProjectActionBar::updateUndoButtons() {
     const bool canRedo = steps && steps->canRedo();
     fUndo->setEnabled(canUndo);
     fRedo->setEnabled(canRedo);
-    fUndo->setToolTip(canUndo
-                         ? tl(QStringLiteral("Undo: %1")).arg(steps->undoText()) + QStringLiteral(" (Ctrl+Z)")
-                         : tl(QStringLiteral("Nothing to undo")));
-    fRedo->setToolTip(canRedo
-                         ? tl(QStringLiteral("Redo: %1")).arg(steps->redoText()) + QStringLiteral(" (Ctrl+Y)")
-                         : tl(QStringLiteral("Nothing to redo")));
+    fUndo->setToolTip(canUndo ? tl(QStringLiteral("Undo: %1")).arg(steps->undoText()) +
+                                    QStringLiteral(" (Ctrl+Z)")
+                              : tl(QStringLiteral("Nothing to undo")));
+    fRedo->setToolTip(canRedo ? tl(QStringLiteral("Redo: %1")).arg(steps->redoText()) +
+                                    QStringLiteral(" (Ctrl+Y)")
+                              : tl(QStringLiteral("Nothing to redo")));
 }
 
 void TfrmOfflineProjectActionBar::formShow() {

@@ -14,8 +14,8 @@
 #include "page_title.h"
 #include "project_session.h"
 
-#include "recovery.h"
 #include "project_undo.h"
+#include "recovery.h"
 
 #include "dmdata.h"
 #include "registry.h"

@@ -152,7 +152,8 @@ bool TDocumentFile::open(const QString& file, const std::function<bool()>& load)
         TFileLock::THolder holder;
         lock = TFileLock::acquire(file, &holder);
         if (!lock && !holder.isThisProgram()) {
-            if (!ShowYesNoMessageBox(heldText(kHeldOpen, file, holder), QString(), MB_ICONWARNING)) return false;
+            if (!ShowYesNoMessageBox(heldText(kHeldOpen, file, holder), QString(), MB_ICONWARNING))
+                return false;
             readOnly = true;
         }
     }
@@ -167,7 +168,8 @@ bool TDocumentFile::open(const QString& file, const std::function<bool()>& load)
     return true;
 }
 
-void TDocumentFile::adopt(const QString& file, const QByteArray& sum, const std::function<void()>& makeCurrent) {
+void TDocumentFile::adopt(const QString& file, const QByteArray& sum,
+                          const std::function<void()>& makeCurrent) {
     // Another program that holds the file makes the document read-only (saving asks for another name).
     std::unique_ptr<TFileLock> lock;
     TFileLock::THolder holder;
@@ -225,7 +227,8 @@ bool TDocumentFile::saveTo(const QString& path, bool saveAsWhenHeld) {
         }
     }
     // The document's own file changed on disk since it was loaded or saved: ask before overwriting.
-    if (!fKind.fChangedOnDisk.isEmpty() && ownFile && QFileInfo::exists(file) && fileChecksum(file) != fFileSum) {
+    if (!fKind.fChangedOnDisk.isEmpty() && ownFile && QFileInfo::exists(file) &&
+        fileChecksum(file) != fFileSum) {
         const int answer = ShowYesNoMessageBoxEx(tl(fKind.fChangedOnDisk).arg(native(file)), QString(),
                                                  MB_ICONWARNING, true);
         if (answer == idNo) return saveAs();
@@ -273,25 +276,24 @@ private:
 };
 
 TpsProjC::TpsProjC()
-    : fFile(
-          TDocumentKind{
-              .fSaveDialog = TFileDialogKind::SaveProject,
-              .fFailedSaveAs = kProjectFailedSaveAs,
-              .fSaveAsAfterFailure = kProjectSaveAsAfterFailure,
-              .fReadOnlySave = kReadOnlySave,
-              .fChangedOnDisk = kChangedOnDisk,
-              .fSaveWithoutChanges = false,
-              .fSaveStartDir =
-                  [this] {
-                      const QString file = fCurrProject ? fCurrProject->useFileName() : QString();
-                      return file.isEmpty() ? gDirs().fPersonalDir : QFileInfo(file).absolutePath();
-                  },
-              .fSaveTarget = {},
-              .fRedirected = {},
-              .fSaved = [this] { saved(); },
-              .fSaveFailed = [this] { projectStateChanged(); },
-          },
-          [this]() -> TDataObjODRoot* { return fCurrProject.get(); }),
+    : fFile(TDocumentKind{
+                .fSaveDialog = TFileDialogKind::SaveProject,
+                .fFailedSaveAs = kProjectFailedSaveAs,
+                .fSaveAsAfterFailure = kProjectSaveAsAfterFailure,
+                .fReadOnlySave = kReadOnlySave,
+                .fChangedOnDisk = kChangedOnDisk,
+                .fSaveWithoutChanges = false,
+                .fSaveStartDir =
+                    [this] {
+                        const QString file = fCurrProject ? fCurrProject->useFileName() : QString();
+                        return file.isEmpty() ? gDirs().fPersonalDir : QFileInfo(file).absolutePath();
+                    },
+                .fSaveTarget = {},
+                .fRedirected = {},
+                .fSaved = [this] { saved(); },
+                .fSaveFailed = [this] { projectStateChanged(); },
+            },
+            [this]() -> TDataObjODRoot* { return fCurrProject.get(); }),
       fWatch(std::make_unique<TProjectWatch>(this)), fRecovery(std::make_unique<TRecoveryWriter>(*this)),
       fUndo(std::make_unique<TProjectUndo>()) {}
 
@@ -457,8 +459,8 @@ void TpsProjC::projectStateChanged() {
 
 bool TpsProjC::askSaveChanges() {
     if (!hasUnsavedChanges()) return true;
-    const int answer = ShowYesNoMessageBoxEx(tl(kAskSaveChanges).arg(projectDisplayName()), QString(),
-                                             MB_ICONWARNING, true);
+    const int answer =
+        ShowYesNoMessageBoxEx(tl(kAskSaveChanges).arg(projectDisplayName()), QString(), MB_ICONWARNING, true);
     if (answer == idYes) return saveProject();
     return answer == idNo;
 }
@@ -493,26 +495,25 @@ bool TpsProjC::loadProjectDialog() {
 // ---------------------------------------------------------------- the subsidy rules
 
 TpsProjSubC::TpsProjSubC()
-    : fFile(
-          TDocumentKind{
-              .fSaveDialog = TFileDialogKind::SaveSubsidy,
-              .fFailedSaveAs = kRulesFailedSaveAs,
-              .fSaveAsAfterFailure = kRulesSaveAsAfterFailure,
-              .fReadOnlySave = {},
-              .fChangedOnDisk = {},
-              .fSaveWithoutChanges = true,
-              .fSaveStartDir =
-                  [] {
-                      QDir().mkpath(userSubsidyDir());
-                      return userSubsidyDir();
-                  },
-              // Never into the installation: its rules become the user's copy of the same name.
-              .fSaveTarget = [](const QString& name) { return subsidySaveTarget(name); },
-              .fRedirected = kRulesRedirected,
-              .fSaved = {},
-              .fSaveFailed = {},
-          },
-          [this]() -> TDataObjODRoot* { return fCurrProjectSub.get(); }) {}
+    : fFile(TDocumentKind{
+                .fSaveDialog = TFileDialogKind::SaveSubsidy,
+                .fFailedSaveAs = kRulesFailedSaveAs,
+                .fSaveAsAfterFailure = kRulesSaveAsAfterFailure,
+                .fReadOnlySave = {},
+                .fChangedOnDisk = {},
+                .fSaveWithoutChanges = true,
+                .fSaveStartDir =
+                    [] {
+                        QDir().mkpath(userSubsidyDir());
+                        return userSubsidyDir();
+                    },
+                // Never into the installation: its rules become the user's copy of the same name.
+                .fSaveTarget = [](const QString& name) { return subsidySaveTarget(name); },
+                .fRedirected = kRulesRedirected,
+                .fSaved = {},
+                .fSaveFailed = {},
+            },
+            [this]() -> TDataObjODRoot* { return fCurrProjectSub.get(); }) {}
 
 TpsProjSubC::~TpsProjSubC() = default;
 

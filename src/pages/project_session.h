@@ -45,12 +45,12 @@ QStringList sessionTexts();
 // and a rule file. The texts are English (shown through tl).
 struct TDocumentKind {
     TFileDialogKind fSaveDialog;
-    QString fFailedSaveAs;     // "%1": the file, "%2": the reason
+    QString fFailedSaveAs; // "%1": the file, "%2": the reason
     QString fSaveAsAfterFailure;
-    QString fReadOnlySave;     // asked before "Save" of a read-only document goes to "Save as"; empty:
-                               // the save is tried and its refusal leads there
-    QString fChangedOnDisk;    // asked before overwriting its own file that changed on disk; empty: never
-    bool fSaveWithoutChanges;  // "Save" writes also a document without changes
+    QString fReadOnlySave;    // asked before "Save" of a read-only document goes to "Save as"; empty:
+                              // the save is tried and its refusal leads there
+    QString fChangedOnDisk;   // asked before overwriting its own file that changed on disk; empty: never
+    bool fSaveWithoutChanges; // "Save" writes also a document without changes
     // The folder the save dialog opens in.
     std::function<QString()> fSaveStartDir;
     // The file (without ".base.xml") a chosen name is written to; empty function: the chosen one.
