@@ -5,14 +5,16 @@
 #include "mainwindow.h"
 #include "splash.h"
 
+#include "actionbar.h"
 #include "datalinks.h"
 #include "msgbox.h"
 #include "navcontrol.h"
+#include "navigation.h"
 #include "navsplitter.h"
 #include "page_loadsave.h"
 #include "page_risk.h"
 #include "preview.h"
-#include "projcontroller.h"
+#include "project_session.h"
 #include "recovery.h"
 #include "sharedimages.h"
 

@@ -4,6 +4,7 @@
 #include "language.h"
 #include "navsplitter.h"
 #include "translate.h"
+#include "uitext.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -53,11 +54,12 @@ TfrmMain::TfrmMain() {
     big.setPixelSize(20);
     big.setBold(true);
     slogan->setFont(big);
+    declareText(slogan, "Veldra profitable for farmers");
     headerRow->addWidget(slogan);
     headerRow->addStretch(1);
-    auto* version = new QLabel(header);
-    version->setObjectName(QStringLiteral("lbVersion"));
-    headerRow->addWidget(version);
+    fVersion = new QLabel(header);
+    fVersion->setObjectName(QStringLiteral("lbVersion"));
+    headerRow->addWidget(fVersion);
     headerRow->addSpacing(16);
     auto* flags = new QWidget(header);
     flags->setObjectName(QStringLiteral("pnFlags"));
@@ -102,8 +104,7 @@ TfrmMain::TfrmMain() {
 }
 
 void TfrmMain::setTexts() {
-    findChild<QLabel*>(QStringLiteral("lbSlogan"))
-        ->setText(tl(QStringLiteral("Veldra profitable for farmers")));
+    // The version and its release date hold data: shown anew in each language, not declared.
     const TBGXApplGlobals* g = gApplGlobals();
     // The release date is kept as English text; shown in the words of the chosen language.
     QString released = g ? g->gReleaseDate : QString();
@@ -115,9 +116,8 @@ void TfrmMain::setTexts() {
         format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*|[,\\s]*d{4}")));
         released = locale.toString(date, format.trimmed());
     }
-    findChild<QLabel*>(QStringLiteral("lbVersion"))
-        ->setText(formatPercentS(tl(QStringLiteral("Version %s (%s)")),
-                                 {g ? g->gClientVersionStr : QString(), released}));
+    fVersion->setText(formatPercentS(tl(QStringLiteral("Version %s (%s)")),
+                                     {g ? g->gClientVersionStr : QString(), released}));
 }
 
 void TfrmMain::setProjectCaption(const QString& projectName, bool modified) {

@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace fmx {
 
 class TfrmMain : public QMainWindow {
@@ -19,10 +21,14 @@ public:
     std::function<void()> fOnClosed;
     // The caption with the project's name; modified adds the unsaved-changes mark.
     void setProjectCaption(const QString& projectName, bool modified);
+    // Shows the version and its release date in the current language (the other texts are declared).
     void setTexts();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    QLabel* fVersion = nullptr;
 };
 
 } // namespace fmx

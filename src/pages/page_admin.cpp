@@ -1,6 +1,6 @@
 #include "page_admin.h"
 
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "extgrid.h"
 #include "gridfuncs.h"

@@ -1,5 +1,5 @@
 #include "page_biomass.h"
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "project.h"
 

@@ -1,7 +1,7 @@
 #include "page_checks.h"
 
 #include "pagebuilder.h"
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "datalinks.h"
 #include "extgrid.h"

@@ -1,6 +1,6 @@
 #include "page_compare.h"
 
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "compare_report.h"
 #include "project.h"

@@ -1,6 +1,6 @@
 #include "page_declared.h"
 
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "project.h"
 #include "project_warnings.h"

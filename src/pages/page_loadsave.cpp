@@ -2,7 +2,7 @@
 
 #include "price_files.h"
 
-#include "projcontroller.h"
+#include "project_session.h"
 #include "recent_projects.h"
 
 #include "datalinks.h"

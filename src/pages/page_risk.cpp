@@ -1,6 +1,6 @@
 #include "page_risk.h"
 
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "accessibility.h"
 #include "extgrid.h"

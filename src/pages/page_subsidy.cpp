@@ -2,7 +2,7 @@
 
 #include "page_admin.h"
 #include "pagebuilder.h"
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "extgrid.h"
 #include "gridfuncs.h"
@@ -78,9 +78,6 @@ QStringList subsidyAdminPageTexts() {
           << QStringLiteral(
                  "Your own rule files: %1. A file there wins over the installation's file of the same "
                  "name; rules of the installation are saved there as your copy.")
-          << QStringLiteral("The folder %1 cannot be made")
-          << QStringLiteral("The rules of the installation are not changed: they were saved as your own copy "
-                            "\"%1\", which is used from now on instead.")
           << QStringLiteral("Your own file, in %1")
           << QStringLiteral("Your own templates and subsidy rules (shown in italics; they win over the "
                             "installation's files of the same name): %1")

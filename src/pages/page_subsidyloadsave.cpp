@@ -1,13 +1,10 @@
 #include "page_subsidyloadsave.h"
 
-#include "projcontroller.h"
+#include "project_session.h"
 
-#include "file_lock.h"
 #include "project_files.h"
 #include "project_warnings.h"
 
-#include "errors.h"
-#include "messages.h"
 #include "translate.h"
 
 #include <QDir>
@@ -117,75 +114,12 @@ void TfrmSubsidyLoadSave::load() {
 }
 
 void TfrmSubsidyLoadSave::save() {
-    TProjectSubsidy* rules = controller()->currProjectSub();
-    if (!rules || rules->useFileName().isEmpty()) return;
-    const QString file = rules->useFileName();
-    const QString target = subsidySaveTarget(file);
-    // Another program holds the file: only another name will do.
-    std::unique_ptr<TFileLock> lock;
-    if (!controller()->lockForWriting(target + kBaseXmlExt, lock)) {
-        saveAs();
-        return;
-    }
-    try {
-        if (target == file) {
-            rules->saveChanges(tsceo_Unhandled, false);
-        } else {
-            // The installation is read-only: the rules become the user's copy of the same name.
-            if (!QDir().mkpath(QFileInfo(target).absolutePath()))
-                throw TBaseDataError(tdek_OngeldigeParameter,
-                                     tl(QStringLiteral("The folder %1 cannot be made"))
-                                         .arg(QDir::toNativeSeparators(QFileInfo(target).absolutePath())));
-            rules->saveObjAs(target, tsceo_Unhandled, false);
-            MsgInfo(tl(QStringLiteral(
-                           "The rules of the installation are not changed: they were saved as your own copy "
-                           "\"%1\", which is used from now on instead."))
-                        .arg(QDir::toNativeSeparators(target + kBaseXmlExt)));
-        }
-        controller()->savedTo(std::move(lock));
-    } catch (const std::exception& e) {
-        rules->setUseFileName(file);
-        const auto* dataError = dynamic_cast<const TBaseDataError*>(&e);
-        // The rules keep their changes; another name may do where this file cannot be written.
-        if (ShowYesNoMessageBox(
-                tl(QStringLiteral("The subsidy rules could not be saved: %1"))
-                        .arg(dataError ? dataError->text() : QString::fromUtf8(e.what())) +
-                    QStringLiteral("\n\n") +
-                    tl(QStringLiteral("The changes are kept. Save the subsidy rules under another name?")),
-                QString(), MB_ICONERROR)) {
-            saveAs();
-            return;
-        }
-    }
+    controller()->saveRules();
     refresh();
 }
 
 void TfrmSubsidyLoadSave::saveAs() {
-    TProjectSubsidy* rules = controller()->currProjectSub();
-    QDir().mkpath(userSubsidyDir());
-    const QString path = rules ? chooseFile(TFileDialogKind::SaveSubsidy, userSubsidyDir()) : QString();
-    if (path.isEmpty()) {
-        refresh();
-        return;
-    }
-    QString name = QFileInfo(path).absoluteFilePath();
-    if (name.endsWith(kBaseXmlExt, Qt::CaseInsensitive)) name.chop(kBaseXmlExt.size());
-    name = subsidySaveTarget(name); // never into the installation
-    const QString oldName = rules->useFileName();
-    std::unique_ptr<TFileLock> lock;
-    if (!controller()->lockForWriting(name + kBaseXmlExt, lock)) {
-        refresh();
-        return;
-    }
-    try {
-        rules->saveObjAs(name, tsceo_Unhandled, false);
-        controller()->savedTo(std::move(lock));
-    } catch (const std::exception& e) {
-        rules->setUseFileName(oldName); // a failed save keeps the rules where they were
-        const auto* dataError = dynamic_cast<const TBaseDataError*>(&e);
-        MsgError(tl(QStringLiteral("The subsidy rules could not be saved as \"%1\": %2"))
-                     .arg(name + kBaseXmlExt, dataError ? dataError->text() : QString::fromUtf8(e.what())));
-    }
+    controller()->saveRulesAs();
     refresh();
 }
 

@@ -1,6 +1,6 @@
 #include "recovery.h"
 
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "file_lock.h"
 #include "project_files.h"

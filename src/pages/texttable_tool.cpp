@@ -5,12 +5,13 @@
 // boxes, display rules). The file is rewritten only when its contents change.
 //
 // Usage: fmx_texttable OUT.cpp
+#include "actionbar.h"
+#include "navigation.h"
 #include "page_checks.h"
 #include "page_compare.h"
 #include "page_declared.h"
 #include "page_risk.h"
 #include "page_subsidy.h"
-#include "projcontroller.h"
 
 #include "app_start.h"
 #include "project_schema.h"

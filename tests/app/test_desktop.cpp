@@ -7,13 +7,15 @@
 #include "mainwindow.h"
 #include "splash.h"
 
+#include "actionbar.h"
 #include "flags.h"
+#include "navigation.h"
 #include "navsplitter.h"
 #include "navstyle.h"
 #include "page_loadsave.h"
 #include "page_outputs.h"
 #include "page_subsidyloadsave.h"
-#include "projcontroller.h"
+#include "project_session.h"
 #include "project_undo.h"
 #include "recent_projects.h"
 

@@ -3,7 +3,7 @@
 #include "app_env.h"
 
 #include "desktop.h"
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "cli.h"
 #include "value_paths.h"

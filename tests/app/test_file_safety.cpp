@@ -5,8 +5,9 @@
 
 #include "desktop.h"
 #include "mainwindow.h"
+#include "navigation.h"
 #include "page_subsidyloadsave.h"
-#include "projcontroller.h"
+#include "project_session.h"
 #include "recovery.h"
 
 #include "file_lock.h"
@@ -31,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <functional>
 
 using namespace fmx;
 using fmx::test::gSink;
@@ -409,6 +411,76 @@ TEST_F(FileSafetyTest, AFailedSaveSaysWhyKeepsEverythingAndOffersSaveAs) {
         EXPECT_EQ(project()->useFileName(), rescued);
         EXPECT_FALSE(proj()->hasUnsavedChanges());
         EXPECT_TRUE(QFile::exists(rescued + kBaseXmlExt));
+    }
+}
+
+// A project and a rule file take the same way to their files: "Save as" writes the chosen file; a save
+// as that fails says why, keeps the document under its old file with its changes and offers another
+// name, which then saves it.
+TEST_F(FileSafetyTest, ProjectsAndRuleFilesSaveAsThroughOnePathThatKeepsTheirFileOnFailure) {
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    TpsProjSubC* sub = fDesk->controller()->subsidySet();
+    ASSERT_NE(sub->currProjectSub(), nullptr);
+    const auto rulesVersion = [sub] {
+        return sub->currProjectSub()->getValueWithXML(QStringLiteral("SubRulesVersion"));
+    };
+    struct TDocument {
+        const char* fWhat;
+        std::function<bool()> fSaveAs;
+        std::function<TDataObjODRoot*()> fRoot;
+        std::function<void(int)> fEdit;
+        std::function<int()> fEdited;
+        QString fOffer;
+    };
+    const TDocument documents[] = {
+        {"project", [this] { return proj()->saveProjectAs(); }, [this] { return project(); },
+         [this](int n) { edit(QString::number(n)); }, [this] { return static_cast<int>(edited()); },
+         QStringLiteral("Save the project under another name?")},
+        {"rules", [sub] { return sub->saveRulesAs(); }, [sub] { return sub->currProjectSub(); },
+         [rulesVersion](int n) { rulesVersion()->setAsString(QString::number(n)); },
+         [rulesVersion] { return rulesVersion()->getAsString().toInt(); },
+         QStringLiteral("Save the subsidy rules under another name?")},
+    };
+    // A folder path through a regular file: no one can write there, not even root.
+    writeAll(file(QStringLiteral("plain.txt")), "not a folder");
+    for (const TDocument& d : documents) {
+        SCOPED_TRACE(d.fWhat);
+        const QString saved = file(QStringLiteral("%1-saved").arg(QLatin1String(d.fWhat)));
+        const QString rescued = file(QStringLiteral("%1-rescued").arg(QLatin1String(d.fWhat)));
+        const QString unwritable = file(QStringLiteral("plain.txt/%1").arg(QLatin1String(d.fWhat)));
+
+        d.fEdit(701);
+        fChosen = {saved + kBaseXmlExt};
+        ASSERT_TRUE(d.fSaveAs());
+        EXPECT_EQ(d.fRoot()->useFileName(), saved);
+        EXPECT_FALSE(d.fRoot()->anyChangesPresent());
+        const QByteArray onDisk = readAll(saved + kBaseXmlExt);
+        EXPECT_TRUE(onDisk.contains("701"));
+
+        // Declined: the document stays with its file and its changes; the file is as it was.
+        d.fEdit(702);
+        gSink.fShown.clear();
+        fChosen = {unwritable};
+        gSink.queueAnswer(idNo);
+        EXPECT_FALSE(d.fSaveAs());
+        ASSERT_EQ(gSink.fShown.size(), 1u);
+        const QString box = gSink.fShown.front().fText;
+        EXPECT_TRUE(box.contains(QStringLiteral("could not be saved as \"%1.base.xml\": ").arg(unwritable)))
+            << box.toStdString();
+        EXPECT_TRUE(box.contains(d.fOffer)) << box.toStdString();
+        EXPECT_EQ(d.fRoot()->useFileName(), saved);
+        EXPECT_TRUE(d.fRoot()->anyChangesPresent());
+        EXPECT_EQ(d.fEdited(), 702);
+        EXPECT_EQ(readAll(saved + kBaseXmlExt), onDisk);
+
+        // Accepted: saved under the next name chosen.
+        fChosen = {unwritable, rescued};
+        gSink.queueAnswer(idYes);
+        EXPECT_TRUE(d.fSaveAs());
+        EXPECT_EQ(d.fRoot()->useFileName(), rescued);
+        EXPECT_FALSE(d.fRoot()->anyChangesPresent());
+        EXPECT_TRUE(readAll(rescued + kBaseXmlExt).contains("702"));
+        EXPECT_EQ(readAll(saved + kBaseXmlExt), onDisk);
     }
 }
 

@@ -6,7 +6,9 @@
 #include "desktop.h"
 #include "mainwindow.h"
 
-#include "projcontroller.h"
+#include "actionbar.h"
+#include "navigation.h"
+#include "project_session.h"
 
 #include "project.h"
 #include "value_paths.h"

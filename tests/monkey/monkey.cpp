@@ -3,9 +3,10 @@
 #include "desktop.h"
 #include "gridfuncs.h"
 #include "mainwindow.h"
+#include "navigation.h"
 #include "navstyle.h"
 #include "preview.h"
-#include "projcontroller.h"
+#include "project_session.h"
 
 #include "cli.h"
 #include "project.h"
