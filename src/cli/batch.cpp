@@ -61,19 +61,6 @@ QStringList defaultOutputs() {
     return paths;
 }
 
-bool isNumberType(TDataValueType type) {
-    switch (type) {
-    case dvtInteger:
-    case dvtFloat:
-    case dvtFloat0:
-    case dvtFloat1:
-    case dvtFloat2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The case with the highest net present value (the first of equals).
 int bestCase(TProject& project) {
     int best = 0;

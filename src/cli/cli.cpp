@@ -72,10 +72,12 @@ const char* const kUsage =
     "                            project (not its variants); --risk adds P10/P50/P90 of the net present\n"
     "                            value of every column. Exit code 2 when a column cannot be calculated\n"
     "                            (the table is complete, that column without results)\n"
-    "  export [PROJECT OPTIONS] --xlsx FILE [--risk]\n"
+    "  export [PROJECT OPTIONS] --xlsx FILE [--risk] [--compare [FILE|TEMPLATE...]]\n"
     "                            write the quick results, the investment overview and the yearly\n"
     "                            projection of each case (and with --risk the risk figures, taking the\n"
-    "                            risk options below) to a spreadsheet workbook\n"
+    "                            risk options below) to a spreadsheet workbook; a project with variants,\n"
+    "                            or --compare, adds the comparison of its variants, the project and the\n"
+    "                            projects named (exit code 2 when one of them cannot be calculated)\n"
     "  risk [PROJECT OPTIONS] [--runs N] [--seed S] [--vary Object.Value=LOW:HIGH]\n"
     "                            tornado and Monte Carlo of the net present value of the four cases\n"
     "  batch --in FARMS.csv --out RESULTS.csv|RESULTS.xlsx [BATCH OPTIONS]\n"
@@ -296,7 +298,7 @@ TOptions parseOptions(const QStringList& args) {
         } else if (a == QLatin1String("--resume")) {
             o.fResume = true;
         } else if ((o.fCommand == QLatin1String("batch-merge") || o.fCommand == QLatin1String("compare") ||
-                    o.fCommand == QLatin1String("report")) &&
+                    o.fCommand == QLatin1String("report") || o.fCommand == QLatin1String("export")) &&
                    !a.startsWith(QLatin1Char('-'))) {
             o.fPositional << a;
         } else {
@@ -312,9 +314,10 @@ TOptions parseOptions(const QStringList& args) {
         o.fCommand == QLatin1String("risk") || ((o.fCommand == QLatin1String("report") ||
                                                  o.fCommand == QLatin1String("export") || batch || compare) &&
                                                 o.fRisk);
-    if (o.fCompare && o.fCommand != QLatin1String("report"))
-        throw TUsageError{QStringLiteral("--compare belongs to report")};
-    if (o.fCommand == QLatin1String("report") && !o.fCompare && !o.fPositional.isEmpty())
+    if (o.fCompare && o.fCommand != QLatin1String("report") && o.fCommand != QLatin1String("export"))
+        throw TUsageError{QStringLiteral("--compare belongs to report and export")};
+    if ((o.fCommand == QLatin1String("report") || o.fCommand == QLatin1String("export")) && !o.fCompare &&
+        !o.fPositional.isEmpty())
         throw TUsageError{QStringLiteral("unknown option \"%1\"").arg(o.fPositional.first())};
     if (compare && o.fPositional.isEmpty() && o.fFile.isEmpty() && o.fTemplate.isEmpty())
         throw TUsageError{QStringLiteral("compare needs at least one project file or template")};
@@ -435,18 +438,9 @@ bool applyOptionEdits(TProject& project, const TOptions& o) {
     return false;
 }
 
+// Numbers, and choices as the number of their entry.
 bool isNumeric(TAbstractDataValue* v) {
-    switch (v->Definition()->ValueType()) {
-    case dvtInteger:
-    case dvtFloat:
-    case dvtFloat0:
-    case dvtFloat1:
-    case dvtFloat2:
-    case dvtEnum:
-        return true;
-    default:
-        return false;
-    }
+    return isNumberValue(v) || v->Definition()->ValueType() == dvtEnum;
 }
 
 QString valueJson(TAbstractDataValue* v) {
@@ -801,11 +795,33 @@ int cmdExport(const TOptions& o) {
             return kExitCalcFailed;
         }
     }
-    const QString failure = writeProjectXlsx(*project, risk ? &*risk : nullptr, o.fXlsx);
+    // The comparison of the project's variants, the project and the projects named with --compare.
+    std::optional<TComparison> comparison;
+    TCompareSet others;
+    if (o.fCompare || !project->variants().empty()) {
+        for (const QString& name : o.fPositional) {
+            const int code = others.add(name, o, false);
+            if (code != kExitOk) return code;
+        }
+        std::vector<TCompareCase> cases = projectCompareCases(*project, projectColumnName(*project));
+        if (risk) {
+            storeRiskResult(*project, std::make_shared<const TRiskResult>(*risk));
+            cases.back().risk = compareRiskOf(*project);
+            forgetRiskResult(*project);
+        }
+        for (const TCompareCase& c : others.cases())
+            cases.push_back(c);
+        comparison = buildComparison(cases);
+    }
+    const QString failure =
+        writeProjectXlsx(*project, risk ? &*risk : nullptr, o.fXlsx, comparison ? &*comparison : nullptr);
     if (!failure.isEmpty()) {
         printErr(failure);
         return kExitBadInput;
     }
+    if (comparison)
+        for (const TCompareColumn& c : comparison->columns)
+            if (!c.calculated) return kExitCalcFailed;
     return kExitOk;
 }
 

@@ -7,6 +7,7 @@
 
 #include "project.h"
 #include "project_schema.h"
+#include "value_paths.h"
 
 #include "datalinks.h"
 #include "dataobj.h"
@@ -26,18 +27,13 @@ namespace {
 
 constexpr int kMaxSubstrates = 101;
 
-bool isNumeric(const TDataValueDef* def) {
-    const TDataValueType t = def->ValueType();
-    return t == dvtInteger || t == dvtFloat || t == dvtFloat0 || t == dvtFloat1 || t == dvtFloat2;
-}
-
 } // namespace
 
 void alignNumbers(TExtStringGrid* grid) {
     for (int r = grid->fixedRows(); r < grid->rowCount(); ++r)
         for (int c = grid->fixedCols(); c < grid->columnCount(); ++c)
             if (auto* v = dynamic_cast<TAbstractDataValue*>(grid->GetObjectEx(c, r)))
-                if (isNumeric(v->Definition()))
+                if (isNumberValue(v))
                     if (QTableWidgetItem* it = grid->item(r, c))
                         it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }

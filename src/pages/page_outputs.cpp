@@ -109,29 +109,6 @@ TPageSpec energyOutSpec() {
 
 // ---------------------------------------------------------------- investment overview
 
-const char* const kInvestItems[] = {"Digester",
-                                    "Storage",
-                                    "Digestate_treatment",
-                                    "Torch",
-                                    "Pasteurisation",
-                                    "Shovel",
-                                    "Land",
-                                    "Civil_Works",
-                                    "Boiler",
-                                    "CHP",
-                                    "Heatnetwork",
-                                    "Electric_network",
-                                    "Gas_upgrade",
-                                    "Gasnetwork",
-                                    "INVuser_amount",
-                                    "Subtotal",
-                                    "Advise_and_permits",
-                                    "Engineering",
-                                    "Contingency",
-                                    "Startup",
-                                    "Subsidy",
-                                    "Total"};
-
 QString investXml(const QString& item, const QString& suffix) {
     if (item == QLatin1String("Startup") && suffix == declText(kCaseNames[1].investment))
         return declText(kStartupCHPHeat);
@@ -147,7 +124,7 @@ TPageSpec investmentOutSpec() {
                  {},
                  energyCaseColumns(&TCaseNames::investment),
                  investXml};
-    for (const char* item : kInvestItems)
+    for (const char* item : kInvestmentLines)
         t.rows.push_back(declText(item));
     s.tables = {t};
     return s;
@@ -285,7 +262,7 @@ void TfrmInvestmentOut::updateDisplay() {
     if (QLabel* own = fBuilt->caption(declText("INVuser_amount")))
         own->setText(ownAmountCaption(p, defInstallationIn, valINVuser_description, valINVuser_amount));
     const QString unit = projectUsesPLN(p) ? declText("(PLN)") : QStringLiteral("(€)");
-    for (const char* item : kInvestItems)
+    for (const char* item : kInvestmentLines)
         if (QLabel* u = fBuilt->unit(declText(item))) u->setText(unit);
 }
 

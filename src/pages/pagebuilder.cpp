@@ -2,6 +2,7 @@
 
 #include "bgx_records.h"
 #include "project.h"
+#include "value_paths.h"
 
 #include "accessibility.h"
 #include "datalinks.h"
@@ -36,11 +37,6 @@ constexpr int kComboWidth = 200;
 constexpr int kMaxCaptionWidth = 240;
 constexpr int kUnitWidth = 50;
 
-bool isNumeric(const TDataValueDef* def) {
-    const TDataValueType t = def->ValueType();
-    return t == dvtInteger || t == dvtFloat || t == dvtFloat0 || t == dvtFloat1 || t == dvtFloat2;
-}
-
 TFieldKind kindFor(const TFieldDecl& f, const TDataValueDef* def, bool output) {
     if (f.kind != TFieldKind::Auto) return f.kind;
     if (output) return TFieldKind::Output;
@@ -51,7 +47,7 @@ TFieldKind kindFor(const TFieldDecl& f, const TDataValueDef* def, bool output) {
 
 QLineEdit* makeEdit(QWidget* parent, const TDataValueDef* def, bool readOnly) {
     auto* e = new QLineEdit(parent);
-    if (isNumeric(def)) {
+    if (isNumberType(def->ValueType())) {
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         e->setFixedWidth(kNumberWidth);
     } else {

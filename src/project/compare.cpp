@@ -79,19 +79,6 @@ const QString kP10 = QStringLiteral("Net present value, P10");
 const QString kP50 = QStringLiteral("Net present value, P50");
 const QString kP90 = QStringLiteral("Net present value, P90");
 
-bool isNumeric(TAbstractDataValue* v) {
-    switch (v->Definition()->ValueType()) {
-    case dvtInteger:
-    case dvtFloat:
-    case dvtFloat0:
-    case dvtFloat1:
-    case dvtFloat2:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString captionOf(TAbstractDataValue* v) {
     const QString c = v->Definition()->DisplayName();
     return c.isEmpty() ? v->Definition()->XMLName() : c;
@@ -110,7 +97,7 @@ TCompareCell cellOf(TAbstractDataValue* v) {
     TCompareCell c;
     c.present = true;
     c.text = v->getAsString();
-    c.numeric = isNumeric(v);
+    c.numeric = isNumberValue(v);
     if (c.numeric) c.number = v->getAsFloat();
     return c;
 }
@@ -277,6 +264,7 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
             if (row.caption.isEmpty()) {
                 row.caption = f[col].prefix + captionOf(f[col].value);
                 row.unit = f[col].value->Definition()->unitDescr();
+                row.decimals = f[col].value->Definition()->Decimalen();
                 row.pageID = f[col].page;
                 row.page = dmTl(pageName(f[col].page));
             }
@@ -305,9 +293,13 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
                 if (!t.columns[col].calculated) continue;
                 TAbstractDataValue* v = findValueByPath(cases[col].project, row.path);
                 if (row.unit.isEmpty()) row.unit = v->Definition()->unitDescr();
+                row.decimals = v->Definition()->Decimalen();
                 row.cells[col] = {true, true, v->getAsFloat(), v->getAsString()};
                 // A case that never pays back shows its payback time as a word, not as 999.9 years.
-                if (k == kPaybackRow && v->getAsFloat() >= kNoPayback) row.cells[col].text = dmTl(kNever);
+                if (k == kPaybackRow && v->getAsFloat() >= kNoPayback) {
+                    row.cells[col].text = dmTl(kNever);
+                    row.cells[col].word = true;
+                }
             }
             markBest(row);
             t.rows.push_back(std::move(row));
@@ -329,6 +321,7 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
             row.caseIndex = c;
             row.caseName = compareCaseName(c);
             row.better = TCompareBetter::Higher;
+            row.decimals = 0;
             row.cells.resize(n);
             for (size_t col = 0; col < n; ++col) {
                 if (!cases[col].risk) continue;

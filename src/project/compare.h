@@ -48,7 +48,8 @@ struct TCompareCell {
     bool present = false; // false: the column has no such value (no results, a list row it lacks)
     bool numeric = false; // number holds the value (else only text does)
     double number = 0;
-    QString text; // as the user reads it (the user's number format)
+    QString text;      // as the user reads it (the user's number format)
+    bool word = false; // a number that text puts in words (a payback time that never comes)
 };
 
 struct TCompareRow {
@@ -56,6 +57,7 @@ struct TCompareRow {
     QString path;    // the value, "Object.Value" from the project root (list rows from 1)
     QString caption; // in the user's language; list rows start with the row's name
     QString unit;
+    int decimals = -1;  // the decimals its numbers are shown with (-1: as they come)
     int pageID = 0;     // inputs: the page of the project page set that shows the value
     QString page;       // that page's name in the user's language
     int caseIndex = -1; // results and risk: the case (0 .. 3)

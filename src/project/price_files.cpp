@@ -61,10 +61,6 @@ QString num(double v) {
     return QLocale::c().toString(v, 'g', 15);
 }
 
-bool isNumberType(TDataValueType t) {
-    return t == dvtInteger || t == dvtFloat || t == dvtFloat0 || t == dvtFloat1 || t == dvtFloat2;
-}
-
 [[noreturn]] void rowError(const QString& file, int line, const QString& path, const QString& why) {
     priceError(file, tl(kLinePrefix).arg(line).arg(path, why));
 }

@@ -52,6 +52,31 @@ inline constexpr std::array<TCaseNames, 4> kCaseNames{{
 }};
 // The start-up cost of the second case, the one investment value named with its energy suffix.
 inline constexpr const char* kStartupCHPHeat = "Startup_CHP_heat";
+// The lines of the investment overview in the order shown: the items, their subtotal, the costs on
+// top, the subsidy and the total. A line's value of a case is the line's name with the case's
+// investment suffix (the start-up cost of the second case excepted: kStartupCHPHeat).
+inline constexpr std::array<const char*, 22> kInvestmentLines{{"Digester",
+                                                               "Storage",
+                                                               "Digestate_treatment",
+                                                               "Torch",
+                                                               "Pasteurisation",
+                                                               "Shovel",
+                                                               "Land",
+                                                               "Civil_Works",
+                                                               "Boiler",
+                                                               "CHP",
+                                                               "Heatnetwork",
+                                                               "Electric_network",
+                                                               "Gas_upgrade",
+                                                               "Gasnetwork",
+                                                               "INVuser_amount",
+                                                               "Subtotal",
+                                                               "Advise_and_permits",
+                                                               "Engineering",
+                                                               "Contingency",
+                                                               "Startup",
+                                                               "Subsidy",
+                                                               "Total"}};
 
 // Error kind of a failed calculation ("Calculation error").
 extern int tdek_CalcError;

@@ -64,6 +64,19 @@ TAbstractDataValue* findValueByPath(TDataObj* root, const QString& path) {
     return value;
 }
 
+bool isNumberType(TDataValueType type) {
+    switch (type) {
+    case dvtInteger:
+    case dvtFloat:
+    case dvtFloat0:
+    case dvtFloat1:
+    case dvtFloat2:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QStringList valuePathTexts() {
     return {QStringLiteral("there is no list \"%1\""),
             QStringLiteral("the list \"%1\" has %2 rows, not a row %3"),

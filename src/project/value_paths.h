@@ -18,6 +18,13 @@ TDataObj* findObjectByPath(TDataObj* root, const QString& path);
 // The value at path. Throws as findObjectByPath.
 TAbstractDataValue* findValueByPath(TDataObj* root, const QString& path);
 
+// Whether values of the type hold a number (whole or with decimals); choices, texts, dates and
+// yes/no values do not.
+bool isNumberType(TDataValueType type);
+inline bool isNumberValue(const TAbstractDataValue* value) {
+    return isNumberType(value->Definition()->ValueType());
+}
+
 // Sets a value from a text as the user types it (the data model's text setter: the user's number
 // format, enumeration texts, limits), so it marks and triggers as an edit does. A text the value
 // refuses throws TBaseDataError (tdek_OngeldigeParameter) with the data model's reason.

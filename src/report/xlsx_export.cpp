@@ -2,6 +2,7 @@
 
 #include "finance_chart.h"
 
+#include "compare.h"
 #include "project.h"
 #include "project_schema.h"
 #include "risk_analysis.h"
@@ -61,6 +62,17 @@ const char* const kRiskRows[] = {"Net present value at the project's values",
 const char* const kYearFirst = "Year -0.5";
 const char* const kYear = "Year ";
 const char* const kCannotWrite = "The spreadsheet \"%1\" could not be written: %2";
+const char* const kSheetCompare = "Comparison";
+const char* const kCompareTexts[] = {"Unit",
+                                     "Page",
+                                     "Inputs that differ",
+                                     "The inputs of all columns are the same.",
+                                     "variant",
+                                     "file",
+                                     "The best value of each result row is in bold on green.",
+                                     "%1 could not be calculated: it has no results."};
+// The fill of the best cells, as the Compare page shows them.
+constexpr lxw_color_t kBestFill = 0xD8F0D0;
 
 // The revenues of each case in the quick results (stem, cases that have it).
 struct TRevenueRow {
@@ -75,28 +87,6 @@ const char* const kCostStems[] = {
     "out_cost_of_financing",       "out_biomass_input",  "out_maintenance",    "out_elec_energy_use",
     "out_therm_energy_use",        "out_diesel_use",     "out_personnel_cost", "out_insurance",
     "out_digested_biomass_output", "out_costuser_amount"};
-const char* const kInvestItems[] = {"Digester",
-                                    "Storage",
-                                    "Digestate_treatment",
-                                    "Torch",
-                                    "Pasteurisation",
-                                    "Shovel",
-                                    "Land",
-                                    "Civil_Works",
-                                    "Boiler",
-                                    "CHP",
-                                    "Heatnetwork",
-                                    "Electric_network",
-                                    "Gas_upgrade",
-                                    "Gasnetwork",
-                                    "INVuser_amount",
-                                    "Subtotal",
-                                    "Advise_and_permits",
-                                    "Engineering",
-                                    "Contingency",
-                                    "Startup",
-                                    "Subsidy",
-                                    "Total"};
 // Rows of the yearly projection shown in bold (headings and totals).
 const std::set<QString> kBoldYearRows{
     q("pro_rev_head"), q("pro_rev_total"), q("pro_cos_head"), q("pro_cos_total"), q("pro_res_head"),
@@ -136,8 +126,14 @@ public:
         format_set_bottom(fHeader, LXW_BORDER_THIN);
         format_set_text_wrap(fHeader);
         format_set_align(fHeader, LXW_ALIGN_VERTICAL_TOP);
+        fBest = workbook_add_format(book);
+        format_set_bold(fBest);
+        format_set_bg_color(fBest, kBestFill);
+        format_set_align(fBest, LXW_ALIGN_RIGHT);
     }
-    lxw_worksheet* addSheet(const QString& name, const QStringList& header, double firstColumnWidth) {
+    // A sheet with its header row; the first frozenRows rows and frozenColumns columns stay in view.
+    lxw_worksheet* addSheet(const QString& name, const QStringList& header, double firstColumnWidth,
+                            int frozenRows = 1, int frozenColumns = 1) {
         lxw_worksheet* sheet =
             workbook_add_worksheet(fBook, sheetName(name, fUsedNames).toUtf8().constData());
         if (!sheet) {
@@ -149,7 +145,8 @@ public:
         worksheet_set_column(sheet, 0, 0, firstColumnWidth, nullptr);
         if (header.size() > 1)
             worksheet_set_column(sheet, 1, static_cast<lxw_col_t>(header.size() - 1), 16, nullptr);
-        worksheet_freeze_panes(sheet, 1, 1);
+        worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(frozenRows),
+                               static_cast<lxw_col_t>(frozenColumns));
         return sheet;
     }
     void text(lxw_worksheet* sheet, int row, int col, const QString& s, lxw_format* format = nullptr) {
@@ -158,11 +155,11 @@ public:
                                      s.toUtf8().constData(), format));
     }
     void number(lxw_worksheet* sheet, int row, int col, double x, const QString& numberFormat,
-                bool bold = false) {
+                bool bold = false, bool best = false) {
         if (!sheet) return;
-        if (!std::isfinite(x)) return text(sheet, row, col, tl(q(kRiskRows[15])), nullptr);
+        if (!std::isfinite(x)) return text(sheet, row, col, tl(q(kRiskRows[15])), best ? fBest : nullptr);
         check(worksheet_write_number(sheet, static_cast<lxw_row_t>(row), static_cast<lxw_col_t>(col), x,
-                                     format(numberFormat, bold)));
+                                     format(numberFormat, bold, best)));
     }
     // A value as a number in the format of its decimals; nothing for a missing value.
     void value(lxw_worksheet* sheet, int row, int col, TAbstractDataValue* v, bool bold = false) {
@@ -170,22 +167,30 @@ public:
         number(sheet, row, col, v->getAsFloat(), formatFor(v), bold);
     }
     static QString formatFor(TAbstractDataValue* v) {
-        const int decimals = v->Definition()->Decimalen();
+        return formatForDecimals(v->Definition()->Decimalen());
+    }
+    // The number format of a number shown with decimals places (negative: as it comes).
+    static QString formatForDecimals(int decimals) {
         if (decimals == 0) return QStringLiteral("#,##0");
         if (decimals > 0) return QStringLiteral("#,##0.") + QString(std::min(decimals, 6), QLatin1Char('0'));
         return QStringLiteral("#,##0.00");
     }
     lxw_format* bold() const { return fBold; }
+    lxw_format* header() const { return fHeader; }
+    // Texts of the best cells of a comparison.
+    lxw_format* best() const { return fBest; }
     lxw_error error() const { return fError; }
 
 private:
-    lxw_format* format(const QString& numberFormat, bool bold) {
-        const QString key = numberFormat + (bold ? QStringLiteral("|b") : QString());
+    lxw_format* format(const QString& numberFormat, bool bold, bool best) {
+        const QString key = numberFormat + (bold ? QStringLiteral("|b") : QString()) +
+                            (best ? QStringLiteral("|best") : QString());
         auto it = fFormats.find(key);
         if (it != fFormats.end()) return it->second;
         lxw_format* f = workbook_add_format(fBook);
         format_set_num_format(f, numberFormat.toUtf8().constData());
-        if (bold) format_set_bold(f);
+        if (bold || best) format_set_bold(f);
+        if (best) format_set_bg_color(f, kBestFill);
         fFormats.emplace(key, f);
         return f;
     }
@@ -199,6 +204,7 @@ private:
     lxw_workbook* fBook;
     lxw_format* fBold = nullptr;
     lxw_format* fHeader = nullptr;
+    lxw_format* fBest = nullptr;
     std::map<QString, lxw_format*> fFormats;
     std::set<QString> fUsedNames;
     lxw_error fError = LXW_NO_ERROR;
@@ -299,7 +305,7 @@ void investmentSheet(TBookWriter& w, TProject& project) {
     lxw_worksheet* s = w.addSheet(tl(q(kSheetInvestment)),
                                   caseHeader(tl(q(kSheetInvestment)) + currencySuffix(project)), 36);
     int row = 1;
-    for (const char* item : kInvestItems) {
+    for (const char* item : kInvestmentLines) {
         const bool bold = std::string_view(item) == "Subtotal" || std::string_view(item) == "Total";
         QString shown;
         for (size_t c = 0; c < kCaseNames.size(); ++c) {
@@ -397,20 +403,61 @@ void riskSheet(TBookWriter& w, const TRiskResult& r) {
     w.number(s, row, 1, static_cast<double>(r.seed), QStringLiteral("0"));
 }
 
-void extraSheet(TBookWriter& w, const TXlsxExtraSheet& sheet) {
-    lxw_worksheet* s = w.addSheet(sheet.name, sheet.header, 36);
-    int row = 1;
-    for (const QStringList& cells : sheet.rows) {
-        for (int c = 0; c < cells.size(); ++c) {
-            bool ok = false;
-            const double x = cells[c].toDouble(&ok);
-            if (ok && c > 0)
-                w.number(s, row, c, x, QStringLiteral("#,##0.##"));
+// The comparison: a caption, unit and page column, then one column per compared project (its name,
+// below it whether it is a variant or another file); the inputs that differ, then the results of each
+// case under the case's name, the best cell of each result row in bold on green.
+void comparisonSheet(TBookWriter& w, const TComparison& t) {
+    const auto ct = [](int i) { return tl(q(kCompareTexts[i])); };
+    QStringList header{tl(q(kSheetCompare)), ct(0), ct(1)};
+    for (const TCompareColumn& c : t.columns)
+        header << c.name;
+    constexpr int kFirst = 3; // the column of the first project
+    lxw_worksheet* s = w.addSheet(tl(q(kSheetCompare)), header, 44, 2, kFirst);
+    if (!s) return;
+    worksheet_set_column(s, 1, 1, 10, nullptr);
+    worksheet_set_column(s, 2, 2, 24, nullptr);
+    for (size_t c = 0; c < t.columns.size(); ++c) {
+        const TCompareSource source = t.columns[c].source;
+        const QString mark = source == TCompareSource::Variant ? ct(4)
+                             : source == TCompareSource::File  ? ct(5)
+                                                               : QString();
+        w.text(s, 1, kFirst + static_cast<int>(c), mark, w.header());
+    }
+    int row = 2;
+    const auto line = [&](const TCompareRow& r) {
+        w.text(s, row, 0, r.caption);
+        w.text(s, row, 1, r.unit);
+        w.text(s, row, 2, r.page);
+        const QString fmt = TBookWriter::formatForDecimals(r.decimals);
+        for (size_t c = 0; c < r.cells.size(); ++c) {
+            const TCompareCell& cell = r.cells[c];
+            const bool best = c < r.best.size() && r.best[c];
+            const int col = kFirst + static_cast<int>(c);
+            if (!cell.present) continue;
+            if (cell.numeric && !cell.word)
+                w.number(s, row, col, cell.number, fmt, false, best);
             else
-                w.text(s, row, c, cells[c]);
+                w.text(s, row, col, cell.text, best ? w.best() : nullptr);
         }
         ++row;
+    };
+    w.text(s, row++, 0, t.count(TCompareRowKind::Input) ? ct(2) : ct(3), w.bold());
+    for (const TCompareRow& r : t.rows)
+        if (r.kind == TCompareRowKind::Input) line(r);
+    int lastCase = -1;
+    for (const TCompareRow& r : t.rows) {
+        if (r.kind == TCompareRowKind::Input) continue;
+        if (r.caseIndex != lastCase) {
+            ++row;
+            w.text(s, row++, 0, r.caseName, w.bold());
+            lastCase = r.caseIndex;
+        }
+        line(r);
     }
+    ++row;
+    w.text(s, row++, 0, ct(6));
+    for (const TCompareColumn& c : t.columns)
+        if (!c.calculated) w.text(s, row++, 0, ct(7).arg(c.name));
 }
 
 QString lxwText(lxw_error e) {
@@ -420,7 +467,7 @@ QString lxwText(lxw_error e) {
 } // namespace
 
 QString writeProjectXlsx(TProject& project, const TRiskResult* risk, const QString& path,
-                         const std::vector<TXlsxExtraSheet>& extra) {
+                         const TComparison* comparison) {
     const QFileInfo target(path);
     const QString shown = QDir::toNativeSeparators(path);
     if (!target.absoluteDir().exists())
@@ -440,8 +487,7 @@ QString writeProjectXlsx(TProject& project, const TRiskResult* risk, const QStri
         for (size_t c = 0; c < kCaseNames.size(); ++c)
             yearsSheet(w, project, c);
         if (risk && risk->ok) riskSheet(w, *risk);
-        for (const TXlsxExtraSheet& sheet : extra)
-            extraSheet(w, sheet);
+        if (comparison) comparisonSheet(w, *comparison);
         error = w.error();
     }
     // Closing writes the file, also after an error: it is then removed.
@@ -468,11 +514,14 @@ QStringList xlsxExportTexts() {
                   q(kCosts),
                   q(kResult),
                   q(kCannotWrite),
+                  q(kSheetCompare),
                   QStringLiteral("the folder does not exist"),
                   QStringLiteral("the file cannot be created"),
                   QStringLiteral("the file cannot be replaced")};
     for (const char* r : kRiskRows)
         t << q(r);
+    for (const char* c : kCompareTexts)
+        t << q(c);
     return t;
 }
 

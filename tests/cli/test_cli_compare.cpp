@@ -1,5 +1,6 @@
 // fermalux-cli compare and report --compare on a project file that holds a variant.
 #include "cli_run.h"
+#include "workbook_read.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
+
+#include <cmath>
 
 namespace {
 
@@ -106,6 +109,81 @@ TEST_F(CliCompare, TextIsTheDefaultAndMarksTheBest) {
     EXPECT_TRUE(r.fOut.contains(QLatin1String(" *\n"))) << r.fOut.toStdString();
 }
 
+// export writes the table compare prints as a sheet: each row with its caption and unit, numbers as
+// numbers (a payback time that never comes in words), a column without a value empty, the best cells
+// of each result row in bold on green.
+TEST_F(CliCompare, ExportWritesTheComparisonSheet) {
+    const QString xlsx = fTmp.filePath(QStringLiteral("farm.xlsx"));
+    const TRun e = runCli({QStringLiteral("export"), QStringLiteral("--file"), file(),
+                           QStringLiteral("--xlsx"), xlsx, QStringLiteral("--compare"), kDefault});
+    ASSERT_EQ(e.fExit, 0) << e.fErr.toStdString();
+    const TRun c = runCli(
+        {QStringLiteral("compare"), file(), kDefault, QStringLiteral("--format"), QStringLiteral("json")});
+    ASSERT_EQ(c.fExit, 0) << c.fErr.toStdString();
+    const QJsonObject t = QJsonDocument::fromJson(c.fOut.toUtf8()).object();
+    const QJsonObject sheet = readWorkbook(xlsx)[QStringLiteral("Comparison")].toObject();
+    const QJsonObject cells = sheet[QStringLiteral("cells")].toObject();
+    const QJsonObject marked = sheet[QStringLiteral("marked")].toObject();
+    EXPECT_EQ(sheet[QStringLiteral("frozen")].toString(), QStringLiteral("D3"));
+    const QStringList names{QStringLiteral("Dear power"), QStringLiteral("farm"), kDefault};
+    for (int col = 0; col < 3; ++col)
+        EXPECT_EQ(cells[cellName(col + 3, 0)].toString(), names[col]);
+    EXPECT_FALSE(cells.contains(cellName(6, 0)));
+    EXPECT_EQ(cells[cellName(3, 1)].toString(), QStringLiteral("variant"));
+
+    // The sheet's rows that hold values, in order, against the rows of compare's JSON.
+    std::vector<int> valueRows;
+    for (int row = 2; row < 400; ++row)
+        for (int col = 3; col < 6; ++col)
+            if (cells.contains(cellName(col, row))) {
+                valueRows.push_back(row);
+                break;
+            }
+    QJsonArray rows = t[QStringLiteral("inputs")].toArray();
+    for (const QJsonValue& r : t[QStringLiteral("results")].toArray())
+        rows.append(r);
+    ASSERT_EQ(valueRows.size(), static_cast<size_t>(rows.size()));
+    int best = 0;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QJsonObject r = rows[i].toObject();
+        const int row = valueRows[static_cast<size_t>(i)];
+        const std::string where = r[QStringLiteral("path")].toString().toStdString();
+        EXPECT_EQ(cells[cellName(0, row)].toString(), r[QStringLiteral("caption")].toString()) << where;
+        EXPECT_EQ(cells[cellName(1, row)].toString(), r[QStringLiteral("unit")].toString()) << where;
+        const QJsonArray values = r[QStringLiteral("values")].toArray();
+        QJsonArray bestOf = r[QStringLiteral("best")].toArray();
+        for (int col = 0; col < 3; ++col) {
+            const QJsonValue cell = cells[cellName(col + 3, row)];
+            const QJsonValue v = values[col];
+            if (v.isNull())
+                EXPECT_TRUE(cell.isUndefined()) << where;
+            else if (QString::fromStdString(where).contains(QLatin1String("payback")) &&
+                     v.toDouble() >= 999.9)
+                EXPECT_EQ(cell.toString(), QStringLiteral("never")) << where;
+            else if (v.isDouble())
+                EXPECT_NEAR(cell.toDouble(), v.toDouble(), 1e-9 * std::max(1.0, std::fabs(v.toDouble())))
+                    << where << " column " << col;
+            else
+                EXPECT_EQ(cell.toString(), v.toString()) << where;
+            EXPECT_EQ(marked.contains(cellName(col + 3, row)), bestOf.contains(col))
+                << where << " column " << col;
+        }
+        best += static_cast<int>(bestOf.size());
+    }
+    EXPECT_GT(best, 0);
+    EXPECT_EQ(marked.size(), best);
+
+    // A project with variants has the sheet without --compare; the variant and the project alone.
+    const TRun own =
+        runCli({QStringLiteral("export"), QStringLiteral("--file"), file(), QStringLiteral("--xlsx"), xlsx});
+    ASSERT_EQ(own.fExit, 0) << own.fErr.toStdString();
+    const QJsonObject ownCells =
+        readWorkbook(xlsx)[QStringLiteral("Comparison")][QStringLiteral("cells")].toObject();
+    EXPECT_EQ(ownCells[cellName(3, 0)].toString(), names[0]);
+    EXPECT_EQ(ownCells[cellName(4, 0)].toString(), names[1]);
+    EXPECT_FALSE(ownCells.contains(cellName(5, 0)));
+}
+
 TEST_F(CliCompare, BadInputGetsItsMessageAndExitOne) {
     const struct {
         QStringList args;
@@ -117,6 +195,11 @@ TEST_F(CliCompare, BadInputGetsItsMessageAndExitOne) {
         {{QStringLiteral("compare"), kDefault, QStringLiteral("--format"), QStringLiteral("xml")}, "or text"},
         {{QStringLiteral("calc"), QStringLiteral("--format"), QStringLiteral("text")}, "json or csv"},
         {{QStringLiteral("calc"), QStringLiteral("--compare")}, "--compare belongs to report"},
+        {{QStringLiteral("export"), QStringLiteral("--xlsx"), QStringLiteral("farm.xlsx"),
+          QStringLiteral("--compare"), QStringLiteral("No such template")},
+         "Unknown project template"},
+        {{QStringLiteral("export"), QStringLiteral("--xlsx"), QStringLiteral("farm.xlsx"), kDefault},
+         "unknown option"},
         {{QStringLiteral("compare"), kDefault, QStringLiteral("--set"), kElecPrice + QStringLiteral("=abc")},
          "not a valid number"},
     };

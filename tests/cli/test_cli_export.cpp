@@ -1,6 +1,7 @@
 // fermalux-cli export --xlsx: the workbook is read back (python3's zipfile over its XML) and its
 // numbers are compared with what calc and risk print for the same project.
 #include "cli_run.h"
+#include "workbook_read.h"
 
 #include <gtest/gtest.h>
 
@@ -22,25 +23,6 @@ const QStringList kProject{QStringLiteral("--template"), QStringLiteral("UK proj
 const char* const kCases[] = {"finance_chp", "finance_chp_heat", "finance_biomethane",
                               "finance_biomethane_ext_heat"};
 const char* const kInvestmentSuffix[] = {"_CHP", "_CHP_Heat", "_Biomethane", "_Biomethane_ext_heat"};
-
-// The workbook's sheets by name: {"frozen": "B2", "cells": {"A1": ...}}.
-QJsonObject readWorkbook(const QString& path) {
-    QProcess p;
-    p.start(QStringLiteral("python3"), {QStringLiteral(FMX_SOURCE_DIR "/tests/support/xlsx_cells.py"), path});
-    if (!p.waitForFinished(60000) || p.exitCode() != 0) {
-        ADD_FAILURE() << "cannot read the workbook: " << p.readAllStandardError().toStdString();
-        return {};
-    }
-    QJsonObject sheets;
-    for (const QJsonValue& s :
-         QJsonDocument::fromJson(p.readAllStandardOutput()).object()[QStringLiteral("sheets")].toArray())
-        sheets.insert(s[QStringLiteral("name")].toString(), s);
-    return sheets;
-}
-
-QString cellName(int col, int row) { // both from 0
-    return QString(QChar(u'A' + col)) + QString::number(row + 1);
-}
 
 // The first row (from 0) whose first cell reads caption, or -1.
 int rowOf(const QJsonObject& cells, const QString& caption) {
