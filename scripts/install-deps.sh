@@ -20,6 +20,9 @@ packages=(
     # xkbcommon.
     qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6opengl6-dev libgl-dev libegl-dev libglu1-mesa-dev
     libxkbcommon-dev
+    # Qt's private headers: the navigation's test switches the platform's accessibility on, as a
+    # screen reader does, to hear what the program announces.
+    qt6-base-private-dev
     # The C++ formatter (scripts/check-format.sh keeps every source in the .clang-format style).
     clang-format
     # Qt's translation tools (lupdate, lrelease).

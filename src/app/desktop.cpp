@@ -366,6 +366,11 @@ int runDesktop(int argc, char** argv) {
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     const QString shots = namedArgument(arguments, QStringLiteral("SCREENSHOTS"));
+    // PALETTE:dark shows the pictures as a desktop with a dark colour scheme would (the offscreen
+    // platform has no colour scheme of its own).
+    if (!shots.isEmpty() && namedArgument(arguments, QStringLiteral("PALETTE"))
+                                    .compare(QStringLiteral("dark"), Qt::CaseInsensitive) == 0)
+        QApplication::setPalette(darkPalette());
     const QStringList pages =
         namedArgument(arguments, QStringLiteral("PAGES")).split(QLatin1Char(','), Qt::SkipEmptyParts);
 

@@ -1,5 +1,7 @@
 #include "page_compare.h"
 
+#include "accessibility.h"
+
 #include "project_session.h"
 
 #include "compare_report.h"
@@ -249,6 +251,10 @@ void TfrmCompareOut::refresh() {
         heads << head;
     }
     fTable->setHorizontalHeaderLabels(heads);
+    // The marked cells keep their light colours on a dark palette too; their text turns dark there.
+    const auto onFixedColour = [this](const QColor& background) {
+        return readableTextColor(fTable->palette().color(QPalette::Text), background);
+    };
     const auto addSection = [&](const QString& title, const QString& second) {
         const int r = fTable->rowCount();
         fTable->insertRow(r);
@@ -261,6 +267,7 @@ void TfrmCompareOut::refresh() {
         for (int c = 0; c < columns + 2; ++c) {
             if (!fTable->item(r, c)) fTable->setItem(r, c, item(QString()));
             fTable->item(r, c)->setBackground(kSectionColour);
+            fTable->item(r, c)->setForeground(onFixedColour(kSectionColour));
         }
     };
     const auto addRow = [&](const TCompareRow& row, const QString& second) {
@@ -277,6 +284,7 @@ void TfrmCompareOut::refresh() {
                 bold.setBold(true);
                 it->setFont(bold);
                 it->setBackground(kBestColour);
+                it->setForeground(onFixedColour(kBestColour));
             }
             fTable->setItem(r, c + 2, it);
         }

@@ -5,6 +5,7 @@
 #include "project_session.h"
 #include "recent_projects.h"
 
+#include "accessibility.h"
 #include "datalinks.h"
 #include "datavalue.h"
 
@@ -87,7 +88,9 @@ void preselect(QListWidget* list, const QString& projectRules) {
 void fillRecentProjectList(QListWidget* list) {
     if (!list) return;
     list->clear();
-    const QColor grey = list->palette().color(QPalette::Disabled, QPalette::Text);
+    // The grey of a project no longer found, readable on the list's background.
+    const QColor grey = readableTextColor(list->palette().color(QPalette::Disabled, QPalette::Text),
+                                          list->palette().color(QPalette::Base));
     const QStringList files = recentProjects();
     if (files.isEmpty()) {
         auto* none = new QListWidgetItem(tl(QStringLiteral("No recent projects")), list);

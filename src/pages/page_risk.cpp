@@ -33,6 +33,8 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <tuple>
 
 namespace fmx {
 
@@ -389,6 +391,11 @@ QStringList riskPageTexts() {
         QStringLiteral("Internal rate of return P50 (%)"),
         QStringLiteral("Internal rate of return P90 (%)"),
         QStringLiteral("No quantities move together."),
+        QStringLiteral("Largest influences on the net present value: %s."),
+        QStringLiteral("%s from %s to %s"),
+        QStringLiteral("Net present value over %s runs: P10 %s, P50 %s, P90 %s."),
+        QStringLiteral("Steepest lines: %s."),
+        QStringLiteral("No quantity changes the net present value."),
     };
 }
 
@@ -656,6 +663,86 @@ void TfrmRiskOut::fillBreakEven() {
     fitHeight(g);
 }
 
+namespace {
+
+// The charts of one case in words, for screen readers: the quantities that move the net present
+// value most (tornado, spider) and its percentiles (distribution).
+struct TRiskChartTexts {
+    QString tornado, distribution, spider;
+};
+
+TRiskChartTexts riskChartTexts(const TRiskResult* result, int caseIndex) {
+    if (!result) {
+        const QString none =
+            tl(QStringLiteral("The analysis has not been run for this project yet. Click \"Run again\"."));
+        return {none, none, none};
+    }
+    if (!result->ok) {
+        const QString failed =
+            dmFormat(tl(QStringLiteral("The risk analysis could not be run: %s")), {result->error});
+        return {failed, failed, failed};
+    }
+    constexpr size_t kNamed = 3; // the largest drivers; the rest is in the grids
+    const TRiskCaseResult& cr = result->cases.at(static_cast<size_t>(caseIndex));
+    const QString unit = result->currencyUnit.isEmpty() ? QString() : QLatin1Char(' ') + result->currencyUnit;
+    const auto money = [&unit](double v) { return riskMoneyText(v) + (std::isfinite(v) ? unit : QString()); };
+    const QString item = tl(QStringLiteral("%s from %s to %s"));
+    const auto driverName = [result](int d) { return result->drivers.at(static_cast<size_t>(d)).name; };
+    const QString nothing = tl(QStringLiteral("No quantity changes the net present value."));
+
+    TRiskChartTexts texts;
+    QStringList bars;
+    for (size_t i = 0; i < cr.tornado.size() && i < kNamed; ++i) {
+        const TRiskTornadoBar& bar = cr.tornado[i];
+        bars << dmFormat(item, {driverName(bar.driver), money(bar.npvLow), money(bar.npvHigh)});
+    }
+    texts.tornado = bars.isEmpty()
+                        ? nothing
+                        : dmFormat(tl(QStringLiteral("Largest influences on the net present value: %s.")),
+                                   {bars.join(QStringLiteral("; "))});
+    texts.distribution =
+        dmFormat(tl(QStringLiteral("Net present value over %s runs: P10 %s, P50 %s, P90 %s.")),
+                 {formatFloat(static_cast<double>(cr.npvSorted.size()), 0, gUserFormatSettings),
+                  money(cr.npvP10), money(cr.npvP50), money(cr.npvP90)});
+
+    // Each spider line from its lowest to its highest change; the lines that rise or fall most first.
+    struct TEnds {
+        int driver;
+        double fromChange, fromNpv, toChange, toNpv;
+    };
+    std::vector<TEnds> lines;
+    for (const TRiskSpiderLine& line : cr.spider) {
+        std::optional<TEnds> ends;
+        for (const auto& [change, npv] : line.points) {
+            if (!std::isfinite(npv) || !std::isfinite(change)) continue;
+            if (!ends) ends = TEnds{line.driver, change, npv, change, npv};
+            if (change < ends->fromChange) std::tie(ends->fromChange, ends->fromNpv) = std::pair{change, npv};
+            if (change > ends->toChange) std::tie(ends->toChange, ends->toNpv) = std::pair{change, npv};
+        }
+        if (ends && ends->toChange > ends->fromChange) lines.push_back(*ends);
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const TEnds& a, const TEnds& b) {
+        return std::fabs(a.toNpv - a.fromNpv) > std::fabs(b.toNpv - b.fromNpv);
+    });
+    const auto change = [](double c) {
+        return (c > 0 ? QStringLiteral("+") : QString()) + formatFloat(c * 100, 0, gUserFormatSettings) +
+               QStringLiteral(" %");
+    };
+    QStringList steepest;
+    for (size_t i = 0; i < lines.size() && i < kNamed; ++i) {
+        const TEnds& e = lines[i];
+        steepest << dmFormat(item, {driverName(e.driver),
+                                    QStringLiteral("%1 (%2)").arg(money(e.fromNpv), change(e.fromChange)),
+                                    QStringLiteral("%1 (%2)").arg(money(e.toNpv), change(e.toChange))});
+    }
+    texts.spider = steepest.isEmpty() ? nothing
+                                      : dmFormat(tl(QStringLiteral("Steepest lines: %s.")),
+                                                 {steepest.join(QStringLiteral("; "))});
+    return texts;
+}
+
+} // namespace
+
 void TfrmRiskOut::fillCharts() {
     const int c = std::max(0, fCbCase->currentIndex());
     const QString caption = riskCaseCaption(c);
@@ -681,6 +768,11 @@ void TfrmRiskOut::fillCharts() {
     fSpider->refit();
     fTornado->refit();
     fDistribution->refit();
+    // Screen readers read each chart's title and what it shows.
+    const TRiskChartTexts texts = riskChartTexts(fResult.get(), c);
+    setAccessibleTexts(fTornado, tornado->title(), texts.tornado);
+    setAccessibleTexts(fDistribution, distribution->title(), texts.distribution);
+    setAccessibleTexts(fSpider, spider->title(), texts.spider);
 }
 
 bool TfrmRiskOut::outOfDate() const {

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QFormLayout>
@@ -258,6 +259,7 @@ void prepareForKeyboardAndReaders(QWidget* root) {
     orderTabsByReading(root);
     addButtonMnemonics(root);
     nameUnnamedControls(root);
+    useReadableSelection(root);
 }
 
 namespace {
@@ -376,6 +378,56 @@ QColor readableTextColor(const QColor& preferred, const QColor& background) {
 
 QColor warningTextColor(const QPalette& palette) {
     return readableTextColor(QColor(0xB0, 0x00, 0x00), palette.color(QPalette::Window));
+}
+
+QPalette darkPalette() {
+    const QColor window(0x35, 0x35, 0x35);
+    const QColor base(0x2A, 0x2A, 0x2A);
+    const QColor text(0xEE, 0xEE, 0xEE);
+    const QColor disabledText(0x9A, 0x9A, 0x9A);
+    QPalette p(text, window, QColor(0x55, 0x55, 0x55), QColor(0x20, 0x20, 0x20), QColor(0x40, 0x40, 0x40),
+               text, QColor(Qt::white), base, window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::AlternateBase, QColor(0x33, 0x33, 0x33));
+    p.setColor(QPalette::ToolTipBase, QColor(0x40, 0x40, 0x40));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabledText);
+    p.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Link, QColor(0x8A, 0xB8, 0xFF));
+    p.setColor(QPalette::LinkVisited, QColor(0xC0, 0x9C, 0xFF));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    return p;
+}
+
+QColor readableHighlight(const QPalette& palette) {
+    // The selected text stays; the highlight behind it moves away from it in lightness.
+    return readableTextColor(palette.color(QPalette::Active, QPalette::Highlight),
+                             palette.color(QPalette::Active, QPalette::HighlightedText));
+}
+
+void useReadableSelection(QWidget* root) {
+    if (!root) return;
+    QList<QAbstractItemView*> views = root->findChildren<QAbstractItemView*>();
+    if (auto* self = qobject_cast<QAbstractItemView*>(root)) views << self;
+    for (QAbstractItemView* v : views) {
+        // From the palette the view would have without its own highlight, so that a new desktop
+        // palette is followed the next time the page is shown.
+        const QPalette inherited =
+            v->parentWidget() ? v->parentWidget()->palette() : QApplication::palette(v);
+        const QColor highlight = readableHighlight(inherited);
+        QPalette p = v->palette();
+        if (p.color(QPalette::Active, QPalette::Highlight) == highlight &&
+            p.color(QPalette::Inactive, QPalette::Highlight) == highlight)
+            continue;
+        for (auto group : {QPalette::Active, QPalette::Inactive}) {
+            p.setColor(group, QPalette::Highlight, highlight);
+            p.setColor(group, QPalette::HighlightedText,
+                       inherited.color(QPalette::Active, QPalette::HighlightedText));
+        }
+        v->setPalette(p);
+    }
 }
 
 } // namespace fmx

@@ -43,7 +43,7 @@ void orderTabsByReading(QWidget* root);
 // script without Latin letters, all letters taken) stay as they are.
 void addButtonMnemonics(QWidget* root);
 
-// Everything above, for a page that was just shown or translated.
+// Everything above and the readable selection colour, for a page that was just shown or translated.
 void prepareForKeyboardAndReaders(QWidget* root);
 
 // Texts below root that their control cuts: a label, button, check box or group title narrower
@@ -64,5 +64,17 @@ inline constexpr double kMinTextContrast = 4.5;
 QColor readableTextColor(const QColor& preferred, const QColor& background);
 // The red of warnings and notes on a page of this palette.
 QColor warningTextColor(const QPalette& palette);
+
+// The palette a desktop's dark colour scheme gives the program: dark windows and fields, light
+// text, the usual blue highlight. The SCREENSHOTS run takes it (PALETTE:dark) to show the pages as
+// such a desktop does.
+QPalette darkPalette();
+// The selection colour of grids and lists on this palette: its highlight made darker (under light
+// selected text) or lighter (under dark selected text) until the selected text reaches
+// kMinTextContrast; the hue stays. Qt's own blue under white text reaches only 3.7:1.
+QColor readableHighlight(const QPalette& palette);
+// Gives every grid and list below root that readable selection colour, computed from the palette
+// it inherits (the system's palette elsewhere is left alone).
+void useReadableSelection(QWidget* root);
 
 } // namespace fmx

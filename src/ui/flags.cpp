@@ -87,7 +87,7 @@ void TLanguageFlag::restyle(TFlagPanel* hover) {
         f->fShape->setProperty("cornerRadius", fStyle.fCornerRadius);
         f->fShape->setColors(fStyle.brush(state), fStyle.pen(state), fStyle.fShapePenStyle);
         f->fPanel->setCursor(state == TNavState::Hover ? Qt::PointingHandCursor : Qt::ArrowCursor);
-        f->fPanel->setTabStop(f->fLangID == fCurrLangID);
+        f->fPanel->setCurrent(f->fLangID == fCurrLangID);
     }
 }
 

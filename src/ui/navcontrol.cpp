@@ -714,7 +714,7 @@ public:
         fNavLabel->setText(fPageSet->navLabel());
         TNavStyler::styleButton(fNavPanel, fShape, fNavLabel, fMain->styler().fMainStyle,
                                 navState(fHover, fPageSet->isActive(), fPageSet->isEnabled()));
-        fNavPanel->setTabStop(fPageSet->isActive());
+        fNavPanel->setCurrent(fPageSet->isActive());
     }
     TNP_MainPageController* fMain;
     QPointer<TNavPanel> fNavPanel;
@@ -735,7 +735,7 @@ public:
         TNavStyler::styleButton(
             fNavPanel, fShape, fLabel, style,
             navState(fHover && fPage->isEnabled(), fPage->isActive(), fPage->isEnabled()));
-        fNavPanel->setTabStop(fPage->isActive());
+        fNavPanel->setCurrent(fPage->isActive());
         if (fPage->isActive()) scrollIntoView();
     }
     // The row of the current page is scrolled into the navigation column's view once the column
@@ -800,6 +800,7 @@ public:
         }
         if (QWidget* sec = fMain->navSecPanel()) sec->setFixedHeight(sec->maximumHeight() + diff);
         updateExpImage();
+        if (fTitlePanel) fTitlePanel->expansionChanged();
     }
 
     void updateExpImage() {
@@ -968,6 +969,7 @@ QWidget* TNP_MainPageController::buildGroup(TPageGroupDescr* group, QWidget* par
         QObject::connect(label, &TNavLabel::clicked, label, toggle);
         QObject::connect(image, &TNavImage::clicked, image, toggle);
         title->operableByKeys(QStringLiteral("tree"), Qt::Vertical, [toggle, shape] { toggle(shape); });
+        title->fIsExpanded = [group] { return group->isExpanded(); };
         title->fOnExpand = [this, group](bool open) {
             if (group->isEnabled() && group->isExpanded() != open) toggleGroup(group);
         };

@@ -2,6 +2,8 @@
 
 #include "fmx_assert.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -15,8 +17,87 @@
 
 namespace fmx {
 
+namespace {
+
+// What a screen reader learns of a navigation button: a page-set button is a tab, a row of the
+// navigation tree a tree item (a group title one that opens and closes), a flag a radio button;
+// the current one is selected (checked); Enter's action is its press action.
+class TNavPanelAccessible : public QAccessibleWidget {
+public:
+    explicit TNavPanelAccessible(TNavPanel* panel) : QAccessibleWidget(panel) {}
+
+    TNavPanel* panel() const { return static_cast<TNavPanel*>(widget()); }
+
+    QAccessible::Role role() const override {
+        const QString& row = panel()->row();
+        if (row == QLatin1String("main")) return QAccessible::PageTab;
+        if (row == QLatin1String("tree")) return QAccessible::TreeItem;
+        if (row == QLatin1String("flags")) return QAccessible::RadioButton;
+        return QAccessibleWidget::role();
+    }
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        const TNavPanel* p = panel();
+        if (p->row().isEmpty()) return s;
+        s.focusable = true; // the buttons of a row that are no Tab stop are reached with the arrows
+        if (p->fIsExpanded) {
+            const bool open = p->fIsExpanded();
+            s.expandable = true;
+            s.expanded = open;
+            s.collapsed = !open;
+        } else if (p->row() == QLatin1String("flags")) {
+            s.checkable = true;
+            s.checked = p->isCurrent();
+        } else {
+            s.selectable = true;
+            s.selected = p->isCurrent();
+        }
+        return s;
+    }
+
+    QStringList actionNames() const override {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (!panel()->row().isEmpty() && panel()->isEnabled()) names.prepend(pressAction());
+        return names;
+    }
+
+    void doAction(const QString& actionName) override {
+        if (actionName == pressAction() && panel()->isEnabled())
+            panel()->activate();
+        else
+            QAccessibleWidget::doAction(actionName);
+    }
+};
+
+QAccessibleInterface* navPanelAccessible(const QString& className, QObject* object) {
+    if (className != QLatin1String("fmx::TNavPanel")) return nullptr;
+    auto* panel = qobject_cast<TNavPanel*>(object);
+    return panel ? new TNavPanelAccessible(panel) : nullptr;
+}
+
+} // namespace
+
 TNavPanel::TNavPanel(QWidget* parent) : QFrame(parent) {
     setFrameShape(QFrame::NoFrame);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(navPanelAccessible);
+        return true;
+    }();
+    (void)factoryInstalled;
+}
+
+void TNavPanel::activate() {
+    if (fOnActivate) fOnActivate();
+}
+
+void TNavPanel::expansionChanged() {
+    if (!fIsExpanded) return;
+    QAccessible::State changed;
+    changed.expanded = true;
+    changed.collapsed = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TNavPanel::operableByKeys(const QString& row, Qt::Orientation arrows, std::function<void()> activate) {
@@ -26,9 +107,23 @@ void TNavPanel::operableByKeys(const QString& row, Qt::Orientation arrows, std::
     setFocusPolicy(Qt::NoFocus); // a click never takes the focus from a field being typed in
 }
 
-void TNavPanel::setTabStop(bool on) {
+void TNavPanel::setCurrent(bool on) {
     if (fRow.isEmpty()) return;
     setFocusPolicy(on ? Qt::TabFocus : Qt::NoFocus);
+    if (on == fCurrent) return;
+    fCurrent = on;
+    QAccessible::State changed;
+    if (fRow == QLatin1String("flags"))
+        changed.checked = true;
+    else
+        changed.selected = true;
+    QAccessibleStateChangeEvent stateEvent(this, changed);
+    QAccessible::updateAccessibility(&stateEvent);
+    // The new current button is announced (a click on a page moves no focus into the navigation).
+    if (on) {
+        QAccessibleEvent selection(this, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selection);
+    }
 }
 
 QColor TNavPanel::focusColor() const {

@@ -33,9 +33,19 @@ public:
     void operableByKeys(const QString& row, Qt::Orientation arrows, std::function<void()> activate);
     // A group title: Right opens (true) and Left closes (false) the group.
     std::function<void(bool)> fOnExpand;
-    // The one button of its row that Tab stops at (the current page, page set or language); the
-    // others are reached with the arrows.
-    void setTabStop(bool on);
+    // The current page, page set or language: the one button of its row that Tab stops at (the
+    // others are reached with the arrows) and, for a screen reader, the selected one (a flag: the
+    // checked one); a change is announced to screen readers.
+    void setCurrent(bool on);
+    bool isCurrent() const { return fCurrent; }
+    // A group title: whether its group is open, for screen readers; expansionChanged announces a
+    // change.
+    std::function<bool()> fIsExpanded;
+    void expansionChanged();
+    // The row's name ("main", "tree", "flags"); empty for a panel that is no button.
+    const QString& row() const { return fRow; }
+    // What Enter or a click does (nothing for a panel that is no button).
+    void activate();
     // The frame drawn around a focused button (the colour of its text).
     QColor focusColor() const;
 
@@ -53,6 +63,7 @@ private:
     QString fRow;
     Qt::Orientation fArrows = Qt::Vertical;
     std::function<void()> fOnActivate;
+    bool fCurrent = false;
 };
 
 // A rounded rectangle: brush, pen (none when the pen style is Qt::NoPen) and corner radius.

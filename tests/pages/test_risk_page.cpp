@@ -5,13 +5,17 @@
 #include "extgrid.h"
 #include "report.h"
 #include "risk_report.h"
+#include "translate.h"
 #include "value_paths.h"
 
+#include <QAccessible>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <tuple>
 
 namespace fmxtest {
 namespace {
@@ -143,6 +147,62 @@ TEST_F(RiskPageTest, ProjectEditOrRangeEditMarksTheFiguresOutOfDate) {
     runWith("50", "3");
     EXPECT_FALSE(page->outOfDate());
     EXPECT_DOUBLE_EQ(page->result()->drivers.at(6).low, page->drivers().at(6).low);
+}
+
+// Screen readers hear what each chart shows, for the case chosen: before a run that there are no
+// figures, after it the largest drivers (tornado), the steepest lines (spider) and the percentiles
+// (distribution), each in the user's number format with the currency.
+TEST_F(RiskPageTest, ChartsTellScreenReadersWhatTheyShowForTheChosenCase) {
+    const auto description = [this](const char* chart) {
+        return QAccessible::queryAccessibleInterface(child<QWidget>(chart))->text(QAccessible::Description);
+    };
+    const auto name = [this](const char* chart) {
+        return QAccessible::queryAccessibleInterface(child<QWidget>(chart))->text(QAccessible::Name);
+    };
+    const QString notRun =
+        tl(QStringLiteral("The analysis has not been run for this project yet. Click \"Run again\"."));
+    for (const char* chart : {"chRiskTornado", "chRiskSpider", "chRiskDistribution"})
+        EXPECT_EQ(description(chart), notRun) << chart;
+
+    initFormatSettings(QLocale(QLocale::Dutch, QLocale::Netherlands));
+    runWith("200", "11");
+    const TRiskResult& r = *page->result();
+    ASSERT_TRUE(r.ok);
+    ASSERT_GT(r.drivers.size(), 3U) << "the template has more drivers than the three named";
+    const QString unit = QLatin1Char(' ') + r.currencyUnit;
+    for (int c : {0, 2}) {
+        child<QComboBox>("cbRiskCase")->setCurrentIndex(c);
+        const TRiskCaseResult& cr = r.cases[static_cast<size_t>(c)];
+        EXPECT_TRUE(name("chRiskDistribution").contains(riskCaseCaption(c))) << c;
+        const QString distribution = description("chRiskDistribution");
+        for (double p : {cr.npvP10, cr.npvP50, cr.npvP90})
+            EXPECT_TRUE(distribution.contains(riskMoneyText(p) + unit)) << distribution.toStdString();
+
+        // The tornado names its three largest bars with both ends, and no fourth.
+        const QString tornado = description("chRiskTornado");
+        for (size_t i = 0; i < cr.tornado.size(); ++i) {
+            const TRiskTornadoBar& bar = cr.tornado[i];
+            const QString named = r.drivers.at(static_cast<size_t>(bar.driver)).name + QLatin1Char(' ');
+            EXPECT_EQ(tornado.contains(named), i < 3) << i << " " << tornado.toStdString();
+            if (i < 3 && std::isfinite(bar.npvLow)) {
+                EXPECT_TRUE(tornado.contains(riskMoneyText(bar.npvLow) + unit)) << tornado.toStdString();
+            }
+        }
+        // The spider names the line whose net present value changes most, with its ends' changes.
+        const TRiskSpiderLine* steepest = nullptr;
+        double rise = -1;
+        for (const TRiskSpiderLine& line : cr.spider) {
+            const double d = std::fabs(line.points.back().second - line.points.front().second);
+            if (std::isfinite(d) && d > rise) std::tie(rise, steepest) = std::pair{d, &line};
+        }
+        ASSERT_NE(steepest, nullptr);
+        const QString spider = description("chRiskSpider");
+        EXPECT_TRUE(spider.contains(r.drivers.at(static_cast<size_t>(steepest->driver)).name))
+            << spider.toStdString();
+        EXPECT_TRUE(spider.contains(riskMoneyText(steepest->points.back().second) + unit))
+            << spider.toStdString();
+        EXPECT_TRUE(spider.contains(QStringLiteral(" %)"))) << spider.toStdString();
+    }
 }
 
 // A range typed into the grid that the library refuses gets its message and changes nothing: the

@@ -257,21 +257,6 @@ TEST(Contrast, EveryTextOfTheNavigationStylesIsReadableInEveryState) {
                 << set->brush(state).name().toStdString();
 }
 
-namespace {
-
-QPalette darkPalette() {
-    QPalette p;
-    p.setColor(QPalette::Window, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::WindowText, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Base, QColor(0x2A, 0x2A, 0x2A));
-    p.setColor(QPalette::Text, QColor(0xEE, 0xEE, 0xEE));
-    p.setColor(QPalette::Button, QColor(0x35, 0x35, 0x35));
-    p.setColor(QPalette::ButtonText, QColor(0xEE, 0xEE, 0xEE));
-    return p;
-}
-
-} // namespace
-
 TEST(Contrast, MarksAndWarningsStayReadableOnTheLightAndTheDarkPalette) {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     ASSERT_NE(fusion, nullptr);
@@ -298,10 +283,52 @@ TEST(Contrast, MarksAndWarningsStayReadableOnTheLightAndTheDarkPalette) {
             << name;
         EXPECT_GE(contrastRatio(pal.color(QPalette::Text), pal.color(QPalette::Base)), kMinTextContrast)
             << name;
+        EXPECT_GE(contrastRatio(pal.color(QPalette::WindowText), pal.color(QPalette::Window)),
+                  kMinTextContrast)
+            << name;
+        EXPECT_GE(contrastRatio(pal.color(QPalette::ToolTipText), pal.color(QPalette::ToolTipBase)),
+                  kMinTextContrast)
+            << name;
     }
     for (const QColor& onRed : {QColor(Qt::white), QColor(Qt::yellow)})
         EXPECT_GE(contrastRatio(readableTextColor(onRed, Qt::red), Qt::red), kMinTextContrast)
             << onRed.name().toStdString();
     // A colour that is already readable stays as it is.
     EXPECT_EQ(readableTextColor(QColor(0xB0, 0x00, 0x00), Qt::white), QColor(0xB0, 0x00, 0x00));
+}
+
+TEST(Contrast, SelectionOfGridsAndListsIsReadableOnTheLightAndTheDarkPalette) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_NE(fusion, nullptr);
+    QPalette darkText = darkPalette(); // a scheme that writes selected text dark on a light blue
+    darkText.setColor(QPalette::Highlight, QColor(0x30, 0x70, 0xB0));
+    darkText.setColor(QPalette::HighlightedText, QColor(0x10, 0x10, 0x10));
+    const std::vector<std::pair<const char*, QPalette>> palettes = {
+        {"light", fusion->standardPalette()}, {"dark", darkPalette()}, {"dark text", darkText}};
+    for (const auto& [name, pal] : palettes) {
+        const QColor selected = pal.color(QPalette::HighlightedText);
+        const QColor highlight = readableHighlight(pal);
+        EXPECT_GE(contrastRatio(selected, highlight), kMinTextContrast) << name;
+        EXPECT_NEAR(highlight.hslHue(), pal.color(QPalette::Highlight).hslHue(), 3) << name; // still blue
+        // The selection still stands out from the unselected cells.
+        EXPECT_GE(contrastRatio(highlight, pal.color(QPalette::Base)), 1.5) << name;
+    }
+    EXPECT_LT(contrastRatio(Qt::white, fusion->standardPalette().color(QPalette::Highlight)),
+              kMinTextContrast)
+        << "Qt's own highlight, mended above";
+
+    // A page's grid and list take the readable highlight from the palette they inherit, in the active
+    // and the inactive window; a field next to them keeps the system's.
+    QWidget page;
+    page.setPalette(darkPalette());
+    auto* table = new QTableWidget(2, 2, &page);
+    auto* field = new QLineEdit(&page);
+    prepareForKeyboardAndReaders(&page);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        EXPECT_EQ(table->palette().color(group, QPalette::Highlight), readableHighlight(darkPalette()));
+    EXPECT_EQ(field->palette().color(QPalette::Highlight), darkPalette().color(QPalette::Highlight));
+    // A palette changed later is followed the next time the page is prepared.
+    page.setPalette(fusion->standardPalette());
+    prepareForKeyboardAndReaders(&page);
+    EXPECT_EQ(table->palette().color(QPalette::Highlight), readableHighlight(fusion->standardPalette()));
 }

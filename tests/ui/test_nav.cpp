@@ -10,6 +10,7 @@
 #include "textkeys.h"
 #include "translate.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFile>
 #include <QHBoxLayout>
@@ -19,7 +20,13 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace fmx;
 
@@ -405,6 +412,107 @@ TEST_F(NavTest, TreeSetButtonsAndFlagsAreOperableByKeys) {
     EXPECT_EQ(fMain->activePageSet()->pageSetID(), 2);
     // Screen readers read the whole label of a button.
     EXPECT_EQ(row("pageSet_2")->accessibleName(), QStringLiteral("Set 2"));
+}
+
+// What screen readers are told by the navigation (as a platform's accessibility bridge hears it).
+std::vector<std::pair<QString, QString>> gAccessEvents; // (object name, "selection" / "selected" / ...)
+
+void recordAccessEvent(QAccessibleEvent* event) {
+    auto* panel = qobject_cast<TNavPanel*>(event->object());
+    if (!panel) return;
+    QString what;
+    if (event->type() == QAccessible::Selection) {
+        what = QStringLiteral("selection");
+    } else if (event->type() == QAccessible::StateChanged) {
+        const QAccessible::State s = static_cast<QAccessibleStateChangeEvent*>(event)->changedStates();
+        what = s.selected   ? QStringLiteral("selected")
+               : s.checked  ? QStringLiteral("checked")
+               : s.expanded ? QStringLiteral("expanded")
+                            : QString();
+    }
+    if (!what.isEmpty()) gAccessEvents.emplace_back(panel->objectName(), what);
+}
+
+TEST_F(NavTest, ScreenReadersAreToldWhichPageIsCurrentAndWhichGroupsAreOpen) {
+    gAccessEvents.clear();
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(recordAccessEvent);
+    // As with a screen reader running: the platform passes the program's announcements on.
+    QPlatformAccessibility* platform = QGuiApplicationPrivate::platformIntegration()->accessibility();
+    ASSERT_NE(platform, nullptr);
+    const bool wasActive = platform->isActive();
+    platform->setActive(true);
+    const auto iface = [this](const char* name) {
+        QWidget* in = QString::fromLatin1(name).startsWith(QLatin1String("pageSet_")) ? fMain->navMainPanel()
+                                                                                      : fMain->navSecPanel();
+        return QAccessible::queryAccessibleInterface(in->findChild<TNavPanel*>(QLatin1String(name)));
+    };
+    const auto selected = [&](const char* name) { return iface(name)->state().selected; };
+
+    struct Case {
+        const char* row;
+        QAccessible::Role role;
+        bool current;
+        const char* name;
+    };
+    for (const Case& c : {Case{"page_11", QAccessible::TreeItem, true, "Page 11"},
+                          Case{"page_31", QAccessible::TreeItem, false, "Page 31"},
+                          Case{"pageSet_1", QAccessible::PageTab, true, "Set 1"},
+                          Case{"pageSet_2", QAccessible::PageTab, false, "Set 2"}}) {
+        QAccessibleInterface* i = iface(c.row);
+        ASSERT_NE(i, nullptr) << c.row;
+        EXPECT_EQ(i->role(), c.role) << c.row;
+        EXPECT_TRUE(i->state().selectable) << c.row;
+        EXPECT_EQ(i->state().selected, c.current) << c.row;
+        EXPECT_TRUE(i->state().focusable) << c.row; // reached with the arrows also when no Tab stop
+        EXPECT_EQ(i->text(QAccessible::Name), QLatin1String(c.name));
+    }
+    // One language is the checked one of the flags.
+    int checked = 0;
+    for (TNavPanel* flag : fMain->mainPage()->findChildren<TNavPanel*>())
+        if (flag->row() == QLatin1String("flags")) {
+            QAccessibleInterface* i = QAccessible::queryAccessibleInterface(flag);
+            EXPECT_EQ(i->role(), QAccessible::RadioButton);
+            EXPECT_TRUE(i->state().checkable);
+            checked += i->state().checked ? 1 : 0;
+        }
+    EXPECT_EQ(checked, 1);
+
+    // A page chosen with the mouse: the new row is announced as the selection, both rows' states
+    // change.
+    click(pageLabel(31));
+    EXPECT_TRUE(selected("page_31"));
+    EXPECT_FALSE(selected("page_11"));
+    const auto heard = [](const char* row, const char* what) {
+        return std::count(gAccessEvents.begin(), gAccessEvents.end(),
+                          std::pair{QString::fromLatin1(row), QString::fromLatin1(what)});
+    };
+    EXPECT_EQ(heard("page_31", "selection"), 1);
+    EXPECT_EQ(heard("page_31", "selected"), 1);
+    EXPECT_EQ(heard("page_11", "selected"), 1);
+
+    // A group title opens and closes; the reader hears the change. Its press action opens it too,
+    // and a page row's press action shows the page.
+    QAccessibleInterface* params = iface("grpTitle_2");
+    EXPECT_TRUE(params->state().expandable);
+    EXPECT_FALSE(project()->fParams->isExpanded());
+    EXPECT_TRUE(params->state().collapsed);
+    params->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_TRUE(project()->fParams->isExpanded());
+    EXPECT_TRUE(params->state().expanded);
+    EXPECT_FALSE(params->state().collapsed);
+    EXPECT_EQ(heard("grpTitle_2", "expanded"), 1);
+    iface("page_122")->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(current()->pageID(), 122);
+    EXPECT_TRUE(selected("page_122"));
+    EXPECT_FALSE(selected("page_31"));
+
+    // The page-set buttons likewise.
+    click(fMain->navMainPanel()->findChild<TNavPanel*>(QStringLiteral("pageSet_2"))->findChild<TNavLabel*>());
+    EXPECT_TRUE(selected("pageSet_2"));
+    EXPECT_FALSE(selected("pageSet_1"));
+    EXPECT_EQ(heard("pageSet_2", "selection"), 1);
+    platform->setActive(wasActive);
+    QAccessible::installUpdateHandler(before);
 }
 
 TEST_F(NavTest, StructuralErrorsAreAssertions) {
