@@ -2,6 +2,7 @@
 
 #include "globals.h"
 #include "translate.h"
+#include "uitext.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -37,15 +38,16 @@ TfrmStartup::TfrmStartup() {
     setObjectName(QStringLiteral("frmStartup"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(446, 320);
-    setWindowTitle(tl(QStringLiteral("Veldra profitable for farmers")));
+    declareText(this, "Veldra profitable for farmers", TTextRole::WindowTitle);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(24, 20, 24, 16);
-    auto* title = new QLabel(tl(QStringLiteral("Veldra profitable for farmers")), this);
+    auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("lbTitle"));
+    declareText(title, "Veldra profitable for farmers");
     QFont big = title->font();
     big.setPixelSize(22);
     big.setBold(true);
@@ -67,8 +69,9 @@ TfrmStartup::TfrmStartup() {
     version->setObjectName(QStringLiteral("lbVersion"));
     version->setAlignment(Qt::AlignCenter);
     column->addWidget(version);
-    auto* ok = new QPushButton(tl(QStringLiteral("OK")), this);
+    auto* ok = new QPushButton(this);
     ok->setObjectName(QStringLiteral("btClose"));
+    declareText(ok, "OK");
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     column->addWidget(ok, 0, Qt::AlignCenter);
 
