@@ -1,5 +1,8 @@
 #include "projcontroller.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "page_admin.h"
 #include "page_biomass.h"
 #include "page_checks.h"
@@ -50,6 +53,7 @@
 #include <QUrl>
 
 #include <stdexcept>
+#include <utility>
 
 namespace fmx {
 
@@ -352,8 +356,8 @@ TPageClass pageClassFor(int pageID, const QString& className) {
     }
 }
 
-void setFileChooser(TFileChooser chooser) {
-    fileChooser() = std::move(chooser);
+TFileChooser setFileChooser(TFileChooser chooser) {
+    return std::exchange(fileChooser(), std::move(chooser));
 }
 
 QString chooseFile(TFileDialogKind kind, const QString& startDir) {
@@ -806,7 +810,8 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
         image->setObjectName(QString::fromLatin1(name));
         image->setCursor(Qt::PointingHandCursor);
         getImage(picture, 24, image);
-        connect(image, &TNavImage::clicked, this, [this, extension] { openHelp(extension); });
+        connect(image, &TNavImage::clicked, this,
+                guarded(kFailShowHelp, [this, extension] { openHelp(extension); }));
         row->addWidget(image);
     };
     addImage("imgHelpHtml", QStringLiteral(".html"), QStringLiteral("HelpGuide"));
@@ -818,14 +823,14 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setFocusPolicy(Qt::TabFocus);
         b->setEnabled(false);
-        connect(b, &QToolButton::clicked, this, [this, redo] {
-            auto* c = static_cast<TpsProjC*>(setController());
-            if (!c) return;
-            if (redo)
-                c->redoStep();
-            else
-                c->undoStep();
-        });
+        connect(b, &QToolButton::clicked, this, guarded(redo ? kFailRedo : kFailUndo, [this, redo] {
+                    auto* c = static_cast<TpsProjC*>(setController());
+                    if (!c) return;
+                    if (redo)
+                        c->redoStep();
+                    else
+                        c->undoStep();
+                }));
         row->addWidget(b);
     };
     addUndoButton("btUndo", false);
@@ -848,9 +853,9 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
             a->setStatusTip(QDir::toNativeSeparators(file));
             if (!QFileInfo(file).isFile())
                 a->setText(name + QStringLiteral(" (") + tl(QStringLiteral("not found")) + QLatin1Char(')'));
-            connect(a, &QAction::triggered, this, [this, file] {
-                if (auto* c = static_cast<TpsProjC*>(setController())) c->openRecentProject(file);
-            });
+            connect(a, &QAction::triggered, this, guarded(kFailOpenProject, [this, file] {
+                        if (auto* c = static_cast<TpsProjC*>(setController())) c->openRecentProject(file);
+                    }));
         }
     });
     recent->setMenu(menu);
@@ -858,19 +863,20 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     auto* sheet = new QPushButton(fCntPanel);
     sheet->setObjectName(QStringLiteral("btExportXlsx"));
     sheet->setFocusPolicy(Qt::TabFocus);
-    connect(sheet, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::exportSpreadsheet);
+    connect(sheet, &QPushButton::clicked, this,
+            guarded(kFailExportSpreadsheet, [this] { exportSpreadsheet(); }));
     row->addWidget(sheet);
     auto* save = new QPushButton(fCntPanel);
     save->setObjectName(QStringLiteral("btSaveProject"));
     // A click leaves the focus in the field being typed in: the button writes that text itself,
     // once, and keeps the user there when it is refused.
     save->setFocusPolicy(Qt::TabFocus);
-    connect(save, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::saveProject);
+    connect(save, &QPushButton::clicked, this, guarded(kFailSaveProject, [this] { saveProject(); }));
     row->addWidget(save);
     auto* report = new QPushButton(fCntPanel);
     report->setObjectName(QStringLiteral("btGenerateReport"));
     report->setFocusPolicy(Qt::TabFocus);
-    connect(report, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::generateReport);
+    connect(report, &QPushButton::clicked, this, guarded(kFailMakeReport, [this] { generateReport(); }));
     row->addWidget(report);
     setTexts();
 }

@@ -65,10 +65,11 @@ QStringList desktopTexts();
 TPageClass pageClassFor(int pageID, const QString& className);
 
 // Chooses a file for a dialog; empty when cancelled. The desktop program uses QFileDialog; tests
-// install their own answers.
+// install their own answers for a scope (TScopedHook); setFileChooser gives back the chooser it
+// replaces.
 enum class TFileDialogKind { LoadProject, SaveProject, LoadSubsidy, SaveSubsidy, ExportXlsx };
 using TFileChooser = std::function<QString(TFileDialogKind kind, const QString& startDir)>;
-void setFileChooser(TFileChooser chooser);
+TFileChooser setFileChooser(TFileChooser chooser);
 QString chooseFile(TFileDialogKind kind, const QString& startDir);
 
 class TpsProjC : public TPageSetController {

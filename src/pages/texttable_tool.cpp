@@ -5,6 +5,7 @@
 // boxes, display rules). The file is rewritten only when its contents change.
 //
 // Usage: fmx_texttable OUT.cpp
+#include "page_actions.h"
 #include "page_checks.h"
 #include "page_compare.h"
 #include "page_declared.h"
@@ -78,6 +79,7 @@ int main(int argc, char** argv) {
     resetTranslation();
 
     registerLinkTexts();
+    registerFreeTexts(pageActionTexts());
     registerFreeTexts(desktopTexts() + declaredPageTexts() + subsidyAdminPageTexts() + riskPageTexts() +
                       checksPageTexts() + comparePageTexts());
     for (const TSetDecl* set : {&projectSetDecl(), &subsidySetDecl()})
