@@ -26,9 +26,9 @@ QStringList pageActionTexts() {
     QStringList texts;
     for (const char* t :
          {kFailRunAnalysis, kFailStopAnalysis, kFailChangeRanges, kFailShowFigures, kFailChangeSubstrates,
-          kFailShowPage, kFailNewProject, kFailOpenProject, kFailSaveProject, kFailLoadSubsidy, kFailSaveSubsidy,
-          kFailChangeRecent, kFailChangeVariants, kFailAddCompareFile, kFailMakeReport, kFailExportSpreadsheet,
-          kFailUndo, kFailRedo, kFailShowHelp})
+          kFailShowPage, kFailNewProject, kFailOpenProject, kFailSaveProject, kFailLoadSubsidy,
+          kFailSaveSubsidy, kFailChangeRecent, kFailChangeVariants, kFailAddCompareFile, kFailMakeReport,
+          kFailExportSpreadsheet, kFailUndo, kFailRedo, kFailShowHelp})
         texts << QString::fromUtf8(t);
     return texts;
 }

@@ -571,12 +571,12 @@ TEST_F(DesktopTest, AFailingActionSaysWhatWasAttemptedAndTheWindowGoesOn) {
         TNPage* page = nullptr;
         QWidget* panel = fDesk->controller()->actionBarPanel();
         if (c.page >= 0) {
-            TPageSetController* set =
-                c.set == 0 ? static_cast<TPageSetController*>(proj()) : fDesk->controller()->subsidySet();
             if (c.set == 0)
                 proj()->navigateTo(c.page);
             else
                 fDesk->controller()->navigateTo(kSubsidySetID);
+            TPageSetController* set =
+                c.set == 0 ? static_cast<TPageSetController*>(proj()) : fDesk->controller()->subsidySet();
             page = set->getPageWithID(c.page)->page();
             ASSERT_NE(page, nullptr);
             panel = page->contentPanel();
