@@ -1,5 +1,8 @@
 #include "desktop.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "accessibility.h"
 
 #include "mainwindow.h"
@@ -118,20 +121,21 @@ TDesktop::TDesktop() {
     };
     // F1 opens the user guide at the section of the page shown.
     auto* help = new QShortcut(QKeySequence::HelpContents, w);
-    QObject::connect(help, &QShortcut::activated, w,
-                     [this] { openGuide(QStringLiteral(".html"), fController->currentPageID()); });
+    QObject::connect(help, &QShortcut::activated, w, guarded(kFailShowHelp, [this] {
+                         openGuide(QStringLiteral(".html"), fController->currentPageID());
+                     }));
     // Undo and redo of the project's edits, also while a field has the focus: its text is written
     // first and taken back as a step of its own.
     auto* undo = new QShortcut(w);
     undo->setKeys(undoKeys());
-    QObject::connect(undo, &QShortcut::activated, w, [this] {
-        if (TpsProjC* p = projectSet()) p->undoStep();
-    });
+    QObject::connect(undo, &QShortcut::activated, w, guarded(kFailUndo, [this] {
+                         if (TpsProjC* p = projectSet()) p->undoStep();
+                     }));
     auto* redo = new QShortcut(w);
     redo->setKeys(redoKeys());
-    QObject::connect(redo, &QShortcut::activated, w, [this] {
-        if (TpsProjC* p = projectSet()) p->redoStep();
-    });
+    QObject::connect(redo, &QShortcut::activated, w, guarded(kFailRedo, [this] {
+                         if (TpsProjC* p = projectSet()) p->redoStep();
+                     }));
     qApp->installEventFilter(new TUndoKeysFilter(w, w));
     // The first start's size; restoreState puts back the size of the last run.
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {

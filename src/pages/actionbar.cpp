@@ -1,5 +1,8 @@
 #include "actionbar.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "page_loadsave.h"
 #include "project_session.h"
 #include "sharedimages.h"
@@ -48,7 +51,8 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
         declareText(image, tip, TTextRole::ToolTip);
         image->setCursor(Qt::PointingHandCursor);
         getImage(picture, 24, image);
-        connect(image, &TNavImage::clicked, this, [this, extension] { openHelp(extension); });
+        connect(image, &TNavImage::clicked, this,
+                guarded(kFailShowHelp, [this, extension] { openHelp(extension); }));
         row->addWidget(image);
     };
     addImage("imgHelpHtml", QStringLiteral(".html"), QStringLiteral("HelpGuide"), "User guide");
@@ -61,14 +65,14 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
         b->setToolButtonStyle(Qt::ToolButtonTextOnly);
         b->setFocusPolicy(Qt::TabFocus);
         b->setEnabled(false);
-        connect(b, &QToolButton::clicked, this, [this, redo] {
-            auto* c = static_cast<TpsProjC*>(setController());
-            if (!c) return;
-            if (redo)
-                c->redoStep();
-            else
-                c->undoStep();
-        });
+        connect(b, &QToolButton::clicked, this, guarded(redo ? kFailRedo : kFailUndo, [this, redo] {
+                    auto* c = static_cast<TpsProjC*>(setController());
+                    if (!c) return;
+                    if (redo)
+                        c->redoStep();
+                    else
+                        c->undoStep();
+                }));
         row->addWidget(b);
         return b;
     };
@@ -93,9 +97,9 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
             a->setStatusTip(QDir::toNativeSeparators(file));
             if (!QFileInfo(file).isFile())
                 a->setText(name + QStringLiteral(" (") + tl(QStringLiteral("not found")) + QLatin1Char(')'));
-            connect(a, &QAction::triggered, this, [this, file] {
-                if (auto* c = static_cast<TpsProjC*>(setController())) c->openRecentProject(file);
-            });
+            connect(a, &QAction::triggered, this, guarded(kFailOpenProject, [this, file] {
+                        if (auto* c = static_cast<TpsProjC*>(setController())) c->openRecentProject(file);
+                    }));
         }
     });
     recent->setMenu(menu);
@@ -105,7 +109,8 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     sheet->setFocusPolicy(Qt::TabFocus);
     declareText(sheet, "Spreadsheet");
     declareText(sheet, "Export to a spreadsheet", TTextRole::ToolTip);
-    connect(sheet, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::exportSpreadsheet);
+    connect(sheet, &QPushButton::clicked, this,
+            guarded(kFailExportSpreadsheet, [this] { exportSpreadsheet(); }));
     row->addWidget(sheet);
     auto* save = new QPushButton(fCntPanel);
     save->setObjectName(QStringLiteral("btSaveProject"));
@@ -113,13 +118,13 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     // A click leaves the focus in the field being typed in: the button writes that text itself,
     // once, and keeps the user there when it is refused.
     save->setFocusPolicy(Qt::TabFocus);
-    connect(save, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::saveProject);
+    connect(save, &QPushButton::clicked, this, guarded(kFailSaveProject, [this] { saveProject(); }));
     row->addWidget(save);
     auto* report = new QPushButton(fCntPanel);
     report->setObjectName(QStringLiteral("btGenerateReport"));
     report->setFocusPolicy(Qt::TabFocus);
     declareText(report, "Generate Report");
-    connect(report, &QPushButton::clicked, this, &TfrmOfflineProjectActionBar::generateReport);
+    connect(report, &QPushButton::clicked, this, guarded(kFailMakeReport, [this] { generateReport(); }));
     row->addWidget(report);
     updateUndoButtons();
 }

@@ -1,5 +1,8 @@
 #include "page_admin.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "project_session.h"
 
 #include "extgrid.h"
@@ -82,12 +85,10 @@ TProject* TfrmAdmPage::project() const {
     return fProject;
 }
 
-TExtStringGrid* TfrmAdmPage::makeGrid(const char* name, QWidget* parent, const QString& path,
-                                      const std::function<void(TExtStringGrid*)>& beforeLink) {
+TExtStringGrid* TfrmAdmPage::makeGrid(const char* name, QWidget* parent, const QString& path) {
     auto* grid = new TExtStringGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->verticalHeader()->setDefaultSectionSize(21);
-    if (beforeLink) beforeLink(grid);
     fDolAdminVars->linkGrid(grid, path);
     fGrids.push_back(grid);
     return grid;
@@ -156,14 +157,11 @@ TfrmAdmSubstrate::TfrmAdmSubstrate() {
         auto* panelColumn = new QVBoxLayout(panel);
         panelColumn->setContentsMargins(0, 0, 0, 0);
         panelColumn->setSpacing(0);
-        // The form's own cell handler, set before the grid link takes the grid's events over: the
-        // link runs it after its own rule allowed the move.
-        s.fGrid =
-            makeGrid(grids[side], panel, QString::fromLatin1(paths[side]), [this, side](TExtStringGrid* g) {
-                g->onCellChanging = [this, side](int oldCol, int oldRow, int, int, bool& allow) {
-                    nameCellChanging(side, oldCol, oldRow, allow);
-                };
-            });
+        // The form's own cell rule: asked after the link's rule allowed the move.
+        s.fGrid = makeGrid(grids[side], panel, QString::fromLatin1(paths[side]));
+        s.fGrid->onCellChanging.add([this, side](int oldCol, int oldRow, int, int, bool& allow) {
+            nameCellChanging(side, oldCol, oldRow, allow);
+        });
         panelColumn->addWidget(s.fGrid, 1);
         auto* bar = new QWidget(panel);
         bar->setObjectName(QStringLiteral("pnButtons") + QString::fromLatin1(panels[side]).mid(2));
@@ -182,9 +180,12 @@ TfrmAdmSubstrate::TfrmAdmSubstrate() {
             *targets[b] = button;
         }
         barRow->addStretch(1);
-        connect(s.fDelete, &QPushButton::clicked, this, [this, side] { deleteSubstrate(side); });
-        connect(s.fAdd, &QPushButton::clicked, this, [this, side] { addSubstrate(side); });
-        connect(s.fSort, &QPushButton::clicked, this, [this, side] { sortSubstrates(side); });
+        connect(s.fDelete, &QPushButton::clicked, this,
+                guarded(kFailChangeSubstrates, [this, side] { deleteSubstrate(side); }));
+        connect(s.fAdd, &QPushButton::clicked, this,
+                guarded(kFailChangeSubstrates, [this, side] { addSubstrate(side); }));
+        connect(s.fSort, &QPushButton::clicked, this,
+                guarded(kFailChangeSubstrates, [this, side] { sortSubstrates(side); }));
         panelColumn->addWidget(bar);
         column->addWidget(panel, side == 0 ? 0 : 1);
     }

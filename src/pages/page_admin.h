@@ -40,9 +40,8 @@ public:
 
 protected:
     TfrmAdmPage();
-    // A grid of the page, bound to path on dolAdminVars (the handlers set before stay chained).
-    TExtStringGrid* makeGrid(const char* name, QWidget* parent, const QString& path,
-                             const std::function<void(TExtStringGrid*)>& beforeLink = {});
+    // A grid of the page, bound to path on dolAdminVars.
+    TExtStringGrid* makeGrid(const char* name, QWidget* parent, const QString& path);
     // Fills the grids from the bound AdminVars.
     virtual void fillGrids() = 0;
     // Marks the cells whose figures lie outside their plausible ranges (again after each calculation).

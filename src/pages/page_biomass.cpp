@@ -1,4 +1,7 @@
 #include "page_biomass.h"
+
+#include "guard.h"
+#include "page_actions.h"
 #include "project_session.h"
 
 #include "project.h"
@@ -97,13 +100,12 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
         part.grid->setObjectName(declText(names[l][1]));
         // Header, unit row and up to ten substrates without scrolling; no blank space below.
         part.grid->setHeightFromRows(3, 12);
-        part.grid->onCanEditCell = [this, l](int col, int row, bool& can) {
-            can = can && cellEditable(l, col, row);
-        };
-        part.grid->onGetCellColor = [this, l](int col, int row, bool, QBrush& background, QFont&, QColor&) {
+        part.grid->onCanEditCell.add(
+            [this, l](int col, int row, bool& can) { can = can && cellEditable(l, col, row); });
+        part.grid->onGetCellColor.add([this, l](int col, int row, bool, QBrush& background, QFont&, QColor&) {
             if (row >= 2 && col >= 1 && !cellEditable(l, col, row))
                 background = palette().color(QPalette::Inactive, QPalette::Mid);
-        };
+        });
         TGridValueLink* gridLink = fBuilt->link(0)->linkGrid(
             part.grid, l == 0 ? declText("SubstrateManureList") : declText("SubstrateCosubList"));
         gridLink->setShowZeroValues(false);
@@ -115,9 +117,11 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
         part.add->setObjectName(declText(names[l][2]));
         part.del->setObjectName(declText(names[l][3]));
         part.sort->setObjectName(declText(names[l][4]));
-        connect(part.add, &QPushButton::clicked, this, [this, l] { add(l); });
-        connect(part.del, &QPushButton::clicked, this, [this, l] { deleteCurrent(l); });
-        connect(part.sort, &QPushButton::clicked, this, [this, l] { sort(l); });
+        connect(part.add, &QPushButton::clicked, this, guarded(kFailChangeSubstrates, [this, l] { add(l); }));
+        connect(part.del, &QPushButton::clicked, this,
+                guarded(kFailChangeSubstrates, [this, l] { deleteCurrent(l); }));
+        connect(part.sort, &QPushButton::clicked, this,
+                guarded(kFailChangeSubstrates, [this, l] { sort(l); }));
         buttons->addWidget(part.add);
         buttons->addWidget(part.del);
         buttons->addWidget(part.sort);
@@ -137,7 +141,7 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
 
     auto* more = new QPushButton(fBuilt->body());
     more->setObjectName(declText("btViewMoreOutput"));
-    connect(more, &QPushButton::clicked, this, [this] { navigateLater(41); });
+    connect(more, &QPushButton::clicked, this, guarded(kFailShowPage, [this] { navigateLater(41); }));
     fBuilt->columnLayout(1)->insertWidget(fBuilt->columnLayout(1)->count() - 1, more, 0, Qt::AlignLeft);
     setTexts();
 }

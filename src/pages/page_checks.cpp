@@ -1,5 +1,8 @@
 #include "page_checks.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "pagebuilder.h"
 #include "project_session.h"
 
@@ -171,7 +174,8 @@ TfrmChecksOut::TfrmChecksOut() : fWatcher([this] { refresh(); }) {
     fTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     fTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     fTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    connect(fTable, &QTableWidget::cellActivated, this, [this](int row, int) { showPageOf(row); });
+    connect(fTable, &QTableWidget::cellActivated, this,
+            [this](int row, int) { guardEvent(kFailShowPage, [&] { showPageOf(row); }); });
     column->addWidget(fTable, 1);
     column->addStretch(0); // takes the free height while there is no list
     fColumn = column;
@@ -232,7 +236,7 @@ void TfrmChecksOut::refresh() {
         auto* go = new QPushButton(pageName.isEmpty() ? tl(QStringLiteral("Show")) : pageName);
         go->setObjectName(QStringLiteral("btCheckPage%1").arg(row));
         go->setEnabled(c != nullptr);
-        connect(go, &QPushButton::clicked, this, [this, row] { showPageOf(row); });
+        connect(go, &QPushButton::clicked, this, guarded(kFailShowPage, [this, row] { showPageOf(row); }));
         fTable->setCellWidget(row, 2, go);
     }
     fTable->setVisible(!fFindings.empty());

@@ -1,6 +1,8 @@
 #include "page_compare.h"
 
 #include "accessibility.h"
+#include "guard.h"
+#include "page_actions.h"
 
 #include "project_session.h"
 
@@ -91,7 +93,8 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
     const auto button = [&](QPushButton*& b, const char* name, void (TfrmCompareOut::*action)()) {
         b = new QPushButton(fCntPanel);
         b->setObjectName(QLatin1String(name));
-        connect(b, &QPushButton::clicked, this, action);
+        connect(b, &QPushButton::clicked, this,
+                guarded(kFailChangeVariants, [this, action] { (this->*action)(); }));
         buttons->addWidget(b);
     };
     button(fBtKeep, "btVariantKeep", &TfrmCompareOut::keepCurrent);
@@ -100,17 +103,18 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
     button(fBtDelete, "btVariantDelete", &TfrmCompareOut::deleteChosen);
     fBtAddFile = new QPushButton(fCntPanel);
     fBtAddFile->setObjectName(QStringLiteral("btCompareAddFile"));
-    connect(fBtAddFile, &QPushButton::clicked, this, [this] {
-        TProject* p = project();
-        QString start = gDirs().fPersonalDir;
-        if (p && !p->useFileName().isEmpty()) start = QFileInfo(p->useFileName()).absolutePath();
-        const QString path = chooseFile(TFileDialogKind::LoadProject, start);
-        if (!path.isEmpty()) addFile(path);
-    });
+    connect(fBtAddFile, &QPushButton::clicked, this, guarded(kFailAddCompareFile, [this] {
+                TProject* p = project();
+                QString start = gDirs().fPersonalDir;
+                if (p && !p->useFileName().isEmpty()) start = QFileInfo(p->useFileName()).absolutePath();
+                const QString path = chooseFile(TFileDialogKind::LoadProject, start);
+                if (!path.isEmpty()) addFile(path);
+            }));
     buttons->addWidget(fBtAddFile);
     buttons->addStretch(1);
     column->addLayout(buttons);
-    connect(fEdName, &QLineEdit::returnPressed, this, &TfrmCompareOut::keepCurrent);
+    connect(fEdName, &QLineEdit::returnPressed, this,
+            guarded(kFailChangeVariants, [this] { keepCurrent(); }));
 
     fCbInReport = new QCheckBox(fCntPanel);
     fCbInReport->setObjectName(QStringLiteral("cbCompareInReport"));

@@ -2,9 +2,9 @@
 
 #include "price_files.h"
 
-#include "bgx_records.h"
 #include "finance_chart.h"
 #include "project.h"
+#include "project_country.h"
 
 #include "accessibility.h"
 #include "datalinks.h"
@@ -322,7 +322,7 @@ TfrmCostsIn::TfrmCostsIn() : TDeclaredPage(declText("TfrmCostsIn"), costsInSpec(
 }
 
 void TfrmCostsIn::updateDisplay() {
-    const bool pln = intValue(fBuilt->link(0), valfinancial_aspects_country) == kCountryPoland;
+    const bool pln = countryUsesPLN(intValue(fBuilt->link(0), valfinancial_aspects_country));
     fBuilt->setPanelVisible(declText("pnConvPLN"), pln);
     fBuilt->applyCurrency(pln);
     TDataObjLink* inst = fBuilt->link(1);

@@ -1,5 +1,8 @@
 #include "page_loadsave.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "price_files.h"
 
 #include "project_session.h"
@@ -130,7 +133,7 @@ TfrmLoadSave::TfrmLoadSave() {
     subsidies->setMinimumHeight(110);
     newColumn->addWidget(subsidies);
     auto* btNew = named<QPushButton>(gbNew, "btNewProject");
-    connect(btNew, &QPushButton::clicked, this, &TfrmLoadSave::newProject);
+    connect(btNew, &QPushButton::clicked, this, guarded(kFailNewProject, [this] { newProject(); }));
     newColumn->addWidget(btNew);
     row->addWidget(gbNew, 1);
 
@@ -152,21 +155,22 @@ TfrmLoadSave::TfrmLoadSave() {
     fLink->linkEdit(fCntPanel->findChild<QLineEdit*>(QStringLiteral("edSubsidyFile")),
                     QStringLiteral("SubsidyFileName"));
     auto* buttons = new QHBoxLayout;
-    auto addButton = [&](const char* name, void (TfrmLoadSave::*handler)()) {
+    auto addButton = [&](const char* name, void (TfrmLoadSave::*handler)(), const char* failure) {
         auto* b = named<QPushButton>(gbCurrent, name);
-        connect(b, &QPushButton::clicked, this, handler);
+        connect(b, &QPushButton::clicked, this, guarded(failure, [this, handler] { (this->*handler)(); }));
         buttons->addWidget(b);
     };
-    addButton("btLoad", &TfrmLoadSave::loadProject);
-    addButton("btSave", &TfrmLoadSave::saveProject);
-    addButton("btSaveAs", &TfrmLoadSave::saveProjectAs);
+    addButton("btLoad", &TfrmLoadSave::loadProject, kFailOpenProject);
+    addButton("btSave", &TfrmLoadSave::saveProject, kFailSaveProject);
+    addButton("btSaveAs", &TfrmLoadSave::saveProjectAs, kFailSaveProject);
     buttons->addStretch(1);
     currentColumn->addLayout(buttons);
     auto* other = named<QListWidget>(gbCurrent, "lbOtherSubsidy");
     other->setMinimumHeight(110);
     currentColumn->addWidget(other);
     auto* btSub = named<QPushButton>(gbCurrent, "btLoadSubsidy");
-    connect(btSub, &QPushButton::clicked, this, &TfrmLoadSave::loadSubsidyIntoProject);
+    connect(btSub, &QPushButton::clicked, this,
+            guarded(kFailLoadSubsidy, [this] { loadSubsidyIntoProject(); }));
     currentColumn->addWidget(btSub);
     row->addWidget(gbCurrent, 1);
 
@@ -176,21 +180,24 @@ TfrmLoadSave::TfrmLoadSave() {
     auto* recent = named<QListWidget>(gbRecent, "lbRecentProjects");
     recent->setMinimumHeight(80);
     recent->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(recent, &QListWidget::itemClicked, this,
-            [this](QListWidgetItem* item) { openRecent(item->data(Qt::UserRole).toString()); });
+    connect(recent, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        guardEvent(kFailOpenProject, [&] { openRecent(item->data(Qt::UserRole).toString()); });
+    });
     // Enter on the keyboard opens the current one as a click does.
     connect(recent, &QListWidget::itemActivated, this, [this](QListWidgetItem* item) {
-        if (QApplication::mouseButtons() == Qt::NoButton) openRecent(item->data(Qt::UserRole).toString());
+        if (QApplication::mouseButtons() == Qt::NoButton)
+            guardEvent(kFailOpenProject, [&] { openRecent(item->data(Qt::UserRole).toString()); });
     });
     connect(recent, &QWidget::customContextMenuRequested, this, [this, recent](const QPoint& at) {
         QListWidgetItem* item = recent->itemAt(at);
         if (!item) return;
         QMenu menu(recent);
         QAction* remove = menu.addAction(tl(QStringLiteral("Remove from the list")));
-        if (menu.exec(recent->viewport()->mapToGlobal(at)) == remove) {
-            removeRecentProject(item->data(Qt::UserRole).toString());
-            fillRecent();
-        }
+        if (menu.exec(recent->viewport()->mapToGlobal(at)) == remove)
+            guardEvent(kFailChangeRecent, [&] {
+                removeRecentProject(item->data(Qt::UserRole).toString());
+                fillRecent();
+            });
     });
     recentColumn->addWidget(recent);
     currentColumn->addWidget(gbRecent);

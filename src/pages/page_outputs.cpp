@@ -1,5 +1,8 @@
 #include "page_outputs.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "project.h"
 
 #include "bgx_irr.h"
@@ -229,7 +232,7 @@ TPageSpec exploitationOutSpec(int c) {
 TfrmBiomassOut::TfrmBiomassOut() : TDeclaredPage(declText("TfrmBiomassOut"), biomassOutSpec()) {
     auto* button = new QPushButton(fBuilt->body());
     button->setObjectName(declText("btNavigateBiomassIn"));
-    connect(button, &QPushButton::clicked, this, [this] { navigateLater(31); });
+    connect(button, &QPushButton::clicked, this, guarded(kFailShowPage, [this] { navigateLater(31); }));
     auto* row = new QHBoxLayout;
     row->addWidget(button);
     row->addStretch(1);
@@ -292,7 +295,7 @@ TfrmExploitationOut::TfrmExploitationOut(int pageID)
     fGrid->setObjectName(declText("sgFinanceOverview"));
     fGrid->setMinimumHeight(200);
     // No cell is edited here; the framework's rule would allow the values.
-    fGrid->onCanEditCell = [](int, int, bool& can) { can = false; };
+    fGrid->onCanEditCell.add([](int, int, bool& can) { can = false; });
     column->addWidget(fGrid);
     // The grid takes the page's width and the height the figures above leave.
     fBuilt->expandColumn(0);

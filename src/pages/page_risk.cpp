@@ -1,5 +1,8 @@
 #include "page_risk.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "project_session.h"
 
 #include "accessibility.h"
@@ -122,7 +125,7 @@ TExtStringGrid* addCaseGrid(QWidget* content, QVBoxLayout* column, const char* g
     if (rows > 0) g->setRowCount(rows);
     g->setFixedRows(1);
     g->setFixedCols(1);
-    g->onCanEditCell = [](int, int, bool& canEdit) { canEdit = false; };
+    g->onCanEditCell.add([](int, int, bool& canEdit) { canEdit = false; });
     boxColumn->addWidget(g, 0, Qt::AlignLeft);
     auto* explain = named<QLabel>(box, label);
     explain->setWordWrap(true);
@@ -166,9 +169,9 @@ TfrmRiskOut::TfrmRiskOut() {
     fEdPaybackYears->setMaximumWidth(70);
     lbYears->setBuddy(fEdPaybackYears);
     fBtRun = named<QPushButton>(gbRun, "btRunAgain");
-    connect(fBtRun, &QPushButton::clicked, this, [this] { startRun(); });
+    connect(fBtRun, &QPushButton::clicked, this, guarded(kFailRunAnalysis, [this] { startRun(); }));
     fBtCancel = named<QPushButton>(gbRun, "btCancelRun");
-    connect(fBtCancel, &QPushButton::clicked, this, &TfrmRiskOut::cancelRun);
+    connect(fBtCancel, &QPushButton::clicked, this, guarded(kFailStopAnalysis, [this] { cancelRun(); }));
     fProgress = named<QProgressBar>(gbRun, "pbRiskRun");
     fProgress->setMaximumWidth(200);
     fLbState = named<QLabel>(gbRun, "lbRiskState");
@@ -203,6 +206,11 @@ TfrmRiskOut::TfrmRiskOut() {
         addCaseGrid(content, column, "gbRiskFigures", "sgRiskFigures", "lbRiskExplain", kRiskFigureRowEnd);
     fGridBreakEven =
         addCaseGrid(content, column, "gbRiskBreakEven", "sgRiskBreakEven", "lbRiskBreakEvenExplain", 0);
+    // Out-of-date figures are greyed.
+    for (TExtStringGrid* g : {fGridFigures, fGridBreakEven})
+        g->onGetCellColor.add([this](int, int, bool, QBrush& background, QFont&, QColor& textColor) {
+            if (fFiguresStale) textColor = readableTextColor(QColor(0x80, 0x80, 0x80), background.color());
+        });
 
     // The charts of one case.
     auto* gbCharts = named<QGroupBox>(content, "gbRiskCharts");
@@ -236,12 +244,12 @@ TfrmRiskOut::TfrmRiskOut() {
     fGridDrivers->setColCount(6);
     fGridDrivers->setFixedRows(1);
     fGridDrivers->setFixedCols(1);
-    fGridDrivers->onCanEditCell = [this](int col, int row, bool& canEdit) {
+    fGridDrivers->onCanEditCell.add([this](int col, int row, bool& canEdit) {
         canEdit = (col == 1 || col == 3) && row >= 1 && row - 1 < static_cast<int>(fDrivers.size());
-    };
-    fGridDrivers->onCellValidate = [this](int col, int row, QString& value, bool& valid) {
+    });
+    fGridDrivers->onCellValidate.add([this](int col, int row, QString& value, bool& valid) {
         driverCellValidate(col, row, value, valid);
-    };
+    });
     driversRow->addWidget(fGridDrivers, 0, Qt::AlignTop);
     auto* driversSide = new QVBoxLayout;
     auto* lbFactor = named<QLabel>(gbDrivers, "lbFactorNote");
@@ -257,12 +265,12 @@ TfrmRiskOut::TfrmRiskOut() {
     driversSide->addWidget(fEdVary);
     auto* buttonRow = new QHBoxLayout;
     auto* btAdd = named<QPushButton>(gbDrivers, "btAddRange");
-    connect(btAdd, &QPushButton::clicked, this, [this] {
-        if (addDriver(fEdVary->text())) fEdVary->clear();
-    });
+    connect(btAdd, &QPushButton::clicked, this, guarded(kFailChangeRanges, [this] {
+                if (addDriver(fEdVary->text())) fEdVary->clear();
+            }));
     connect(fEdVary, &QLineEdit::returnPressed, btAdd, &QPushButton::click);
     auto* btDefault = named<QPushButton>(gbDrivers, "btDefaultRanges");
-    connect(btDefault, &QPushButton::clicked, this, &TfrmRiskOut::defaultRanges);
+    connect(btDefault, &QPushButton::clicked, this, guarded(kFailChangeRanges, [this] { defaultRanges(); }));
     buttonRow->addWidget(btAdd);
     buttonRow->addWidget(btDefault);
     buttonRow->addStretch(1);
@@ -285,17 +293,18 @@ TfrmRiskOut::TfrmRiskOut() {
     shapeRow->addWidget(fEdLikely);
     shapeRow->addWidget(btShape);
     driversSide->addLayout(shapeRow);
-    connect(fCbShapeDriver, &QComboBox::currentIndexChanged, this, [this] { fillShapeEditors(); });
-    connect(btShape, &QPushButton::clicked, this, [this] {
-        const int d = fCbShapeDriver->currentIndex();
-        const QString text = fEdLikely->text().trimmed();
-        double likely = std::numeric_limits<double>::quiet_NaN();
-        if (!text.isEmpty() && !readNumber(text, likely)) {
-            MsgError(dmFormat(tl(QStringLiteral("\"%s\" is not a number.")), {text}));
-            return;
-        }
-        setDriverShape(d, static_cast<TRiskDistribution>(fCbDistribution->currentIndex()), likely);
-    });
+    connect(fCbShapeDriver, &QComboBox::currentIndexChanged, this,
+            guarded(kFailShowFigures, [this] { fillShapeEditors(); }));
+    connect(btShape, &QPushButton::clicked, this, guarded(kFailChangeRanges, [this] {
+                const int d = fCbShapeDriver->currentIndex();
+                const QString text = fEdLikely->text().trimmed();
+                double likely = std::numeric_limits<double>::quiet_NaN();
+                if (!text.isEmpty() && !readNumber(text, likely)) {
+                    MsgError(dmFormat(tl(QStringLiteral("\"%s\" is not a number.")), {text}));
+                    return;
+                }
+                setDriverShape(d, static_cast<TRiskDistribution>(fCbDistribution->currentIndex()), likely);
+            }));
     driversSide->addSpacing(8);
     // The correlation of a pair of drivers.
     auto* lbCorr = named<QLabel>(gbDrivers, "lbRiskCorrelation");
@@ -317,14 +326,15 @@ TfrmRiskOut::TfrmRiskOut() {
     fLbCorrelations = named<QLabel>(gbDrivers, "lbRiskCorrelations");
     fLbCorrelations->setWordWrap(true);
     driversSide->addWidget(fLbCorrelations);
-    connect(btCorr, &QPushButton::clicked, this, [this] {
-        double v = 0;
-        if (!readNumber(fEdCorrelation->text(), v)) {
-            MsgError(dmFormat(tl(QStringLiteral("\"%s\" is not a number.")), {fEdCorrelation->text()}));
-            return;
-        }
-        setCorrelation(fCbCorrA->currentIndex(), fCbCorrB->currentIndex(), v);
-    });
+    connect(btCorr, &QPushButton::clicked, this, guarded(kFailChangeRanges, [this] {
+                double v = 0;
+                if (!readNumber(fEdCorrelation->text(), v)) {
+                    MsgError(
+                        dmFormat(tl(QStringLiteral("\"%s\" is not a number.")), {fEdCorrelation->text()}));
+                    return;
+                }
+                setCorrelation(fCbCorrA->currentIndex(), fCbCorrB->currentIndex(), v);
+            }));
     driversSide->addStretch(1);
     driversRow->addLayout(driversSide, 1);
     column->addWidget(gbDrivers);
@@ -336,7 +346,8 @@ TfrmRiskOut::TfrmRiskOut() {
         g->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         g->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     }
-    connect(fCbCase, &QComboBox::currentIndexChanged, this, [this] { fillCharts(); });
+    connect(fCbCase, &QComboBox::currentIndexChanged, this,
+            guarded(kFailShowFigures, [this] { fillCharts(); }));
 
     setTexts();
 }
@@ -813,13 +824,8 @@ void TfrmRiskOut::updateState() {
     }
     fLbState->setText(text);
     fLbState->setStyleSheet(style);
-    // Out-of-date figures are greyed.
-    const bool stale = fResult && outOfDate();
-    fGridFigures->onGetCellColor = [stale](int, int, bool, QBrush& background, QFont&, QColor& textColor) {
-        if (stale) textColor = readableTextColor(QColor(0x80, 0x80, 0x80), background.color());
-    };
+    fFiguresStale = fResult && outOfDate();
     fGridFigures->viewport()->update();
-    fGridBreakEven->onGetCellColor = fGridFigures->onGetCellColor;
     fGridBreakEven->viewport()->update();
 }
 
@@ -887,7 +893,7 @@ bool TfrmRiskOut::startRun() {
     fThread = QThread::create([job, records = std::move(records), drivers = fDrivers, options] {
         job->result = runRiskAnalysis(records, drivers, options);
     });
-    connect(fThread, &QThread::finished, this, [this, job] { finishRun(job); });
+    connect(fThread, &QThread::finished, this, guarded(kFailRunAnalysis, [this, job] { finishRun(job); }));
     fProgress->setRange(0, runs);
     fProgress->setValue(0);
     showRunning(true);

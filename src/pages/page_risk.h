@@ -126,6 +126,7 @@ private:
     QString fRunNote;                           // why the last run gave no figures (cancelled, discarded)
     std::shared_ptr<const TRiskResult> fResult; // the figures shown
     bool fRangesChanged = false;                // ranges edited after fResult was computed
+    bool fFiguresStale = false;                 // the figures shown are out of date (greyed)
 
     TExtStringGrid* fGridDrivers = nullptr;
     TExtStringGrid* fGridFigures = nullptr;

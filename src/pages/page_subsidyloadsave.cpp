@@ -1,5 +1,8 @@
 #include "page_subsidyloadsave.h"
 
+#include "guard.h"
+#include "page_actions.h"
+
 #include "project_session.h"
 
 #include "project_files.h"
@@ -39,15 +42,15 @@ TfrmSubsidyLoadSave::TfrmSubsidyLoadSave() {
     }
     groupColumn->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    auto add = [&](const char* name, void (TfrmSubsidyLoadSave::*handler)()) {
+    auto add = [&](const char* name, void (TfrmSubsidyLoadSave::*handler)(), const char* failure) {
         auto* b = new QPushButton(group);
         b->setObjectName(QString::fromLatin1(name));
-        connect(b, &QPushButton::clicked, this, handler);
+        connect(b, &QPushButton::clicked, this, guarded(failure, [this, handler] { (this->*handler)(); }));
         buttons->addWidget(b);
     };
-    add("btLoad", &TfrmSubsidyLoadSave::load);
-    add("btSave", &TfrmSubsidyLoadSave::save);
-    add("btSaveAs", &TfrmSubsidyLoadSave::saveAs);
+    add("btLoad", &TfrmSubsidyLoadSave::load, kFailLoadSubsidy);
+    add("btSave", &TfrmSubsidyLoadSave::save, kFailSaveSubsidy);
+    add("btSaveAs", &TfrmSubsidyLoadSave::saveAs, kFailSaveSubsidy);
     buttons->addStretch(1);
     groupColumn->addLayout(buttons);
     // The rules' version and dates, and where the user's own rule files go.

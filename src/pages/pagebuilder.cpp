@@ -1,7 +1,7 @@
 #include "pagebuilder.h"
 
-#include "bgx_records.h"
 #include "project.h"
+#include "project_country.h"
 #include "value_paths.h"
 
 #include "accessibility.h"
@@ -68,7 +68,7 @@ bool projectUsesPLN(TProject* project) {
     TDataObj* exploitation = project->getSubObjWithDefID(defExploitationIn);
     TAbstractDataValue* country =
         exploitation ? exploitation->getValueWithID(valfinancial_aspects_country) : nullptr;
-    return country && country->getAsInteger() == kCountryPoland;
+    return country && countryUsesPLN(country->getAsInteger());
 }
 
 QString currencyUnit(const QString& unit, bool pln) {

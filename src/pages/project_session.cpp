@@ -24,6 +24,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include <utility>
+
 namespace fmx {
 
 namespace {
@@ -84,8 +86,8 @@ TFileChooser& fileChooser() {
 
 // ---------------------------------------------------------------- the file chooser and the texts
 
-void setFileChooser(TFileChooser chooser) {
-    fileChooser() = std::move(chooser);
+TFileChooser setFileChooser(TFileChooser chooser) {
+    return std::exchange(fileChooser(), std::move(chooser));
 }
 
 QString chooseFile(TFileDialogKind kind, const QString& startDir) {

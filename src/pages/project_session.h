@@ -32,10 +32,11 @@ class TProjectWatch;
 class TRecoveryWriter;
 
 // Chooses a file for a dialog; empty when cancelled. The desktop program uses QFileDialog; tests
-// install their own answers.
+// install their own answers for a scope (TScopedHook); setFileChooser gives back the chooser it
+// replaces.
 enum class TFileDialogKind { LoadProject, SaveProject, LoadSubsidy, SaveSubsidy, ExportXlsx };
 using TFileChooser = std::function<QString(TFileDialogKind kind, const QString& startDir)>;
-void setFileChooser(TFileChooser chooser);
+TFileChooser setFileChooser(TFileChooser chooser);
 QString chooseFile(TFileDialogKind kind, const QString& startDir);
 
 // The texts of the session's messages shown through tl, for the translators' catalogue.

@@ -7,6 +7,7 @@
 // Usage: fmx_texttable OUT.cpp
 #include "actionbar.h"
 #include "navigation.h"
+#include "page_actions.h"
 #include "page_checks.h"
 #include "page_compare.h"
 #include "page_declared.h"
@@ -79,6 +80,7 @@ int main(int argc, char** argv) {
     resetTranslation();
 
     registerLinkTexts();
+    registerFreeTexts(pageActionTexts());
     registerFreeTexts(desktopTexts() + declaredPageTexts() + subsidyAdminPageTexts() + riskPageTexts() +
                       checksPageTexts() + comparePageTexts());
     for (const TSetDecl* set : {&projectSetDecl(), &subsidySetDecl()})

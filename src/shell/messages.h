@@ -70,6 +70,7 @@ public:
 };
 
 // Installs a sink (not owned) and returns the previous one; nullptr restores the standard-error sink.
+// Tests install theirs for a scope with TScopedHook (scopedhook.h).
 TMessageSink* setMessageSink(TMessageSink* sink);
 TMessageSink* messageSink();
 

@@ -26,6 +26,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace fmx {
 
@@ -48,10 +49,11 @@ void registerLinkTexts() {
                        QStringLiteral("The file %s could not be written: %s"),
                        QStringLiteral("Export to CSV"), QStringLiteral("CSV files"),
                        QStringLiteral("Copy to clipboard"), QStringLiteral("Export to CSV file")});
+    registerFreeTexts(guardTexts());
 }
 
-void setDefaultShowHints(bool on) {
-    gDefaultShowHints = on;
+bool setDefaultShowHints(bool on) {
+    return std::exchange(gDefaultShowHints, on);
 }
 bool defaultShowHints() {
     return gDefaultShowHints;
@@ -109,15 +111,6 @@ TLinkWriteResult runLinkWrite(const std::function<void()>& write) {
     const TLinkError err = tryWrite(write);
     report(err);
     return err.kind;
-}
-
-void guardEvent(const std::function<void()>& body) {
-    try {
-        body();
-    } catch (const TAbort&) {
-    } catch (const std::exception& e) {
-        MsgException(tl(QStringLiteral("The value could not be stored")), &e, false);
-    }
 }
 
 QString groupDigits(const QString& text, const QString& decimalSeparator, const QString& thousandSeparator) {
@@ -293,7 +286,7 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
             if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
                 fBusyExit = true;
                 fRefocus = false;
-                guardEvent([this]() { onExit(); });
+                guardEvent(kFailStoreValue, [this]() { onExit(); });
                 fBusyExit = false;
                 if (fRefocus) {
                     // The text was refused: the control keeps the focus, and never sees it leave
@@ -320,7 +313,8 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
 TEditValueLink::TEditValueLink(TDataObjLink* dol, QLineEdit* edit, bool handleChange)
     : TExtUILink(dol, edit), fHandleChange(handleChange) {
     if (handleChange)
-        connect(edit, &QLineEdit::textEdited, this, [this]() { guardEvent([this]() { onTextEdited(); }); });
+        connect(edit, &QLineEdit::textEdited, this,
+                [this]() { guardEvent(kFailStoreValue, [this]() { onTextEdited(); }); });
 }
 
 QLineEdit* TEditValueLink::edit() const {
@@ -469,7 +463,7 @@ TCheckBoxValueLink::TCheckBoxValueLink(TDataObjLink* dol, QCheckBox* box, int32_
                                        int32_t uncheckedValue)
     : TExtUILink(dol, box), fCheckedValue(checkedValue), fUncheckedValue(uncheckedValue) {
     connect(box, &QCheckBox::clicked, this,
-            [this](bool checked) { guardEvent([&]() { onClick(checked); }); });
+            [this](bool checked) { guardEvent(kFailStoreValue, [&]() { onClick(checked); }); });
 }
 
 QCheckBox* TCheckBoxValueLink::checkBox() const {
@@ -503,7 +497,8 @@ void TCheckBoxValueLink::afterLinkChange() {
 TRadioButtonValueLink::TRadioButtonValueLink(TDataObjLink* dol, QRadioButton* button, int32_t checkedValue,
                                              int32_t uncheckedValue)
     : TExtUILink(dol, button), fCheckedValue(checkedValue), fUncheckedValue(uncheckedValue) {
-    connect(button, &QRadioButton::clicked, this, [this]() { guardEvent([this]() { onClick(); }); });
+    connect(button, &QRadioButton::clicked, this,
+            [this]() { guardEvent(kFailStoreValue, [this]() { onClick(); }); });
 }
 
 QRadioButton* TRadioButtonValueLink::radioButton() const {
@@ -632,7 +627,7 @@ TDateTimeValueLink::TDateTimeValueLink(TDataObjLink* dol, QDateTimeEdit* picker,
     connect(picker, &QDateTimeEdit::dateTimeChanged, this, [this]() {
         if (fDisplaying) return;
         fPending = true;
-        guardEvent([this]() {
+        guardEvent(kFailStoreValue, [this]() {
             if (fHandleChange && write()) emit changed();
         });
     });

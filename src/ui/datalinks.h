@@ -15,6 +15,7 @@
 // Nothing is half written: the data model checks before it stores.
 #pragma once
 
+#include "guard.h"
 #include "uilink.h"
 #include "usertext.h"
 
@@ -55,8 +56,9 @@ inline constexpr int32_t kAnyEnumVal = -9999889;
 void registerLinkTexts();
 
 // Whether links show the value descriptions as hints; new TDataObjLinks take this value.
-// Start-up switches it on; it is on by default.
-void setDefaultShowHints(bool on);
+// Start-up switches it on; it is on by default. Gives back the setting it replaces (tests set it
+// for a scope with TScopedHook).
+bool setDefaultShowHints(bool on);
 bool defaultShowHints();
 
 // A value's text for reading (grid cells, read-only fields): numbers of the free format have their
@@ -83,9 +85,6 @@ bool focusIsLinked();
 // functions and says which kind it was.
 enum class TLinkWriteResult { Ok, InputError, DataError, OtherError };
 TLinkWriteResult runLinkWrite(const std::function<void()>& write);
-// Runs the body of an event handler: whatever it throws is shown and logged, never passed to the
-// event loop.
-void guardEvent(const std::function<void()>& body);
 
 // The result of findControlLinkedToValue (owned by the caller).
 struct TFindValControlRes {

@@ -274,40 +274,40 @@ bool TExtStringGrid::checkBoxState(int col, int row) const {
 }
 
 void TExtStringGrid::checkBoxToggled(int col, int row, bool state) {
-    if (onCheckboxClick) guardEvent([&]() { onCheckboxClick(col, row, state); });
+    if (onCheckboxClick) guardEvent(kFailStoreValue, [&]() { onCheckboxClick(col, row, state); });
 }
 
 bool TExtStringGrid::canEditCell(int col, int row) {
     if (isFixedCell(col, row)) return false;
     bool can = true;
-    if (onCanEditCell) onCanEditCell(col, row, can);
+    onCanEditCell(col, row, can);
     return can;
 }
 
 TGridEditorType TExtStringGrid::editorTypeFor(int col, int row) {
     fComboItems.clear();
     TGridEditorType t = edNormal;
-    if (onGetEditorType) onGetEditorType(col, row, t);
+    onGetEditorType(col, row, t);
     return t;
 }
 
 QString TExtStringGrid::editMaskFor(int col, int row) {
     QString mask;
-    if (onGetEditMask) onGetEditMask(col, row, mask);
+    onGetEditMask(col, row, mask);
     return mask;
 }
 
 void TExtStringGrid::finishEdit(int col, int row, const QString& text) {
-    guardEvent([&]() {
+    guardEvent(kFailStoreValue, [&]() {
         QString value = text;
         bool valid = true;
-        if (onCellValidate) onCellValidate(col, row, value, valid);
+        onCellValidate.callWhile([&valid] { return valid; }, col, row, value, valid);
         setCells(col, row, value);
     });
 }
 
 void TExtStringGrid::comboChanged(int col, int row, int index, const QString& text) {
-    guardEvent([&]() {
+    guardEvent(kFailStoreValue, [&]() {
         if (onComboChange)
             onComboChange(col, row, index, text);
         else
@@ -320,7 +320,7 @@ bool TExtStringGrid::allowMove(int newCol, int newRow) {
     const int oldRow = currentRow();
     if (oldCol == newCol && oldRow == newRow) return true;
     bool allow = true;
-    if (onCellChanging) onCellChanging(oldCol, oldRow, newCol, newRow, allow);
+    onCellChanging.callWhile([&allow] { return allow; }, oldCol, oldRow, newCol, newRow, allow);
     return allow;
 }
 
@@ -397,7 +397,7 @@ void TExtStringGrid::focusOutEvent(QFocusEvent* event) {
     QWidget* f = QApplication::focusWidget();
     if (f && isAncestorOf(f)) return;
     if (event->reason() == Qt::PopupFocusReason || event->reason() == Qt::ActiveWindowFocusReason) return;
-    if (onExit) onExit();
+    onExit();
 }
 
 bool TExtStringGrid::viewportEvent(QEvent* event) {
@@ -443,7 +443,7 @@ void TExtStringGrid::clearCellMarks() {
 
 QString TExtStringGrid::cellToolTip(int col, int row) {
     QString hint;
-    if (onHint) onHint(col, row, hint);
+    onHint(col, row, hint);
     if (!fShowCellHints) hint.clear();
     const QString mark = cellMark(col, row);
     if (mark.isEmpty()) return hint;
@@ -571,7 +571,7 @@ void TExtGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QBrush background = selected ? opt.palette.highlight() : opt.palette.base();
     QFont font = opt.font;
     QColor textColor = opt.palette.color(selected ? QPalette::HighlightedText : QPalette::Text);
-    if (fGrid->onGetCellColor) fGrid->onGetCellColor(col, row, selected, background, font, textColor);
+    fGrid->onGetCellColor(col, row, selected, background, font, textColor);
     opt.font = font;
     opt.backgroundBrush = background;
     opt.palette.setColor(QPalette::Text, textColor);
@@ -580,7 +580,7 @@ void TExtGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
     QStyledItemDelegate::paint(painter, opt, index);
     QPen pen;
     int borders = 0;
-    if (fGrid->onGetCellBorder) fGrid->onGetCellBorder(col, row, pen, borders);
+    fGrid->onGetCellBorder(col, row, pen, borders);
     if (borders) {
         painter->save();
         painter->setPen(pen);

@@ -4,9 +4,9 @@
 // cell's object and its cell link; placing an object in a cell calls the set-object callback, which
 // a grid link uses to bind the cell. Coordinates are (column, row) throughout.
 //
-// The grid's events are std::function handlers that one owner (the grid link) may take over and
-// chain. In-place editors come from an item delegate: a line edit (with the edit mask), a drop-down
-// list (enumeration and reference entries) or a date editor.
+// The grid's events are lists of rules (gridevent.h): the grid link and the page each add theirs,
+// in any order, and the grid asks them in a fixed order. In-place editors come from an item delegate: a line
+// edit (with the edit mask), a drop-down list (enumeration and reference entries) or a date editor.
 #pragma once
 
 #include <QIcon>
@@ -14,6 +14,8 @@
 #include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+
+#include "gridevent.h"
 
 #include <functional>
 #include <memory>
@@ -157,21 +159,29 @@ public:
         fInvalidRow = row;
     }
 
-    // Events.
+    // The set-object callback: one owner (the grid link) binds the cells.
     std::function<void(TExtStringGrid*, int col, TAbstractRootObj* obj, int row)> fSetObjFunc;
-    std::function<void(int col, int row, bool& canEdit)> onCanEditCell;
-    std::function<void(int col, int row, TGridEditorType& type)> onGetEditorType;
-    std::function<void(int col, int row, QString& value, bool& valid)> onCellValidate;
-    std::function<void(int oldCol, int oldRow, int newCol, int newRow, bool& allow)> onCellChanging;
-    std::function<void(int col, int row, int itemIndex, const QString& text)> onComboChange;
-    std::function<void()> onExit;
-    std::function<void()> onEnter;
-    std::function<void(int col, int row, QString& mask)> onGetEditMask;
-    std::function<void(int col, int row, QPen& pen, int& borders)> onGetCellBorder;
-    std::function<void(int col, int row, bool selected, QBrush& background, QFont& font, QColor& textColor)>
+    // Events: lists of rules, asked in their order (gridevent.h). An answer's starting value is
+    // given by the grid (may edit, the plain editor, an empty mask, allowed, valid, no borders, the
+    // palette's colours); each rule may change it.
+    TGridEvent<int /*col*/, int /*row*/, bool& /*canEdit*/> onCanEditCell;
+    TGridEvent<int /*col*/, int /*row*/, TGridEditorType&> onGetEditorType;
+    // Asked while the text stays valid.
+    TGridEvent<int /*col*/, int /*row*/, QString& /*value*/, bool& /*valid*/> onCellValidate;
+    // Asked while the move stays allowed.
+    TGridEvent<int /*oldCol*/, int /*oldRow*/, int /*newCol*/, int /*newRow*/, bool& /*allow*/>
+        onCellChanging;
+    // A choice in the drop-down editor; without rules the chosen text becomes the cell's text.
+    TGridEvent<int /*col*/, int /*row*/, int /*itemIndex*/, const QString& /*text*/> onComboChange;
+    TGridEvent<> onExit;
+    TGridEvent<> onEnter;
+    TGridEvent<int /*col*/, int /*row*/, QString& /*mask*/> onGetEditMask;
+    TGridEvent<int /*col*/, int /*row*/, QPen&, int& /*borders*/> onGetCellBorder;
+    TGridEvent<int /*col*/, int /*row*/, bool /*selected*/, QBrush& /*background*/, QFont&,
+               QColor& /*textColor*/>
         onGetCellColor;
-    std::function<void(int col, int row, bool state)> onCheckboxClick;
-    std::function<void(int col, int row, QString& hint)> onHint;
+    TGridEvent<int /*col*/, int /*row*/, bool /*state*/> onCheckboxClick;
+    TGridEvent<int /*col*/, int /*row*/, QString& /*hint*/> onHint;
 
     // Called by the delegate and the items.
     bool canEditCell(int col, int row);

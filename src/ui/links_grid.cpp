@@ -33,9 +33,11 @@ TDataClipBoard* uiDataClipBoard() {
     return om ? om->dataClipBoard() : nullptr;
 }
 
-void setUiDataClipBoard(TDataClipBoard* clipboard) {
+TDataClipBoard* setUiDataClipBoard(TDataClipBoard* clipboard) {
+    TDataClipBoard* previous = gTestClipboardSet ? gTestClipboard : nullptr;
     gTestClipboard = clipboard;
     gTestClipboardSet = clipboard != nullptr;
+    return previous;
 }
 
 // ---- cell link ----
@@ -63,100 +65,79 @@ void TGridCellUILink::afterLinkChange() {
 
 TGridValueLink::TGridValueLink(TDataObjLink* dol, TExtStringGrid* grid) : TExtUILink(dol, grid) {
     FMX_ASSERT(dol && grid, QStringLiteral("TGridValueLink.create: no owner or grid"));
-    FMX_ASSERT(
-        !grid->onCellValidate && !grid->onExit && !grid->onGetEditMask,
-        QStringLiteral("TGridValueLink.create: the grid's validate, exit or edit-mask event is taken"));
     grid->fSetObjFunc = [this](TExtStringGrid*, int col, TAbstractRootObj* obj, int row) {
         linkCell(col, row, obj);
     };
-
-    fOrgOnCanEditCell = grid->onCanEditCell;
-    grid->onCanEditCell = [this](int col, int row, bool& can) {
+    // The link's rules join the page's (set before or after this), asked in the grid's order.
+    addRule(&TExtStringGrid::onCanEditCell, rtFirst, [this](int col, int row, bool& can) {
         can = !fGridReadOnly && gridCanEditCell(Grid(), col, row);
-        if (!fGridReadOnly && fOrgOnCanEditCell) fOrgOnCanEditCell(col, row, can);
-    };
-    fOrgOnGetEditorType = grid->onGetEditorType;
-    grid->onGetEditorType = [this](int col, int row, TGridEditorType& type) {
-        if (fOrgOnGetEditorType)
-            fOrgOnGetEditorType(col, row, type);
-        else
-            type = gridGetEditorType(Grid(), col, row);
-    };
-    fOrgOnCellChanging = grid->onCellChanging;
-    grid->onCellChanging = [this](int oldCol, int oldRow, int newCol, int newRow, bool& allow) {
-        allow = gridCellChanging(Grid(), oldCol, oldRow, newCol, newRow);
-        if (!allow) return;
-        if (fOrgOnCellChanging) fOrgOnCellChanging(oldCol, oldRow, newCol, newRow, allow);
-        if (allow)
-            if (TAbstractRootObj* item = Grid()->GetObjectEx(newCol, newRow))
-                fDataObjLink->handleOnEnter(Grid(), item);
-    };
-    grid->onCellValidate = [this](int col, int row, QString& value, bool& valid) {
+    });
+    addRule(&TExtStringGrid::onCanEditCell, rtLast, [this](int, int, bool& can) {
+        if (fGridReadOnly) can = false;
+    });
+    addRule(&TExtStringGrid::onGetEditorType, rtFirst,
+            [this](int col, int row, TGridEditorType& type) { type = gridGetEditorType(Grid(), col, row); });
+    addRule(&TExtStringGrid::onCellChanging, rtFirst,
+            [this](int oldCol, int oldRow, int newCol, int newRow, bool& allow) {
+                allow = gridCellChanging(Grid(), oldCol, oldRow, newCol, newRow);
+            });
+    // Asked only when every rule before allowed the move.
+    addRule(&TExtStringGrid::onCellChanging, rtLast, [this](int, int, int newCol, int newRow, bool&) {
+        if (TAbstractRootObj* item = Grid()->GetObjectEx(newCol, newRow))
+            fDataObjLink->handleOnEnter(Grid(), item);
+    });
+    addRule(&TExtStringGrid::onCellValidate, rtFirst, [this](int col, int row, QString& value, bool& valid) {
         gridCellValidate(Grid(), col, row, value, valid);
-    };
-    grid->onExit = [this]() { gridExit(Grid()); };
-    grid->onGetEditMask = [this](int col, int row, QString& mask) {
-        mask = gridGetEditMask(Grid(), col, row);
-    };
-    fOrgOnComboChange = grid->onComboChange;
-    grid->onComboChange = [this](int col, int row, int index, const QString& text) {
-        if (fOrgOnComboChange)
-            fOrgOnComboChange(col, row, index, text);
-        else
-            gridComboChange(Grid(), col, row, index, text);
-    };
-    fOrgOnGetCellBorder = grid->onGetCellBorder;
-    grid->onGetCellBorder = [this](int col, int row, QPen& pen, int& borders) {
+    });
+    addRule(&TExtStringGrid::onExit, rtFirst, [this]() { gridExit(Grid()); });
+    addRule(&TExtStringGrid::onGetEditMask, rtFirst,
+            [this](int col, int row, QString& mask) { mask = gridGetEditMask(Grid(), col, row); });
+    addRule(&TExtStringGrid::onComboChange, rtFirst,
+            [this](int col, int row, int index, const QString& text) {
+                gridComboChange(Grid(), col, row, index, text);
+            });
+    addRule(&TExtStringGrid::onGetCellBorder, rtFirst, [this](int col, int row, QPen& pen, int& borders) {
         gridGetCellBorder(Grid(), col, row, pen, borders);
         if (borders) pen.setStyle(fCurrPenStyle);
-        if (fOrgOnGetCellBorder) fOrgOnGetCellBorder(col, row, pen, borders);
-    };
-    fOrgOnGetCellColor = grid->onGetCellColor;
-    grid->onGetCellColor = [this](int col, int row, bool selected, QBrush& background, QFont& font,
-                                  QColor& textColor) {
-        if (fOrgOnGetCellColor) fOrgOnGetCellColor(col, row, selected, background, font, textColor);
-        TAbstractDataValue* v = asValue(Grid()->GetObjectEx(col, row));
-        if (!v) return;
-        const bool reddish = isReddish(background.color());
-        if (v->getHasNotes() == 1) {
-            font.setUnderline(true);
-            textColor = readableTextColor(reddish ? QColor(Qt::white) : QColor(Qt::red), background.color());
-        }
-        if (v->Definition()->ValueType() == dvtReference) {
-            if (TDataObj* ref = static_cast<TRefDataValue*>(v)->cachedObj(); ref && ref->getObjIsArchived()) {
-                font = archivedFont(font);
-                textColor = readableTextColor(archivedColor(), background.color());
-            }
-        }
-        if (fUseColorsForChanges) {
-            if (v->isNew())
-                textColor = readableTextColor(QColor(Qt::blue), background.color());
-            else if (v->isChanged())
-                textColor =
-                    readableTextColor(reddish ? QColor(Qt::yellow) : QColor(Qt::red), background.color());
-        }
-    };
-    fOrgOnHintEvent = grid->onHint;
-    grid->onHint = [this](int col, int row, QString& hint) {
+    });
+    // The marks of notes, archived references and changes are drawn over a page's colours.
+    addRule(&TExtStringGrid::onGetCellColor, rtLast,
+            [this](int col, int row, bool, QBrush& background, QFont& font, QColor& textColor) {
+                TAbstractDataValue* v = asValue(Grid()->GetObjectEx(col, row));
+                if (!v) return;
+                const bool reddish = isReddish(background.color());
+                if (v->getHasNotes() == 1) {
+                    font.setUnderline(true);
+                    textColor =
+                        readableTextColor(reddish ? QColor(Qt::white) : QColor(Qt::red), background.color());
+                }
+                if (v->Definition()->ValueType() == dvtReference) {
+                    if (TDataObj* ref = static_cast<TRefDataValue*>(v)->cachedObj();
+                        ref && ref->getObjIsArchived()) {
+                        font = archivedFont(font);
+                        textColor = readableTextColor(archivedColor(), background.color());
+                    }
+                }
+                if (fUseColorsForChanges) {
+                    if (v->isNew())
+                        textColor = readableTextColor(QColor(Qt::blue), background.color());
+                    else if (v->isChanged())
+                        textColor = readableTextColor(reddish ? QColor(Qt::yellow) : QColor(Qt::red),
+                                                      background.color());
+                }
+            });
+    addRule(&TExtStringGrid::onHint, rtFirst, [this](int col, int row, QString& hint) {
         if (fDataObjLink->showHints())
             if (TAbstractDataValue* v = asValue(Grid()->GetObjectEx(col, row)))
                 hint = v->Definition()->displayDescription();
-        if (fOrgOnHintEvent) fOrgOnHintEvent(col, row, hint);
-    };
-    fOrgOnEnter = grid->onEnter;
-    grid->onEnter = [this]() {
-        if (fOrgOnEnter) fOrgOnEnter();
-    };
-    if (grid->useCheckboxForBoolVals()) {
-        fOrgOnCheckboxClick = grid->onCheckboxClick;
-        grid->onCheckboxClick = [this](int col, int row, bool state) {
-            if (fOrgOnCheckboxClick) fOrgOnCheckboxClick(col, row, state);
+    });
+    if (grid->useCheckboxForBoolVals())
+        addRule(&TExtStringGrid::onCheckboxClick, rtLast, [this](int col, int row, bool state) {
             TAbstractDataValue* v = asValue(Grid()->GetObjectEx(col, row));
             if (!v) return;
             if (runLinkWrite([&]() { v->setAsBoolean(state); }) != TLinkWriteResult::Ok)
                 updateCellsForValue(v);
-        };
-    }
+        });
     fClipboard = uiDataClipBoard();
     if (fClipboard) fClipboard->registerGridLink(this);
     grid->setLookup(true);
@@ -171,18 +152,8 @@ TGridValueLink::~TGridValueLink() {
     if (!grid) return;
     forEachCellLink([](TCellProp* p) { p->fUILink.reset(); });
     grid->fSetObjFunc = nullptr;
-    grid->onCanEditCell = fOrgOnCanEditCell;
-    grid->onGetEditorType = fOrgOnGetEditorType;
-    grid->onCellChanging = fOrgOnCellChanging;
-    grid->onCellValidate = nullptr;
-    grid->onExit = nullptr;
-    grid->onGetEditMask = nullptr;
-    grid->onComboChange = fOrgOnComboChange;
-    grid->onGetCellBorder = fOrgOnGetCellBorder;
-    grid->onGetCellColor = fOrgOnGetCellColor;
-    grid->onHint = fOrgOnHintEvent;
-    grid->onEnter = fOrgOnEnter;
-    if (grid->useCheckboxForBoolVals()) grid->onCheckboxClick = fOrgOnCheckboxClick;
+    for (const auto& remove : fRemoveRules)
+        remove(grid);
 }
 
 TExtStringGrid* TGridValueLink::Grid() const {

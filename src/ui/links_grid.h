@@ -10,16 +10,21 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace fmx {
 
 struct TCellProp;
 class TDataClipBoard;
 
-// The data clipboard the grids read: the object manager's, or the one a test installs.
+// The data clipboard the grids read: the object manager's, or the one a test installs (nullptr: the
+// object manager's again). Installing gives back the test's clipboard it replaces (tests install
+// one for a scope with TScopedHook).
 TDataClipBoard* uiDataClipBoard();
-void setUiDataClipBoard(TDataClipBoard* clipboard);
+TDataClipBoard* setUiDataClipBoard(TDataClipBoard* clipboard);
 
 // The watcher of one cell's item; owned by the cell's property record.
 class TGridCellUILink : public TBaseUILink {
@@ -90,16 +95,13 @@ private:
     bool fShowZeroValues = true;
     TDataClipBoard* fClipboard = nullptr;
 
-    // The grid's handlers before the link took them over.
-    decltype(TExtStringGrid::onGetCellBorder) fOrgOnGetCellBorder;
-    decltype(TExtStringGrid::onCellChanging) fOrgOnCellChanging;
-    decltype(TExtStringGrid::onGetEditorType) fOrgOnGetEditorType;
-    decltype(TExtStringGrid::onComboChange) fOrgOnComboChange;
-    decltype(TExtStringGrid::onCanEditCell) fOrgOnCanEditCell;
-    decltype(TExtStringGrid::onGetCellColor) fOrgOnGetCellColor;
-    decltype(TExtStringGrid::onCheckboxClick) fOrgOnCheckboxClick;
-    decltype(TExtStringGrid::onHint) fOrgOnHintEvent;
-    decltype(TExtStringGrid::onEnter) fOrgOnEnter;
+    // Adds a rule to one of the grid's events and notes how to remove it when the link goes.
+    template <class... Args, class F>
+    void addRule(TGridEvent<Args...> TExtStringGrid::*event, TGridRuleOrder order, F&& rule) {
+        const TGridRuleId id = (Grid()->*event).add(std::forward<F>(rule), order);
+        fRemoveRules.push_back([event, id](TExtStringGrid* grid) { (grid->*event).remove(id); });
+    }
+    std::vector<std::function<void(TExtStringGrid*)>> fRemoveRules;
 };
 
 } // namespace fmx

@@ -7,6 +7,7 @@
 #include "exception_log.h"
 #include "fmx_assert.h"
 #include "messages.h"
+#include "scopedstate.h"
 #include "translate.h"
 #include "utils.h"
 
@@ -211,19 +212,13 @@ void TListLink::afterLinkChange() {
 
 void TListLink::refill() {
     if (fBusyWith_trigRefListChanged) return;
-    fBusyWith_trigRefListChanged = true;
-    try {
-        afterLinkChange();
-    } catch (...) {
-        fBusyWith_trigRefListChanged = false;
-        throw;
-    }
-    fBusyWith_trigRefListChanged = false;
+    const TScopedValue<bool> busy(fBusyWith_trigRefListChanged, true);
+    afterLinkChange();
 }
 
 void TListLink::userSelected() {
     if (fSelecting > 0 || fDetached) return;
-    guardEvent([this]() { doOnChange(true); });
+    guardEvent(kFailStoreValue, [this]() { doOnChange(true); });
 }
 
 bool TListLink::doOnChange(bool write) {

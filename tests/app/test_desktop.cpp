@@ -28,6 +28,7 @@
 #include "globals.h"
 #include "language.h"
 #include "registry.h"
+#include "scopedhook.h"
 #include "translate.h"
 
 #include "accessibility.h"
@@ -67,6 +68,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <stdexcept>
 
 using namespace fmx;
 using fmx::test::gSink;
@@ -89,19 +91,12 @@ protected:
         switchLanguage(kDefaultLanguage);
         gSink.fShown.clear();
         gSink.fAnswers.clear();
-        setFileChooser([this](TFileDialogKind, const QString&) {
-            if (fChosen.empty()) return QString();
-            const QString path = fChosen.front();
-            fChosen.pop_front();
-            return path;
-        });
         QSettings(QStringLiteral("Morvane Software"), QStringLiteral("Fermalux")).clear();
         fDesk = std::make_unique<TDesktop>();
         ASSERT_TRUE(fDir.isValid());
     }
     void TearDown() override {
         fDesk.reset();
-        setFileChooser({});
         switchLanguage(kDefaultLanguage);
     }
 
@@ -134,6 +129,13 @@ protected:
 
     std::unique_ptr<TDesktop> fDesk;
     std::deque<QString> fChosen;
+    // The files the dialogs choose, in turn (none left: the dialog is cancelled).
+    TScopedHook<TFileChooser> fChooserHook{setFileChooser, [this](TFileDialogKind, const QString&) {
+                                               if (fChosen.empty()) return QString();
+                                               const QString path = fChosen.front();
+                                               fChosen.pop_front();
+                                               return path;
+                                           }};
     QTemporaryDir fDir;
 };
 
@@ -547,6 +549,61 @@ TEST_F(DesktopTest, AFailedSaveKeepsTheOldFileTheNameAndTheChanges) {
     EXPECT_EQ(edited(), 66);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), old);
+}
+
+// A handler that fails shows what the user attempted, with the reason, and the window goes on: the
+// project stays and the same button works again. The file dialog failing stands for any failure.
+TEST_F(DesktopTest, AFailingActionSaysWhatWasAttemptedAndTheWindowGoesOn) {
+    struct Case {
+        int set;  // 0: the project set, else the subsidy set
+        int page; // -1: the action bar
+        const char* button;
+        const char* failure;
+    };
+    const Case cases[] = {
+        {0, 11, "btLoad", "The project could not be opened"},
+        {0, 11, "btSaveAs", "The project could not be saved"},
+        {0, 55, "btCompareAddFile", "The project could not be added to the comparison"},
+        {0, -1, "btExportXlsx", "The spreadsheet could not be made"},
+        {1, 1001, "btLoad", "The subsidy rules could not be loaded"},
+    };
+    TProject* before = project();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        TNPage* page = nullptr;
+        QWidget* panel = fDesk->controller()->actionBarPanel();
+        if (c.page >= 0) {
+            if (c.set == 0)
+                proj()->navigateTo(c.page);
+            else
+                fDesk->controller()->navigateTo(kSubsidySetID);
+            TPageSetController* set =
+                c.set == 0 ? static_cast<TPageSetController*>(proj()) : fDesk->controller()->subsidySet();
+            page = set->getPageWithID(c.page)->page();
+            ASSERT_NE(page, nullptr);
+            panel = page->contentPanel();
+        }
+        auto* button = panel->findChild<QPushButton*>(QLatin1String(c.button));
+        ASSERT_NE(button, nullptr);
+        gSink.fShown.clear();
+        {
+            const TScopedHook failingDialog(setFileChooser, [](TFileDialogKind, const QString&) -> QString {
+                throw std::runtime_error("the disk went away");
+            });
+            button->click();
+        }
+        ASSERT_EQ(gSink.fShown.size(), 1u) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        const QString shown = shownTexts().front();
+        EXPECT_TRUE(shown.startsWith(QLatin1String(c.failure))) << shown.toStdString();
+        EXPECT_TRUE(shown.contains(QStringLiteral("the disk went away"))) << shown.toStdString();
+        EXPECT_EQ(project(), before);
+        // The same button works again once the dialog does (cancelled here: nothing happens).
+        gSink.fShown.clear();
+        fChosen.clear();
+        button->click();
+        EXPECT_TRUE(gSink.fShown.empty()) << shownTexts().join(QStringLiteral(" | ")).toStdString();
+        if (c.set != 0) fDesk->controller()->navigateTo(kProjectSetID);
+    }
 }
 
 TEST_F(DesktopTest, DamagedProjectFileChangesNothing) {

@@ -16,6 +16,7 @@
 
 #include "globals.h"
 #include "language.h"
+#include "scopedhook.h"
 #include "translate.h"
 
 #include <QCoreApplication>
@@ -109,19 +110,12 @@ protected:
         switchLanguage(kDefaultLanguage);
         gSink.fShown.clear();
         gSink.fAnswers.clear();
-        setFileChooser([this](TFileDialogKind, const QString&) {
-            if (fChosen.empty()) return QString();
-            const QString path = fChosen.front();
-            fChosen.pop_front();
-            return path;
-        });
         QSettings(QStringLiteral("Morvane Software"), QStringLiteral("Fermalux")).clear();
         ASSERT_TRUE(fDir.isValid());
         fDesk = std::make_unique<TDesktop>();
     }
     void TearDown() override {
         fDesk.reset();
-        setFileChooser({});
         gSink.fAnswers.clear();
     }
 
@@ -143,6 +137,13 @@ protected:
 
     std::unique_ptr<TDesktop> fDesk;
     std::deque<QString> fChosen;
+    // The files the dialogs choose, in turn (none left: the dialog is cancelled).
+    TScopedHook<TFileChooser> fChooserHook{setFileChooser, [this](TFileDialogKind, const QString&) {
+                                               if (fChosen.empty()) return QString();
+                                               const QString path = fChosen.front();
+                                               fChosen.pop_front();
+                                               return path;
+                                           }};
     QTemporaryDir fDir;
 };
 

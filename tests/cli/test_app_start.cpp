@@ -10,6 +10,7 @@
 #include "globaldata.h"
 #include "log.h"
 #include "messages.h"
+#include "scopedhook.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +29,12 @@ protected:
             ASSERT_TRUE(QDir(fTmp.path()).mkpath(QString::fromLatin1(dir)));
         QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
                            fTmp.filePath(QStringLiteral("settings")));
-        fOldSink = setMessageSink(&fSink);
         fOldHalt = setHaltHandler(&throwingHaltHandler);
     }
     void TearDown() override {
         stopApplication();
         resetStartUp();
         setHaltHandler(fOldHalt);
-        setMessageSink(fOldSink);
     }
     void start(const QStringList& arguments) {
         TAppStartOptions o;
@@ -51,7 +50,8 @@ protected:
 
     QTemporaryDir fTmp;
     TRecordingMessageSink fSink;
-    TMessageSink* fOldSink = nullptr;
+    // The recording sink for the test's life; the previous one comes back after it.
+    TScopedHook<TMessageSink*> fSinkHook{setMessageSink, &fSink};
     THaltHandler fOldHalt = nullptr;
 };
 

@@ -4,6 +4,7 @@
 
 #include "globals.h"
 #include "messages.h"
+#include "scopedhook.h"
 #include "uilink.h"
 
 #include <cstdlib>
@@ -24,7 +25,6 @@ protected:
         QDir().mkpath(path(QStringLiteral("prog/bin")));
         gProjectDefsRuns = 0;
         setCreateProjectDefs([]() { ++gProjectDefsRuns; });
-        oldSink = setMessageSink(&sink);
         oldHalt = setHaltHandler(&throwingHaltHandler);
         initDefs();
         man = objectManager();
@@ -33,7 +33,6 @@ protected:
         root.reset();
         destroyObjectManager();
         setCreateProjectDefs({});
-        setMessageSink(oldSink);
         setHaltHandler(oldHalt);
         mutableDirs() = savedDirs;
         gDefGlobaleDataID = 0;
@@ -49,7 +48,8 @@ protected:
 
     TApplDirs savedDirs;
     TRecordingMessageSink sink;
-    TMessageSink* oldSink = nullptr;
+    // The recording sink for the test's life; the previous one comes back after it.
+    TScopedHook<TMessageSink*> sinkHook{setMessageSink, &sink};
     THaltHandler oldHalt = nullptr;
     TdmObjectManager* man = nullptr;
 };

@@ -12,6 +12,7 @@
 #include "language.h"
 #include "log.h"
 #include "messages.h"
+#include "scopedhook.h"
 #include "textkeys.h"
 #include "translate.h"
 
@@ -56,14 +57,12 @@ protected:
                                    dataObjClassOf<TDataObj>(QStringLiteral("TDataObj")));
         items = TDataObjListDef::Create(ldefItems, QStringLiteral("ITMS"), QStringLiteral("Items"),
                                         QStringLiteral("All substrates"), 0, -1, false, defItem);
-        fPreviousSink = setMessageSink(&fSink);
         fPreviousLanguage = currentLanguage();
         installTranslationHooks();
     }
     void TearDown() override {
         resetTranslation();
         setCurrentLanguage(fPreviousLanguage);
-        setMessageSink(fPreviousSink);
         reg.reset();
         resetLogging();
     }
@@ -111,7 +110,8 @@ protected:
     TDataObjDef* item = nullptr;
     TDataObjListDef* items = nullptr;
     TRecordingMessageSink fSink;
-    TMessageSink* fPreviousSink = nullptr;
+    // The recording sink for the test's life; the previous one comes back after it.
+    TScopedHook<TMessageSink*> fSinkHook{setMessageSink, &fSink};
     int fPreviousLanguage = kDefaultLanguage;
 };
 

@@ -273,11 +273,12 @@ void TUrlCatcher::open(const QUrl& url) {
 TMonkey::TMonkey(TDesktop& desktop, const TOptions& options)
     : fDesktop(desktop), fOptions(options), fChooser(options.fSeed) {
     fSink = std::make_unique<TAnsweringSink>(fChooser, [this](const QString& line) { log(line); });
-    fPreviousSink = setMessageSink(fSink.get());
+    fSinkHook.emplace(setMessageSink, fSink.get());
     for (const char* scheme : {"file", "http", "https", "mailto"})
         QDesktopServices::setUrlHandler(QLatin1String(scheme), &fUrls, "open");
-    setFileChooser(
-        [this](TFileDialogKind kind, const QString&) { return chooseFile(static_cast<int>(kind)); });
+    fChooserHook.emplace(setFileChooser, [this](TFileDialogKind kind, const QString&) {
+        return chooseFile(static_cast<int>(kind));
+    });
     setCSVFileNameAsker([this](QWidget*) { return chooseFile(-1); });
 
     // A window that waits for an answer is closed as soon as it is open: the report preview as
@@ -296,11 +297,11 @@ TMonkey::TMonkey(TDesktop& desktop, const TOptions& options)
 
 TMonkey::~TMonkey() {
     fModalWatch.reset();
-    setFileChooser({});
+    fChooserHook.reset();
     setCSVFileNameAsker({});
     for (const char* scheme : {"file", "http", "https", "mailto"})
         QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    setMessageSink(fPreviousSink);
+    fSinkHook.reset();
 }
 
 void TMonkey::log(const QString& line) {

@@ -12,6 +12,8 @@
 #pragma once
 
 #include "messages.h"
+#include "project_session.h"
+#include "scopedhook.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -24,6 +26,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <random>
 #include <vector>
 
@@ -170,7 +173,8 @@ private:
     TChooser fChooser;
     TActionRing fRing;
     std::unique_ptr<TAnsweringSink> fSink;
-    TMessageSink* fPreviousSink = nullptr;
+    std::optional<TScopedHook<TMessageSink*>> fSinkHook;   // the answering sink while the monkey runs
+    std::optional<TScopedHook<TFileChooser>> fChooserHook; // the monkey's own file choices
     TUrlCatcher fUrls;
     std::unique_ptr<QTimer> fModalWatch;
     QElapsedTimer fClock;

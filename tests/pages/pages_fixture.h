@@ -15,6 +15,7 @@
 #include "dmformat.h"
 #include "dmhooks.h"
 #include "messages.h"
+#include "scopedhook.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +36,6 @@ class PagesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         initFormatSettings(QLocale::c());
-        oldSink = setMessageSink(&sink);
         dmObjectManagerHooks() = TDmObjectManagerHooks{};
         reg = TdmData::create();
         dmProjectCreateDefs();
@@ -52,7 +52,6 @@ protected:
         project.reset();
         setProjectCalcFunction(nullptr);
         reg.reset();
-        setMessageSink(oldSink);
         dmObjectManagerHooks() = TDmObjectManagerHooks{};
         initFormatSettings(QLocale::c());
     }
@@ -76,7 +75,8 @@ protected:
     }
 
     TRecordingMessageSink sink;
-    TMessageSink* oldSink = nullptr;
+    // The recording sink for the test's life; the previous one comes back after it.
+    TScopedHook<TMessageSink*> sinkHook{setMessageSink, &sink};
     std::unique_ptr<TdmData> reg;
     std::unique_ptr<TProject> project;
     std::unique_ptr<QWidget> window;

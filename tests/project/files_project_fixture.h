@@ -12,6 +12,7 @@
 #include "globals.h"
 #include "messages.h"
 #include "objmanager.h"
+#include "scopedhook.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,6 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(fTmp.isValid());
         initFormatSettings(QLocale::c());
-        fOldSink = setMessageSink(&fSink);
         fOldHalt = setHaltHandler(&throwingHaltHandler);
         fSavedDirs = gDirs();
         mutableDirs().fProgramDir = programDir();
@@ -58,7 +58,6 @@ protected:
         setApplGlobals(nullptr);
         mutableDirs() = fSavedDirs;
         setHaltHandler(fOldHalt);
-        setMessageSink(fOldSink);
     }
 
     QString path(const char* rel) const { return fTmp.filePath(QString::fromUtf8(rel)); }
@@ -78,7 +77,8 @@ protected:
 
     QTemporaryDir fTmp;
     TRecordingMessageSink fSink;
-    TMessageSink* fOldSink = nullptr;
+    // The recording sink for the test's life; the previous one comes back after it.
+    TScopedHook<TMessageSink*> fSinkHook{setMessageSink, &fSink};
     THaltHandler fOldHalt = nullptr;
     TApplDirs fSavedDirs;
 };

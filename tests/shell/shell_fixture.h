@@ -4,6 +4,7 @@
 
 #include "log.h"
 #include "messages.h"
+#include "scopedhook.h"
 
 #include <QDir>
 #include <QFile>
@@ -15,13 +16,11 @@ class ShellTest : public ::testing::Test {
 protected:
     void SetUp() override {
         fmx::resetLogging();
-        fPreviousSink = fmx::setMessageSink(&fSink);
         fPreviousHalt = fmx::setHaltHandler(&fmx::throwingHaltHandler);
         ASSERT_TRUE(fTemp.isValid());
     }
     void TearDown() override {
         fmx::setHaltHandler(fPreviousHalt);
-        fmx::setMessageSink(fPreviousSink);
         fmx::setApplShutDown(false);
         fmx::resetLogging();
     }
@@ -41,6 +40,7 @@ protected:
     QTemporaryDir fTemp;
 
 private:
-    fmx::TMessageSink* fPreviousSink = nullptr;
+    // The recording sink for the test's life; the previous one comes back after it.
+    fmx::TScopedHook<fmx::TMessageSink*> fSinkHook{fmx::setMessageSink, &fSink};
     fmx::THaltHandler fPreviousHalt = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "errors.h"
 #include "exception_log.h"
+#include "scopedhook.h"
 #include "shell_fixture.h"
 
 #include <QStringList>
@@ -64,9 +65,8 @@ TEST_F(Messages, WarningIsTrueOnlyForYes) {
     EXPECT_FALSE(MsgWarning(QStringLiteral("Delete?")));
     EXPECT_FALSE(MsgWarning(QStringLiteral("Delete?"))) << "closing the box counts as No";
     TStderrMessageSink stderrSink;
-    setMessageSink(&stderrSink);
+    const TScopedHook useStderr(setMessageSink, &stderrSink);
     EXPECT_FALSE(MsgWarning(QStringLiteral("Delete?"))) << "the command line never answers Yes";
-    setMessageSink(&fSink);
 }
 
 TEST_F(Messages, YesNoBoxCaptionFollowsIcon) {
@@ -117,14 +117,13 @@ TEST_F(Messages, ExceptionTextAndFatalStop) {
 
 TEST_F(Messages, ModalCountCoversOpenBoxOnly) {
     CountingSink sink;
-    setMessageSink(&sink);
+    const TScopedHook useSink(setMessageSink, &sink);
     MsgInfo(QStringLiteral("x"));
     EXPECT_EQ(sink.seen, 1);
     EXPECT_EQ(openModalCount(), 0);
     sink.fail = true;
     EXPECT_THROW(MsgInfo(QStringLiteral("x")), std::runtime_error);
     EXPECT_EQ(openModalCount(), 0) << "a failing box does not leave the count raised";
-    setMessageSink(&fSink);
 }
 
 TEST_F(AssertHandler, LogsShowsAndStopsOnOk) {

@@ -3,6 +3,7 @@
 #include "clipboard.h"
 #include "gridfuncs.h"
 #include "links_grid.h"
+#include "scopedhook.h"
 #include "ui_fixture.h"
 
 #include "translate.h"
@@ -240,6 +241,105 @@ TEST_F(GridTest, EditRulesForCellsAndDropDowns) {
     EXPECT_EQ(val(item(0), U.valRef)->getAsReference(), nullptr);
 }
 
+// A page's rules and the link's combine whether the page sets its rules before or after linking,
+// and the link takes only its own rules when it goes.
+TEST_F(GridTest, PageRulesAndLinkRulesCombineInEitherOrder) {
+    for (const bool pageFirst : {true, false}) {
+        SCOPED_TRACE(pageFirst);
+        makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
+        delete grid;
+        grid = new TExtStringGrid(window.get());
+        const int name = 1;
+        int count = -1;
+        int active = -1;
+        const auto addPageRules = [&] {
+            // The page locks the count, opens a header-free column the link refuses when read-only,
+            // tints every cell and keeps the cursor out of the yes/no column.
+            grid->onCanEditCell.add([&](int col, int, bool& can) {
+                if (col == count) can = false;
+                if (col == name) can = true;
+            });
+            grid->onGetCellColor.add([](int, int, bool, QBrush& background, QFont&, QColor&) {
+                background = QBrush(QColor(Qt::yellow));
+            });
+            grid->onCellChanging.add([&](int, int, int newCol, int, bool& allow) {
+                if (newCol == active) allow = false;
+            });
+        };
+        if (pageFirst) addPageRules();
+        linkAndFill();
+        count = colOf(QStringLiteral("Count"));
+        active = colOf(QStringLiteral("Active"));
+        if (!pageFirst) addPageRules();
+        link->setUseColorsForChanges(true);
+
+        EXPECT_FALSE(grid->canEditCell(count, 2)); // the page's rule
+        EXPECT_TRUE(grid->canEditCell(name, 2));
+        val(item(0), U.valAmount)->setReadOnlyUI(true);
+        EXPECT_FALSE(grid->canEditCell(colOf(QStringLiteral("Amount")), 2)); // the link's rule
+        link->setGridReadOnly(true);
+        EXPECT_FALSE(grid->canEditCell(name, 2)); // a read-only grid stays so whatever the page says
+        link->setGridReadOnly(false);
+
+        val(item(0), U.valName)->setAsString(QStringLiteral("Calf"));
+        QBrush background(Qt::white);
+        QFont font;
+        QColor text(Qt::black);
+        grid->onGetCellColor(name, 2, false, background, font, text);
+        EXPECT_EQ(background.color(), QColor(Qt::yellow));  // the page's tint
+        EXPECT_EQ(text.hslHue(), QColor(Qt::red).hslHue()); // the link's mark of a change
+        EXPECT_FALSE(grid->moveTo(active, 3));              // the page refuses
+        EXPECT_TRUE(grid->moveTo(count, 3));                // the link allows
+        EXPECT_EQ(grid->currentRow(), 3);
+
+        // Without the link the page's rules stay and the link's are gone.
+        delete link;
+        link = nullptr;
+        EXPECT_EQ(grid->onCanEditCell.count(), 1);
+        EXPECT_EQ(grid->onGetCellColor.count(), 1);
+        EXPECT_EQ(grid->onCellChanging.count(), 1);
+        EXPECT_TRUE(grid->onCellValidate.isEmpty());
+        EXPECT_TRUE(grid->onExit.isEmpty());
+        EXPECT_FALSE(grid->canEditCell(count, 2));
+    }
+}
+
+// Rules are asked by their order, then as added; a refusal ends the asking; a removed rule is not
+// asked again, even by an asking under way.
+TEST(GridEventTest, RulesAreAskedInTheirOrder) {
+    TGridEvent<std::vector<int>&, bool&> event;
+    std::vector<int> asked;
+    bool allow = true;
+    event.add([](std::vector<int>& a, bool&) { a.push_back(2); });
+    event.add([](std::vector<int>& a, bool&) { a.push_back(3); }, rtLast);
+    event.add([](std::vector<int>& a, bool&) { a.push_back(1); }, rtFirst);
+    const TGridRuleId refuser = event.add([](std::vector<int>& a, bool& ok) {
+        a.push_back(22);
+        ok = false;
+    });
+    event(asked, allow);
+    EXPECT_EQ(asked, (std::vector<int>{1, 2, 22, 3}));
+    asked.clear();
+    allow = true;
+    event.callWhile([&allow] { return allow; }, asked, allow);
+    EXPECT_EQ(asked, (std::vector<int>{1, 2, 22}));
+
+    event.remove(refuser);
+    event.remove(refuser); // twice: nothing more
+    event.remove(0);
+    TGridRuleId second = 0;
+    second = event.add([&](std::vector<int>& a, bool&) {
+        a.push_back(4);
+        event.remove(second + 1); // the rule added next, removed while the asking is under way
+    });
+    event.add([](std::vector<int>& a, bool&) { a.push_back(5); });
+    asked.clear();
+    event(asked, allow);
+    EXPECT_EQ(asked, (std::vector<int>{1, 2, 4, 3}));
+    EXPECT_EQ(event.count(), 4);
+    EXPECT_EQ(event.add(nullptr), 0); // an empty rule is no rule
+}
+
 TEST_F(GridTest, ReferenceOutsideTheListIsAnExtraEntryThatKeepsIt) {
     makeRoot({QStringLiteral("Cow")});
     std::unique_ptr<TDataObj> other(
@@ -292,7 +392,7 @@ TEST_F(GridTest, BooleansAsCheckBoxesAndChangeColours) {
 TEST_F(GridTest, ClipboardValuesGetMovingDottedBorders) {
     makeRoot({QStringLiteral("Cow")});
     TDataClipBoard clipboard;
-    setUiDataClipBoard(&clipboard);
+    const TScopedHook useClipboard(setUiDataClipBoard, &clipboard);
     linkAndFill();
     const int count = colOf(QStringLiteral("Count"));
     QPen pen;
@@ -313,7 +413,6 @@ TEST_F(GridTest, ClipboardValuesGetMovingDottedBorders) {
     // The link leaves the clipboard before it goes.
     delete link;
     EXPECT_EQ(clipboard.gridLinkCount(), 0);
-    setUiDataClipBoard(nullptr);
 }
 
 TEST_F(GridTest, CopyAndCSVExportWriteTheCellTexts) {

@@ -1,6 +1,8 @@
 // Data links on real widgets: display, write-back, the messages of bad input and the list links.
 #include "accessibility.h"
 #include "datalinks.h"
+#include "errors.h"
+#include "guard.h"
 #include "links_list.h"
 #include "ui_fixture.h"
 
@@ -14,8 +16,12 @@
 #include <QListWidget>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
+
+#include <stdexcept>
 
 namespace fmxtest {
 namespace {
@@ -38,6 +44,45 @@ protected:
     }
     QLineEdit* other = new QLineEdit(window.get());
 };
+
+// A guarded handler that throws shows the action it attempted (with the reason where there is one),
+// a cancelled one shows nothing, and the event loop goes on: the button answers the next click.
+TEST_F(LinksTest, AGuardedHandlerThatThrowsSaysWhatFailedAndTheWindowGoesOn) {
+    showWindow();
+    const QString failure = QStringLiteral("The analysis could not be run");
+    struct Case {
+        std::function<void()> fail;
+        bool shown;
+        QString reason; // in the message after the action
+    };
+    const Case cases[] = {
+        {[] { throw std::runtime_error("no room left"); }, true, QStringLiteral(" (no room left)")},
+        {[] { throw 42; }, true, QString()},
+        {[] { throw TAbort(); }, false, QString()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        sink.fShown.clear();
+        auto* button = put(new QPushButton(QStringLiteral("Run"), window.get()));
+        int clicks = 0;
+        QObject::connect(button, &QPushButton::clicked, button, guarded("The analysis could not be run", [&] {
+                             if (++clicks == 1) c.fail();
+                         }));
+        QTest::mouseClick(button, Qt::LeftButton); // through the event loop
+        ASSERT_EQ(messages().size(), c.shown ? 1u : 0u);
+        if (c.shown) {
+            EXPECT_EQ(messages()[0].trimmed(), failure + c.reason);
+        }
+        bool later = false;
+        QTimer::singleShot(0, button, [&] { later = true; });
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(clicks, 2);
+        EXPECT_TRUE(later);
+        EXPECT_EQ(messages().size(), c.shown ? 1u : 0u); // the second click ran cleanly
+        delete button;
+    }
+}
 
 TEST_F(LinksTest, EditShowsTheValueAndFollowsTriggers) {
     makeRoot({QStringLiteral("Cow")});

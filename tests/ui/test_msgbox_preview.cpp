@@ -3,6 +3,7 @@
 #include "preview.h"
 
 #include "messages.h"
+#include "scopedhook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -40,10 +41,8 @@ void onNextBox(std::function<void(QMessageBox*)> inspect) {
 
 class MsgBoxTest : public ::testing::Test {
 protected:
-    void SetUp() override { fPrevious = setMessageSink(&fSink); }
-    void TearDown() override { setMessageSink(fPrevious); }
     TQtMessageSink fSink;
-    TMessageSink* fPrevious = nullptr;
+    TScopedHook<TMessageSink*> fSinkHook{setMessageSink, &fSink};
 };
 
 TEST_F(MsgBoxTest, ButtonsDefaultsAndAnswersOfTheMessageFunctions) {
@@ -100,10 +99,8 @@ TEST_F(MsgBoxTest, ButtonsDefaultsAndAnswersOfTheMessageFunctions) {
 
 class PreviewTest : public ::testing::Test {
 protected:
-    void SetUp() override { fPrevious = setMessageSink(&fSink); }
-    void TearDown() override { setMessageSink(fPrevious); }
     TRecordingMessageSink fSink;
-    TMessageSink* fPrevious = nullptr;
+    TScopedHook<TMessageSink*> fSinkHook{setMessageSink, &fSink};
     QTemporaryDir fDir;
 };
 

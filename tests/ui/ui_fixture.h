@@ -11,6 +11,7 @@
 #include "dmhooks.h"
 #include "fmx_assert.h"
 #include "messages.h"
+#include "scopedhook.h"
 
 #include <gtest/gtest.h>
 
@@ -61,7 +62,6 @@ class UiTest : public ::testing::Test {
 protected:
     void SetUp() override {
         initFormatSettings(QLocale::c());
-        oldSink = setMessageSink(&sink);
         dmObjectManagerHooks() = TDmObjectManagerHooks{};
         reg = TdmData::create();
         U = TUiSchema{};
@@ -99,7 +99,6 @@ protected:
         window.reset();
         root.reset();
         reg.reset();
-        setMessageSink(oldSink);
         dmObjectManagerHooks() = TDmObjectManagerHooks{};
         initFormatSettings(QLocale::c());
     }
@@ -132,7 +131,8 @@ protected:
     }
 
     TRecordingMessageSink sink;
-    TMessageSink* oldSink = nullptr;
+    // The recording sink for the test's life; the previous one comes back after it.
+    TScopedHook<TMessageSink*> sinkHook{setMessageSink, &sink};
     std::unique_ptr<TdmData> reg;
     std::unique_ptr<TUiRoot> root;
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
