@@ -1037,6 +1037,15 @@ TEST_F(DesktopUseTest, PicturesAreTakenOnceTheCaptionsStandLeftOfTheirFields) {
     EXPECT_GE(checked, 10);
 }
 
+TEST_F(DesktopUseTest, PicturesOfTheRiskPageShowItsFiguresNotTheRunningAnalysis) {
+    ASSERT_TRUE(fDesk->writeScreenshots(fDir.path(), {QStringLiteral("53")}));
+    auto* risk = dynamic_cast<TfrmRiskOut*>(proj()->getPageWithID(53)->page());
+    ASSERT_NE(risk, nullptr);
+    EXPECT_FALSE(risk->running());
+    ASSERT_TRUE(risk->result());
+    EXPECT_TRUE(risk->result()->ok);
+}
+
 TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     // 42: the CHP efficiencies are percentages.
     proj()->navigateTo(42);
