@@ -245,9 +245,6 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
     w->resize(size);
     w->show();
     auto save = [&](QWidget* widget, const QString& name) {
-        // A picture shows the risk figures, not the analysis still running in the background.
-        for (TfrmRiskOut* risk : widget->findChildren<TfrmRiskOut*>())
-            risk->waitForRun();
         settleLayouts(widget);
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (!widget->grab().save(file)) {
@@ -264,6 +261,9 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
             TPageDescr* page = c->getPage(i);
             if (!pageIDs.isEmpty() && !pageIDs.contains(QString::number(page->pageID()))) continue;
             c->navigateTo(page);
+            // A picture shows the risk figures, not the analysis still running in the background
+            // (the page object is no child of the window: only its content is).
+            if (auto* risk = dynamic_cast<TfrmRiskOut*>(page->page())) risk->waitForRun();
             if (!save(w, QString::number(page->pageID()))) return false;
             // Texts the page cuts at this size, scale and font (the picture shows them).
             for (const QString& cut : cutTexts(w))

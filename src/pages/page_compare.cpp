@@ -255,9 +255,10 @@ void TfrmCompareOut::refresh() {
         heads << head;
     }
     fTable->setHorizontalHeaderLabels(heads);
-    // The marked cells keep their light colours on a dark palette too; their text turns dark there.
+    // The marked cells keep their light colours on a dark palette too; their text turns black there.
     const auto onFixedColour = [this](const QColor& background) {
-        return readableTextColor(fTable->palette().color(QPalette::Text), background);
+        const QColor text = fTable->palette().color(QPalette::Text);
+        return contrastRatio(text, background) >= kMinTextContrast ? text : QColor(Qt::black);
     };
     const auto addSection = [&](const QString& title, const QString& second) {
         const int r = fTable->rowCount();

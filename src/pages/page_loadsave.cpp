@@ -98,6 +98,7 @@ void fillRecentProjectList(QListWidget* list) {
     if (files.isEmpty()) {
         auto* none = new QListWidgetItem(tl(QStringLiteral("No recent projects")), list);
         none->setFlags(Qt::NoItemFlags);
+        none->setForeground(grey); // not the style's pale grey of a disabled item
     }
     for (const QString& file : files) {
         QString name = QFileInfo(file).fileName();

@@ -800,12 +800,12 @@ void TfrmRiskOut::updateState() {
                         {formatFloat(fJob->runs, 0, gUserFormatSettings)});
     } else if (!fRunNote.isEmpty()) {
         text = fRunNote;
-        style = QStringLiteral("color: #b00000; font-weight: bold;");
+        style = QStringLiteral("color: %1; font-weight: bold;").arg(warningTextColor(palette()).name());
     } else if (!fResult) {
         text = tl(QStringLiteral("The analysis has not been run for this project yet. Click \"Run again\"."));
     } else if (!fResult->ok) {
         text = dmFormat(tl(QStringLiteral("The risk analysis could not be run: %s")), {fResult->error});
-        style = QStringLiteral("color: #b00000;");
+        style = QStringLiteral("color: %1;").arg(warningTextColor(palette()).name());
     } else if (outOfDate()) {
         text =
             tl(QStringLiteral("The figures are out of date: the project or the ranges have changed since the "

@@ -1,5 +1,6 @@
 #include "datalinks.h"
 
+#include "accessibility.h"
 #include "links_list.h"
 
 #include "dataobj.h"
@@ -245,10 +246,12 @@ void TExtUILink::applyNoteMark(QWidget* w, bool allowed) {
     f.setUnderline(notes);
     w->setFont(f);
     if (notes) {
+        // Red, darker on a light field and lighter on a dark one, so that the text stays readable.
         QPalette p = w->palette();
-        p.setColor(QPalette::Text, Qt::red);
-        p.setColor(QPalette::WindowText, Qt::red);
-        p.setColor(QPalette::ButtonText, Qt::red);
+        for (auto [text, background] :
+             {std::pair{QPalette::Text, QPalette::Base}, std::pair{QPalette::WindowText, QPalette::Window},
+              std::pair{QPalette::ButtonText, QPalette::Button}})
+            p.setColor(text, readableTextColor(Qt::red, p.color(background)));
         w->setPalette(p);
     } else {
         w->setPalette(QPalette());

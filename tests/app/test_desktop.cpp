@@ -39,6 +39,7 @@
 #include "dmformat.h"
 #include "extgrid.h"
 #include "navstyle.h"
+#include "page_risk.h"
 
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -367,6 +368,9 @@ TEST_F(DesktopTest, RecentProjectsOpenWithOneClickAndAMissingFileIsOfferedForRem
     page->refresh();
     ASSERT_EQ(list->count(), 2);
     EXPECT_NE(list->item(1)->foreground().color(), list->item(0)->foreground().color());
+    // Its grey is still readable on the list.
+    EXPECT_GE(contrastRatio(list->item(1)->foreground().color(), list->palette().color(QPalette::Base)),
+              kMinTextContrast);
     gSink.fShown.clear();
     gSink.queueAnswer(idNo);
     page->openRecent(second);
@@ -1092,6 +1096,15 @@ TEST_F(DesktopUseTest, PicturesAreTakenOnceTheCaptionsStandLeftOfTheirFields) {
     EXPECT_GE(checked, 10);
 }
 
+TEST_F(DesktopUseTest, PicturesOfTheRiskPageShowItsFiguresNotTheRunningAnalysis) {
+    ASSERT_TRUE(fDesk->writeScreenshots(fDir.path(), {QStringLiteral("53")}));
+    auto* risk = dynamic_cast<TfrmRiskOut*>(proj()->getPageWithID(53)->page());
+    ASSERT_NE(risk, nullptr);
+    EXPECT_FALSE(risk->running());
+    ASSERT_TRUE(risk->result());
+    EXPECT_TRUE(risk->result()->ok);
+}
+
 TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     // 42: the CHP efficiencies are percentages.
     proj()->navigateTo(42);
@@ -1308,6 +1321,30 @@ TEST_F(DesktopUseTest, EveryFocusableControlOfEveryPageHasANameAndChartsSayWhatT
         EXPECT_TRUE(
             description.startsWith(tl(QStringLiteral("Cumulative cash flow: %s in year 1, %s in year %s."))
                                        .section(QLatin1Char(':'), 0, 0)))
+            << description.toStdString();
+        EXPECT_NE(description.indexOf(QRegularExpression(QStringLiteral("\\d"))), -1)
+            << description.toStdString();
+    }
+    // The risk page's charts likewise, made in English on the first walk and told again in German:
+    // the largest drivers, the steepest lines and the percentiles of the case shown.
+    proj()->navigateTo(53);
+    auto* risk = dynamic_cast<TfrmRiskOut*>(proj()->getPageWithID(53)->page());
+    ASSERT_NE(risk, nullptr);
+    risk->waitForRun();
+    settle();
+    const std::pair<const char*, QString> riskCharts[] = {
+        {"chRiskTornado", QStringLiteral("Largest influences on the net present value: %s.")},
+        {"chRiskSpider", QStringLiteral("Steepest lines: %s.")},
+        {"chRiskDistribution", QStringLiteral("Net present value over %s runs: P10 %s, P50 %s, P90 %s.")},
+    };
+    for (const auto& [chart, english] : riskCharts) {
+        auto* view = risk->contentPanel()->findChild<QChartView*>(QLatin1String(chart));
+        ASSERT_NE(view, nullptr) << chart;
+        const QString description =
+            QAccessible::queryAccessibleInterface(view)->text(QAccessible::Description);
+        const QString german = tl(english);
+        ASSERT_NE(german, english) << chart;
+        EXPECT_TRUE(description.startsWith(german.section(QStringLiteral("%s"), 0, 0)))
             << description.toStdString();
         EXPECT_NE(description.indexOf(QRegularExpression(QStringLiteral("\\d"))), -1)
             << description.toStdString();

@@ -3,8 +3,11 @@
 #include "pages_fixture.h"
 
 #include "page_compare.h"
+
+#include "accessibility.h"
 #include "variants.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -108,6 +111,35 @@ TEST_F(ComparePageTest, TheBestFigureIsBoldAndTheCurrentColumnCannotBeRestored) 
     EXPECT_FALSE(page->findChild<QPushButton*>(QStringLiteral("btVariantDelete"))->isEnabled());
     page->chooseColumn(0);
     EXPECT_TRUE(page->findChild<QPushButton*>(QStringLiteral("btVariantRestore"))->isEnabled());
+}
+
+// The section rows and the best figures keep their light colours on a dark palette; their text
+// turns dark there, so that it stays readable (on a light palette it is the palette's own).
+TEST_F(ComparePageTest, MarkedCellsAreReadableOnTheLightAndTheDarkPalette) {
+    for (const QPalette& palette : {QApplication::palette(), darkPalette()}) {
+        window->setPalette(palette);
+        TfrmCompareOut* page = open();
+        val(defExploitationIn, "energy_use_relcost_elec")->setAsFloat(0.4);
+        name(page, QStringLiteral("Dear power"));
+        click(page, "btVariantKeep");
+        val(defExploitationIn, "energy_use_relcost_elec")->setAsFloat(0.05);
+        int marked = 0;
+        for (int r = 0; r < page->table()->rowCount(); ++r)
+            for (int c = 0; c < page->table()->columnCount(); ++c) {
+                const QTableWidgetItem* it = page->table()->item(r, c);
+                if (!it || it->background().style() == Qt::NoBrush) continue;
+                ++marked;
+                // What the cell draws its text in: its own colour, else the palette's.
+                const QColor text = it->foreground().style() != Qt::NoBrush
+                                        ? it->foreground().color()
+                                        : page->table()->palette().color(QPalette::Text);
+                EXPECT_GE(contrastRatio(text, it->background().color()), kMinTextContrast)
+                    << r << " " << c << " " << it->text().toStdString();
+            }
+        EXPECT_GT(marked, 4);
+        delete page;
+        sink.fShown.clear();
+    }
 }
 
 } // namespace

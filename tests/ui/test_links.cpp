@@ -387,7 +387,10 @@ TEST_F(LinksTest, ValueWithNotesIsUnderlinedInRed) {
     EXPECT_FALSE(name->font().underline());
     val(item(0), U.valName)->setHasNotes(1);
     EXPECT_TRUE(name->font().underline());
-    EXPECT_EQ(name->palette().color(QPalette::Text), QColor(Qt::red));
+    // Red, readable on the field.
+    const QColor mark = name->palette().color(QPalette::Text);
+    EXPECT_EQ(mark.hslHue(), QColor(Qt::red).hslHue());
+    EXPECT_GE(contrastRatio(mark, name->palette().color(QPalette::Base)), kMinTextContrast);
     val(item(0), U.valName)->setHasNotes(2);
     EXPECT_FALSE(name->font().underline());
 }
