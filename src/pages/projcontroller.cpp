@@ -16,6 +16,7 @@
 #include "datalinks.h"
 #include "preview.h"
 
+#include "compare_report.h"
 #include "file_lock.h"
 #include "project_files.h"
 #include "project_undo.h"
@@ -455,6 +456,31 @@ void TpsProjC::adoptRecovered(std::unique_ptr<TProject> project, const QString& 
     fCurrProject->setChanged(true);
     fReported = false;
     projectStateChanged();
+}
+
+void TpsProjC::replaceProjectAsStep(std::unique_ptr<TProject> project, const QString& text) {
+    // The project not current is held by the step until the steps are cleared.
+    auto held = std::make_shared<std::unique_ptr<TProject>>(std::move(project));
+    const auto exchange = [this, held] { exchangeCurrProject(*held); };
+    fUndo->recordReversible(text, exchange, exchange, exchange);
+}
+
+void TpsProjC::exchangeCurrProject(std::unique_ptr<TProject>& other) {
+    if (!other) return;
+    fWatch->setLinkedObj(nullptr);
+    if (fCurrProject) forgetRiskResult(*fCurrProject);
+    std::swap(fCurrProject, other);
+    // Under the file the project that was current is under now (a save as in between).
+    fCurrProject->setUseFileName(other->useFileName());
+    fWatch->setLinkedObj(fCurrProject.get());
+    fUndo->followProject(fCurrProject.get());
+    // The file may hold either state (a save in between): the project counts as changed.
+    fCurrProject->setChanged(true);
+    fReported = false;
+    projectStateChanged();
+    // The page shown shows the other project's values.
+    if (TPageDescr* d = currPage(); d && d->page()) d->page()->formShow(d);
+    if (fRecovery) fRecovery->update();
 }
 
 bool TpsProjC::lockForOpening(const QString& file, std::unique_ptr<TFileLock>& lock, bool& readOnly) {
@@ -966,7 +992,14 @@ void TfrmOfflineProjectActionBar::exportSpreadsheet() {
         return;
     }
     const std::shared_ptr<const TRiskResult> risk = storedRiskResult(*project);
-    const QString failure = writeProjectXlsx(*project, risk.get(), path);
+    // The comparison of the Compare page (with the files added there), else of the project's variants.
+    std::optional<TComparison> comparison;
+    TPageDescr* comparePage = c->getPageWithID(55);
+    if (auto* page = comparePage ? dynamic_cast<TfrmCompareOut*>(comparePage->page()) : nullptr)
+        comparison = page->currentComparison();
+    else if (!project->variants().empty())
+        comparison = buildComparison(reportCompareCases(*project, c->projectDisplayName()));
+    const QString failure = writeProjectXlsx(*project, risk.get(), path, comparison ? &*comparison : nullptr);
     if (!failure.isEmpty()) MsgError(failure);
 }
 

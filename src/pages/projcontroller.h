@@ -119,6 +119,10 @@ public:
     // ".base.xml"; empty for none) that held originalSum when it was loaded.
     void adoptRecovered(std::unique_ptr<TProject> project, const QString& original,
                         const QByteArray& originalSum);
+    // Makes project (a variant restored, under the current project's file) current as an undo step
+    // named text: undoing it gives back the project that was current, its inputs and outputs as they
+    // were; the steps before it stay.
+    void replaceProjectAsStep(std::unique_ptr<TProject> project, const QString& text);
     TRecoveryWriter* recovery() const { return fRecovery.get(); }
     // The undo steps of the current project (cleared whenever another project becomes current).
     TProjectUndo* undoSteps() const { return fUndo.get(); }
@@ -140,6 +144,8 @@ private:
     bool lockForOpening(const QString& file, std::unique_ptr<TFileLock>& lock, bool& readOnly);
     // The project's file after it was written (a save): its lock and checksum.
     void savedTo(std::unique_ptr<TFileLock> lock);
+    // Exchanges the current project with other (same file, lock and steps); the page shown follows.
+    void exchangeCurrProject(std::unique_ptr<TProject>& other);
     // Asks whether a failed save is to be tried under another name; true when that save succeeded.
     bool offerSaveAs(const QString& failure);
 
@@ -219,7 +225,8 @@ public:
     void generateReport();
     void saveProject();
     // Asks for a file and writes the project's figures (with the risk figures of the analysis run on
-    // the project as it is) to it as a spreadsheet workbook.
+    // the project as it is, and the comparison of its variants and the files added on the Compare
+    // page) to it as a spreadsheet workbook.
     void exportSpreadsheet();
     // Opens the guide (".html" or ".pdf") at the section of the page shown; a missing file gets a
     // message.
