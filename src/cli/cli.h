@@ -6,6 +6,8 @@
 //                                  tornado and Monte Carlo of the net present value of the four cases
 //   compare FILE|TEMPLATE... [project options] [--risk ...]
 //                                  variants and projects side by side (text, JSON or CSV)
+//   export [project options] --xlsx FILE [--risk ...] [--compare [FILE|TEMPLATE...]]
+//                                  the project's figures (and comparison) as a spreadsheet workbook
 //   catalogue [--out FILE]         the base-language catalogue for translators
 //   build-data --sources DIR --out DIR   generates the installation data
 // Project options: --template NAME | --file PATH, --subsidy NAME, --set Object.Value=text

@@ -3,6 +3,7 @@
 #include "guard.h"
 #include "page_actions.h"
 
+#include "page_compare.h"
 #include "page_loadsave.h"
 #include "project_session.h"
 #include "sharedimages.h"
@@ -10,6 +11,7 @@
 #include "datalinks.h"
 #include "preview.h"
 
+#include "compare_report.h"
 #include "project_files.h"
 #include "project_undo.h"
 #include "recent_projects.h"
@@ -37,6 +39,7 @@
 #include <QToolButton>
 #include <QUrl>
 
+#include <optional>
 #include <stdexcept>
 
 namespace fmx {
@@ -199,7 +202,14 @@ void TfrmOfflineProjectActionBar::exportSpreadsheet() {
         return;
     }
     const std::shared_ptr<const TRiskResult> risk = storedRiskResult(*project);
-    const QString failure = writeProjectXlsx(*project, risk.get(), path);
+    // The comparison of the Compare page (with the files added there), else of the project's variants.
+    std::optional<TComparison> comparison;
+    TPageDescr* comparePage = c->getPageWithID(55);
+    if (auto* page = comparePage ? dynamic_cast<TfrmCompareOut*>(comparePage->page()) : nullptr)
+        comparison = page->currentComparison();
+    else if (!project->variants().empty())
+        comparison = buildComparison(reportCompareCases(*project, c->projectDisplayName()));
+    const QString failure = writeProjectXlsx(*project, risk.get(), path, comparison ? &*comparison : nullptr);
     if (!failure.isEmpty()) MsgError(failure);
 }
 

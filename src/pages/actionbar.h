@@ -35,7 +35,8 @@ public:
     void generateReport();
     void saveProject();
     // Asks for a file and writes the project's figures (with the risk figures of the analysis run on
-    // the project as it is) to it as a spreadsheet workbook.
+    // the project as it is, and the comparison of its variants and the files added on the Compare
+    // page) to it as a spreadsheet workbook.
     void exportSpreadsheet();
     // Opens the guide (".html" or ".pdf") at the section of the page shown; a missing file gets a
     // message.

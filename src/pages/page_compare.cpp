@@ -9,6 +9,7 @@
 #include "compare_report.h"
 #include "project.h"
 #include "project_files.h"
+#include "project_undo.h"
 #include "variants.h"
 
 #include "errors.h"
@@ -55,6 +56,11 @@ const QString kPage = QStringLiteral("Page");
 const QString kVariantMark = QStringLiteral("variant");
 const QString kFileMark = QStringLiteral("file");
 const QString kNotCalculated = QStringLiteral("%1 could not be calculated: it has no results.");
+// The texts of the undo steps.
+const QString kStepKeep = QStringLiteral("Keep the variant \"%1\"");
+const QString kStepRename = QStringLiteral("Rename the variant \"%1\" to \"%2\"");
+const QString kStepDelete = QStringLiteral("Delete the variant \"%1\"");
+const QString kStepRestore = QStringLiteral("Restore the variant \"%1\"");
 
 const QColor kBestColour(0xd8, 0xf0, 0xd0);
 const QColor kSectionColour(0xe4, 0xec, 0xf7);
@@ -140,9 +146,7 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
     QPointer<TfrmCompareOut> self(this);
     setReportComparisonProvider([self](TProject& p) -> std::optional<TComparison> {
         if (!self || self->project() != &p || !self->fCbInReport->isChecked()) return std::nullopt;
-        if (p.variants().empty() && self->fFiles.empty()) return std::nullopt;
-        self->refresh();
-        return self->fComparison;
+        return self->currentComparison();
     });
     setTexts();
 }
@@ -322,9 +326,36 @@ void TfrmCompareOut::refresh() {
     updateButtons();
 }
 
+std::optional<TComparison> TfrmCompareOut::currentComparison() {
+    TProject* p = project();
+    if (!p || (p->variants().empty() && fFiles.empty())) return std::nullopt;
+    refresh();
+    return fComparison;
+}
+
 void TfrmCompareOut::changed() {
     if (TpsProjC* c = projects()) c->projectStateChanged();
     refresh();
+}
+
+void TfrmCompareOut::variantStep(const QString& text, const std::function<void()>& doNow,
+                                 const std::function<void()>& undo, const std::function<void()>& redo) {
+    TpsProjC* c = projects();
+    if (c && !fProject && c->undoSteps()) {
+        // Taken back and done again, the window's title and the table follow.
+        const QPointer<TfrmCompareOut> self(this);
+        const auto then = [self, c](const std::function<void()>& f) {
+            return [self, c, f] {
+                f();
+                c->projectStateChanged();
+                if (self) self->refresh();
+            };
+        };
+        c->undoSteps()->recordReversible(text, doNow, then(undo), then(redo));
+    } else {
+        doNow();
+    }
+    changed();
 }
 
 void TfrmCompareOut::keepCurrent() {
@@ -332,28 +363,37 @@ void TfrmCompareOut::keepCurrent() {
     if (!p) return;
     QString name = fEdName->text();
     if (name.trimmed().isEmpty()) name = tl(kDefaultName).arg(p->variants().size() + 1);
+    // Taken back: the variant is taken off the end (and held for a redo).
+    auto held = std::make_shared<TProjectVariant>();
+    const int index = static_cast<int>(p->variants().size());
     try {
-        keepVariant(*p, name);
+        variantStep(
+            tl(kStepKeep).arg(checkVariantName(*p, name)), [p, name] { keepVariant(*p, name); },
+            [c = projects(), held, index] { *held = takeVariant(*c->currProject(), index); },
+            [c = projects(), held, index] { insertVariant(*c->currProject(), index, std::move(*held)); });
     } catch (const TBaseDataError& e) {
         MsgError(e.message());
         return;
     }
     fEdName->clear();
-    changed();
 }
 
 void TfrmCompareOut::renameChosen() {
     TProject* p = project();
     const int v = variantOf(chosenColumn());
     if (!p || v < 0) return;
+    const QString before = p->variants()[static_cast<size_t>(v)].fName;
     try {
-        renameVariant(*p, v, fEdName->text());
+        const QString after = checkVariantName(*p, fEdName->text(), v);
+        variantStep(
+            tl(kStepRename).arg(before, after), [p, v, after] { renameVariant(*p, v, after); },
+            [c = projects(), v, before] { renameVariant(*c->currProject(), v, before); },
+            [c = projects(), v, after] { renameVariant(*c->currProject(), v, after); });
     } catch (const TBaseDataError& e) {
         MsgError(e.message());
         return;
     }
     fEdName->clear();
-    changed();
 }
 
 void TfrmCompareOut::deleteChosen() {
@@ -367,12 +407,15 @@ void TfrmCompareOut::deleteChosen() {
     }
     const int v = variantOf(col);
     if (!p || v < 0) return;
-    if (!ShowYesNoMessageBox(tl(kConfirmDelete).arg(p->variants()[static_cast<size_t>(v)].fName), QString(),
-                             MB_ICONQUESTION))
-        return;
-    takeVariant(*p, v);
+    const QString name = p->variants()[static_cast<size_t>(v)].fName;
+    if (!ShowYesNoMessageBox(tl(kConfirmDelete).arg(name), QString(), MB_ICONQUESTION)) return;
+    // Taken back: the variant is put back where it was (and held again for a redo).
+    auto held = std::make_shared<TProjectVariant>();
     chooseColumn(-1);
-    changed();
+    variantStep(
+        tl(kStepDelete).arg(name), [p, v, held] { *held = takeVariant(*p, v); },
+        [c = projects(), held, v] { insertVariant(*c->currProject(), v, std::move(*held)); },
+        [c = projects(), held, v] { *held = takeVariant(*c->currProject(), v); });
 }
 
 void TfrmCompareOut::restoreChosen() {
@@ -389,8 +432,9 @@ void TfrmCompareOut::restoreChosen() {
         MsgException(tl(QStringLiteral("Failed to load file")), &e, false);
         return;
     }
-    const QString file = c->currProject()->useFileName();
-    c->adoptRecovered(std::move(restored), file, c->fileSum());
+    // An undo step: taking it back gives the project before it back.
+    const QString text = tl(kStepRestore).arg(p->variants()[static_cast<size_t>(v)].fName);
+    c->replaceProjectAsStep(std::move(restored), text);
     fWatcher.watch(project());
     chooseColumn(-1);
     refresh();
@@ -430,6 +474,10 @@ QStringList comparePageTexts() {
             kFileMark,
             kNotCalculated,
             QStringLiteral("Current project"),
+            kStepKeep,
+            kStepRename,
+            kStepDelete,
+            kStepRestore,
             QStringLiteral("A project file is named NAME%1, not \"%2\"")};
 }
 

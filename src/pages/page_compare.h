@@ -9,7 +9,9 @@
 #include "compare.h"
 #include "page_checks.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QCheckBox;
@@ -38,6 +40,9 @@ public:
     // Builds the comparison of the project as it is now and shows it.
     void refresh();
     const TComparison& comparison() const { return fComparison; }
+    // The comparison as it is now when there is one to show (the project has variants, or files were
+    // added here); nullopt otherwise.
+    std::optional<TComparison> currentComparison();
     QTableWidget* table() const { return fTable; }
     // The column of the comparison chosen in the table (-1: none).
     int chosenColumn() const;
@@ -56,6 +61,10 @@ private:
     void updateButtons();
     // After a variant operation: the window's title and the table.
     void changed();
+    // Runs a variant operation (doNow) as an undo step of the project set named text, taken back by
+    // undo and done again by redo; outside a project set doNow alone. Exceptions of doNow pass.
+    void variantStep(const QString& text, const std::function<void()>& doNow,
+                     const std::function<void()>& undo, const std::function<void()>& redo);
     TpsProjC* projects() const;
     // The variant index of a comparison column, or -1.
     int variantOf(int column) const;

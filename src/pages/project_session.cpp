@@ -348,6 +348,31 @@ void TpsProjC::adoptRecovered(std::unique_ptr<TProject> project, const QString& 
     projectStateChanged();
 }
 
+void TpsProjC::replaceProjectAsStep(std::unique_ptr<TProject> project, const QString& text) {
+    // The project not current is held by the step until the steps are cleared.
+    auto held = std::make_shared<std::unique_ptr<TProject>>(std::move(project));
+    const auto exchange = [this, held] { exchangeCurrProject(*held); };
+    fUndo->recordReversible(text, exchange, exchange, exchange);
+}
+
+void TpsProjC::exchangeCurrProject(std::unique_ptr<TProject>& other) {
+    if (!other) return;
+    fWatch->setLinkedObj(nullptr);
+    if (fCurrProject) forgetRiskResult(*fCurrProject);
+    std::swap(fCurrProject, other);
+    // Under the file the project that was current is under now (a save as in between).
+    fCurrProject->setUseFileName(other->useFileName());
+    fWatch->setLinkedObj(fCurrProject.get());
+    fUndo->followProject(fCurrProject.get());
+    // The file may hold either state (a save in between): the project counts as changed.
+    fCurrProject->setChanged(true);
+    fReported = false;
+    projectStateChanged();
+    // The page shown shows the other project's values.
+    if (TPageDescr* d = currPage(); d && d->page()) d->page()->formShow(d);
+    if (fRecovery) fRecovery->update();
+}
+
 void TpsProjC::saved() {
     addRecentProject(fCurrProject->useFileName() + kBaseXmlExt);
     recentProjectsChanged();

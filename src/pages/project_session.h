@@ -153,6 +153,10 @@ public:
     // ".base.xml"; empty for none) that held originalSum when it was loaded.
     void adoptRecovered(std::unique_ptr<TProject> project, const QString& original,
                         const QByteArray& originalSum);
+    // Makes project (a variant restored, under the current project's file) current as an undo step
+    // named text: undoing it gives back the project that was current, its inputs and outputs as they
+    // were; the steps before it stay.
+    void replaceProjectAsStep(std::unique_ptr<TProject> project, const QString& text);
     TRecoveryWriter* recovery() const { return fRecovery.get(); }
     // The undo steps of the current project (cleared whenever another project becomes current).
     TProjectUndo* undoSteps() const { return fUndo.get(); }
@@ -171,6 +175,8 @@ public:
 private:
     // The project's file after it was written (a save): its checksum, the recent list, the recovery copy.
     void saved();
+    // Exchanges the current project with other (same file, lock and steps); the page shown follows.
+    void exchangeCurrProject(std::unique_ptr<TProject>& other);
 
     std::unique_ptr<TProject> fCurrProject;
     TDocumentFile fFile;

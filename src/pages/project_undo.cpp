@@ -149,6 +149,26 @@ private:
     bool fDone = false;
 };
 
+// A step that is taken back and done again by functions of its own. The first redo
+// (QUndoStack::push) finds it done.
+class TProjectUndo::TReversibleStep : public QUndoCommand {
+public:
+    TReversibleStep(TProjectUndo* owner, const QString& text, std::function<void()> undo,
+                    std::function<void()> redo)
+        : QUndoCommand(text), fOwner(owner), fUndo(std::move(undo)), fRedo(std::move(redo)) {}
+    void undo() override { fOwner->runUnrecorded(fUndo); }
+    void redo() override {
+        if (fDone) fOwner->runUnrecorded(fRedo);
+        fDone = true;
+    }
+
+private:
+    TProjectUndo* fOwner;
+    std::function<void()> fUndo;
+    std::function<void()> fRedo;
+    bool fDone = false;
+};
+
 TProjectUndo::TProjectUndo()
     : fStack(std::make_unique<QUndoStack>()), fWatch(std::make_unique<TWatch>(this)) {
     fStack->setUndoLimit(kUndoLimit);
@@ -172,6 +192,17 @@ void TProjectUndo::setProject(TProject* project) {
     fPendingRank = 0;
     ++fBurst;
     fStack->clear();
+    fProject = project;
+    fBaseline = project ? takeSnapshot(*project) : nullptr;
+    if (project) fWatch->setLinkedObj(project);
+    emit stateChanged();
+}
+
+void TProjectUndo::followProject(TProject* project) {
+    if (project == fProject) return;
+    fWatch->setLinkedObj(nullptr);
+    fPending = false;
+    ++fBurst;
     fProject = project;
     fBaseline = project ? takeSnapshot(*project) : nullptr;
     if (project) fWatch->setLinkedObj(project);
@@ -294,6 +325,28 @@ void TProjectUndo::recordOperation(const QString& text, const std::function<void
     fPendingText = text;
     fPendingField = nullptr;
     flushPending();
+}
+
+void TProjectUndo::recordReversible(const QString& text, const std::function<void()>& doNow,
+                                    std::function<void()> undo, std::function<void()> redo) {
+    flushPending();
+    runUnrecorded(doNow);
+    ++fBurst; // nothing merges with it
+    fStack->push(new TReversibleStep(this, text, std::move(undo), std::move(redo)));
+    emit stateChanged();
+}
+
+void TProjectUndo::runUnrecorded(const std::function<void()>& f) {
+    const bool wasRestoring = std::exchange(fRestoring, true);
+    try {
+        f();
+    } catch (...) {
+        fRestoring = wasRestoring;
+        throw;
+    }
+    fRestoring = wasRestoring;
+    fPending = false;
+    if (fProject) fBaseline = takeSnapshot(*fProject);
 }
 
 void TProjectUndo::restore(const std::shared_ptr<const TInputSnapshot>& state) {

@@ -11,8 +11,11 @@
 // Typing in one field writes each keystroke: the steps of one field that follow each other merge
 // into one until the burst ends (the focus moves, another field or row changes, or endBurst).
 //
-// Operations that change the inputs in one go (restoring a variant, say) are wrapped in
-// TProjectUndo::recordOperation(text, f): f's changes become a single step with that text.
+// Operations that change the inputs in one go (loading prices, say) are wrapped in
+// TProjectUndo::recordOperation(text, f): f's changes become a single step with that text. Operations
+// on what the inputs do not hold (the variants, the current project itself when a variant is
+// restored) are steps of their own that say how they are taken back and done again
+// (recordReversible).
 #pragma once
 
 #include <QObject>
@@ -37,6 +40,9 @@ public:
 
     // Follows project (nullptr for none): the steps are cleared and its inputs become the start.
     void setProject(TProject* project);
+    // Follows another project object that takes the current one's place within the steps (a variant
+    // restored, or that taken back): the steps stay, its inputs become the last state.
+    void followProject(TProject* project);
     TProject* project() const { return fProject; }
 
     QUndoStack* stack() const { return fStack.get(); }
@@ -57,6 +63,10 @@ public:
 
     // Runs f and records what it changed as one step named text (nothing when it changed nothing).
     void recordOperation(const QString& text, const std::function<void()>& f);
+    // Runs doNow and records a step named text that undo takes back and redo does again. An exception
+    // of doNow records nothing. The changes of the inputs that the three make are part of the step.
+    void recordReversible(const QString& text, const std::function<void()>& doNow, std::function<void()> undo,
+                          std::function<void()> redo);
 
 signals:
     // The steps or their texts changed (buttons, tooltips).
@@ -65,11 +75,16 @@ signals:
 private:
     class TWatch;
     class TStep;
+    class TReversibleStep;
     friend class TWatch;
     friend class TStep;
+    friend class TReversibleStep;
 
     void noticeTrigger(TAbstractRootObj* node, int32_t flags);
     void restore(const std::shared_ptr<const TInputSnapshot>& state);
+    // Runs f as a step's own change: no edit is recorded from it, and the inputs after it are the
+    // last state.
+    void runUnrecorded(const std::function<void()>& f);
 
     TProject* fProject = nullptr;
     std::unique_ptr<QUndoStack> fStack;

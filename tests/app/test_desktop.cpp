@@ -2,6 +2,7 @@
 // and loading projects with the unsaved-changes question, and the window state.
 #include "app_env.h"
 #include "url_catcher.h"
+#include "workbook_read.h"
 
 #include "desktop.h"
 #include "mainwindow.h"
@@ -12,6 +13,7 @@
 #include "navigation.h"
 #include "navsplitter.h"
 #include "navstyle.h"
+#include "page_compare.h"
 #include "page_loadsave.h"
 #include "page_outputs.h"
 #include "page_subsidyloadsave.h"
@@ -823,6 +825,138 @@ TEST_F(DesktopUseTest, UndoAndRedoKeysTakeBackTypingAndALoadedProjectStartsWitho
     EXPECT_FALSE(proj()->undoSteps()->canUndo());
     EXPECT_FALSE(undo->isEnabled());
     EXPECT_FALSE(proj()->hasUnsavedChanges());
+}
+
+// Keeping, renaming, deleting and restoring a variant are undo steps named after the operation: each
+// is taken back and done again, a restore with the inputs and outputs of before it, and the whole
+// walk back leads to the project as it was.
+TEST_F(DesktopUseTest, VariantOperationsAreUndoSteps) {
+    fDesk->controller()->navigateTo(kProjectSetID);
+    proj()->navigateTo(55);
+    auto* page = dynamic_cast<TfrmCompareOut*>(proj()->currPage()->page());
+    ASSERT_NE(page, nullptr);
+    TProjectUndo* steps = proj()->undoSteps();
+    const auto variants = [&] {
+        QStringList names;
+        for (const TProjectVariant& v : project()->variants())
+            names << v.fName;
+        return names;
+    };
+    const auto name = [&](const QString& text) {
+        page->contentPanel()->findChild<QLineEdit*>(QStringLiteral("edVariantName"))->setText(text);
+    };
+    // The step on top has the text; undone, before() holds; done again, after() holds.
+    const auto roundTrip = [&](const QString& text, const std::function<void()>& before,
+                               const std::function<void()>& after) {
+        EXPECT_EQ(steps->undoText(), text);
+        after();
+        ASSERT_TRUE(proj()->undoStep());
+        before();
+        EXPECT_EQ(steps->redoText(), text);
+        ASSERT_TRUE(proj()->redoStep());
+        after();
+    };
+    const double first = edited();
+    const QString firstOutputs = outputsOf(*project());
+    TProject* const original = project();
+
+    name(QStringLiteral("Small farm"));
+    page->keepCurrent();
+    roundTrip(
+        QStringLiteral("Keep the variant \"Small farm\""), [&] { EXPECT_EQ(variants(), QStringList()); },
+        [&] { EXPECT_EQ(variants(), QStringList{QStringLiteral("Small farm")}); });
+
+    edit(QString::number(first + 1000));
+    steps->flushPending();
+    const QString secondOutputs = outputsOf(*project());
+    ASSERT_NE(secondOutputs, firstOutputs);
+
+    page->chooseColumn(0);
+    name(QStringLiteral("Base"));
+    page->renameChosen();
+    roundTrip(
+        QStringLiteral("Rename the variant \"Small farm\" to \"Base\""),
+        [&] { EXPECT_EQ(variants(), QStringList{QStringLiteral("Small farm")}); },
+        [&] { EXPECT_EQ(variants(), QStringList{QStringLiteral("Base")}); });
+
+    // Restoring asks about the unsaved changes first; No discards them (the undo still has them).
+    page->chooseColumn(0);
+    gSink.queueAnswer(idNo);
+    page->restoreChosen();
+    EXPECT_NE(project(), original);
+    roundTrip(
+        QStringLiteral("Restore the variant \"Base\""),
+        [&] {
+            EXPECT_EQ(project(), original);
+            EXPECT_EQ(edited(), first + 1000);
+            EXPECT_EQ(outputsOf(*project()), secondOutputs);
+        },
+        [&] {
+            EXPECT_EQ(edited(), first);
+            EXPECT_EQ(outputsOf(*project()), firstOutputs);
+            EXPECT_EQ(variants(), QStringList{QStringLiteral("Base")});
+        });
+    // The page shown follows the project that is current.
+    EXPECT_EQ(page->project(), project());
+    EXPECT_TRUE(proj()->hasUnsavedChanges());
+    ASSERT_TRUE(proj()->undoStep());
+
+    page->chooseColumn(0);
+    gSink.queueAnswer(idYes);
+    page->deleteChosen();
+    roundTrip(
+        QStringLiteral("Delete the variant \"Base\""),
+        [&] {
+            ASSERT_EQ(variants(), QStringList{QStringLiteral("Base")});
+            EXPECT_EQ(findValueByPath(project()->variants()[0].fProject.get(), kEditPath)->getAsFloat(),
+                      first);
+        },
+        [&] { EXPECT_EQ(variants(), QStringList()); });
+
+    // All the way back, and forward again.
+    while (steps->canUndo())
+        ASSERT_TRUE(proj()->undoStep());
+    EXPECT_EQ(project(), original);
+    EXPECT_EQ(variants(), QStringList());
+    EXPECT_EQ(edited(), first);
+    EXPECT_EQ(outputsOf(*project()), firstOutputs);
+    while (steps->canRedo())
+        ASSERT_TRUE(proj()->redoStep());
+    EXPECT_EQ(variants(), QStringList());
+    EXPECT_EQ(edited(), first + 1000);
+    EXPECT_EQ(outputsOf(*project()), secondOutputs);
+}
+
+// The workbook of a project with variants holds the comparison the Compare page shows.
+TEST_F(DesktopUseTest, TheWorkbookHoldsTheComparisonOfTheVariants) {
+    fDesk->controller()->navigateTo(kProjectSetID);
+    proj()->navigateTo(55);
+    auto* page = dynamic_cast<TfrmCompareOut*>(proj()->currPage()->page());
+    ASSERT_NE(page, nullptr);
+    auto* bar = static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page());
+    const QString plain = file(QStringLiteral("plain.xlsx"));
+    fChosen = {plain};
+    bar->exportSpreadsheet();
+    EXPECT_FALSE(readWorkbook(plain).contains(QStringLiteral("Comparison"))) << "no variants, no comparison";
+
+    page->contentPanel()
+        ->findChild<QLineEdit*>(QStringLiteral("edVariantName"))
+        ->setText(QStringLiteral("Small farm"));
+    page->keepCurrent();
+    edit(QString::number(edited() + 1000));
+    const QString withVariant = file(QStringLiteral("variants.xlsx"));
+    fChosen = {withVariant};
+    bar->exportSpreadsheet();
+    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('\n')).toStdString();
+    const QJsonObject sheet = readWorkbook(withVariant)[QStringLiteral("Comparison")].toObject();
+    const QJsonObject cells = sheet[QStringLiteral("cells")].toObject();
+    const TComparison& shown = page->comparison();
+    ASSERT_EQ(shown.columns.size(), 2u);
+    EXPECT_EQ(cells[cellName(3, 0)].toString(), QStringLiteral("Small farm"));
+    EXPECT_EQ(cells[cellName(4, 0)].toString(), shown.columns[1].name);
+    ASSERT_EQ(shown.count(TCompareRowKind::Input), 1);
+    EXPECT_EQ(cells[cellName(4, 3)].toDouble(), edited()) << "the input that differs, as a number";
+    EXPECT_FALSE(sheet[QStringLiteral("marked")].toObject().isEmpty()) << "the best results marked";
 }
 
 TEST_F(DesktopUseTest, RefusedTypedTextKeepsTheUserWhereTheyAre) {
