@@ -148,7 +148,10 @@ QString displayText(TAbstractDataValue* value) {
     const QString text = value->getAsString();
     const TDataValueDef* def = value->Definition();
     if (def->ValueType() != dvtFloat) return text;
-    if (def->unitDescr().isEmpty() && def->XMLName().contains(QLatin1String("year"), Qt::CaseInsensitive))
+    // A year is no amount (the components' price base years are "AdmBY_...").
+    const QString& xml = def->XMLName();
+    if (def->unitDescr().isEmpty() &&
+        (xml.contains(QLatin1String("year"), Qt::CaseInsensitive) || xml.startsWith(QLatin1String("AdmBY_"))))
         return text;
     return groupDigits(text, gUserFormatSettings.decimalSeparator, gUserFormatSettings.thousandSeparator);
 }

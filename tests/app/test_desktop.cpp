@@ -1104,6 +1104,16 @@ TEST_F(DesktopUseTest, ThePictureOfTheRiskPageShowsTheFiguresOfTheRunItStarts) {
 }
 
 TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
+    // 34: titles of figures stand right, over the figures; titles of choices left, where they begin.
+    proj()->navigateTo(34);
+    QWidget* page34 = proj()->currPage()->page()->contentPanel();
+    for (const auto& [name, side] :
+         {std::pair{"lbCol_Tstor_user", Qt::AlignRight}, std::pair{"lbCol_StorType_user", Qt::AlignLeft}}) {
+        const QList<QLabel*> titles = page34->findChildren<QLabel*>(QLatin1String(name));
+        EXPECT_EQ(titles.size(), 2) << name;
+        for (const QLabel* title : titles)
+            EXPECT_EQ(title->alignment() & Qt::AlignHorizontal_Mask, side) << name;
+    }
     // 42: the CHP efficiencies are percentages.
     proj()->navigateTo(42);
     QWidget* page42 = proj()->currPage()->page()->contentPanel();
@@ -1151,6 +1161,19 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
             ++grouped;
         }
     EXPECT_GE(grouped, 1);
+    // 124: the components' base years are years, not amounts: "2009", never "2,009".
+    proj()->navigateTo(124);
+    int years = 0;
+    for (auto* grid : proj()->currPage()->page()->contentPanel()->findChildren<TExtStringGrid*>())
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int col = 0; col < grid->colCount(); ++col) {
+                auto* v = dynamic_cast<TAbstractDataValue*>(grid->GetObjectEx(col, row));
+                if (!v || !v->Definition()->XMLName().startsWith(QLatin1String("AdmBY_"))) continue;
+                EXPECT_EQ(grid->cells(col, row), v->getAsString())
+                    << v->Definition()->XMLName().toStdString();
+                ++years;
+            }
+    EXPECT_GE(years, 3);
 }
 
 TEST_F(DesktopUseTest, NewProjectNeedsNoRuleChoiceWhenTheProjectNamesOne) {
