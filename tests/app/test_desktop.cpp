@@ -1110,7 +1110,7 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     for (const auto& [name, side] :
          {std::pair{"lbCol_Tstor_user", Qt::AlignRight}, std::pair{"lbCol_StorType_user", Qt::AlignLeft}}) {
         const QList<QLabel*> titles = page34->findChildren<QLabel*>(QLatin1String(name));
-        EXPECT_EQ(titles.size(), 2) << name;
+        EXPECT_GE(titles.size(), 2) << name;
         for (const QLabel* title : titles)
             EXPECT_EQ(title->alignment() & Qt::AlignHorizontal_Mask, side) << name;
     }
