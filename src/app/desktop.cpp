@@ -15,7 +15,6 @@
 #include "navigation.h"
 #include "navsplitter.h"
 #include "page_loadsave.h"
-#include "page_risk.h"
 #include "preview.h"
 #include "project_session.h"
 #include "recovery.h"
@@ -32,6 +31,7 @@
 #include "translate.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -46,6 +46,7 @@
 #include <QSettings>
 #include <QShortcut>
 #include <QStyleFactory>
+#include <QThread>
 
 #include <cstdio>
 
@@ -234,6 +235,18 @@ void settleLayouts(QWidget* window) {
     }
 }
 
+// Lets the page end its background work (its events delivered meanwhile), for at most kPictureWait;
+// false when it is still at work then.
+bool waitUntilDone(const TNPage* page) {
+    const QDeadlineTimer deadline(kPictureWait);
+    while (page && page->working()) {
+        if (deadline.hasExpired()) return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (page->working()) QThread::msleep(10);
+    }
+    return true;
+}
+
 } // namespace
 
 bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageIDs, const QSize& size) {
@@ -244,8 +257,9 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
     TfrmMain* w = window();
     w->resize(size);
     w->show();
-    auto save = [&](QWidget* widget, const QString& name) {
+    auto save = [&](QWidget* widget, const QString& name, int pageID) {
         settleLayouts(widget);
+        if (fBeforePicture && pageID > 0) fBeforePicture(pageID);
         const QString file = QDir(folder).filePath(name + QStringLiteral(".png"));
         if (!widget->grab().save(file)) {
             std::fprintf(stderr, "fermalux: the picture \"%s\" cannot be written\n", qPrintable(file));
@@ -261,10 +275,11 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
             TPageDescr* page = c->getPage(i);
             if (!pageIDs.isEmpty() && !pageIDs.contains(QString::number(page->pageID()))) continue;
             c->navigateTo(page);
-            // A picture shows the risk figures, not the analysis still running in the background
-            // (the page object is no child of the window: only its content is).
-            if (auto* risk = dynamic_cast<TfrmRiskOut*>(page->page())) risk->waitForRun();
-            if (!save(w, QString::number(page->pageID()))) return false;
+            // A picture shows the page's figures, not its analysis still running in the background.
+            if (!waitUntilDone(page->page()))
+                std::fprintf(stderr, "fermalux: page %d: still at work after %d s; its picture shows it so\n",
+                             page->pageID(), kPictureWait / 1000);
+            if (!save(w, QString::number(page->pageID()), page->pageID())) return false;
             // Texts the page cuts at this size, scale and font (the picture shows them).
             for (const QString& cut : cutTexts(w))
                 std::fprintf(stderr, "fermalux: page %d: cut text: %s\n", page->pageID(), qPrintable(cut));
@@ -285,7 +300,7 @@ bool TDesktop::writeScreenshots(const QString& folder, const QStringList& pageID
     preview.setContent(html, QString(), QString());
     preview.show();
     preview.resize(size);
-    const bool ok = save(&preview, QStringLiteral("report"));
+    const bool ok = save(&preview, QStringLiteral("report"), 0);
     preview.hide();
     return ok;
 }

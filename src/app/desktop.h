@@ -12,6 +12,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
@@ -69,15 +70,22 @@ public:
 
     // Visits the pages (all in navigation order, or the listed ones) and writes <folder>/<id>.png
     // of the main window at the given size, then the report preview as report.png. Each picture is
-    // taken once the layouts are final. False after a message on stderr.
+    // taken once the layouts are final and the page has done its background work (a risk run), for
+    // at most kPictureWait. False after a message on stderr.
     bool writeScreenshots(const QString& folder, const QStringList& pageIDs, const QSize& size = {1280, 800});
+    // Called just before a page's picture is taken, with the page's id (to look at what it shows).
+    void setBeforePicture(std::function<void(int pageID)> hook) { fBeforePicture = std::move(hook); }
     // Loads a project file (NAME.base.xml) as the current project; false after the message.
     bool openProjectFile(const QString& file);
 
 private:
     void updateCaption();
     std::unique_ptr<TProjMainController> fController;
+    std::function<void(int)> fBeforePicture;
 };
+
+// How long a picture waits for a page's background work.
+inline constexpr int kPictureWait = 180000; // ms
 
 // The window's size on a first start; smaller where the screen's free area is smaller.
 inline constexpr QSize kWindowSize{1280, 800};

@@ -29,10 +29,12 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <limits>
@@ -96,12 +98,69 @@ void alignRight(TExtStringGrid* grid, int col, int row) {
     if (QTableWidgetItem* it = grid->item(row, col)) it->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
 }
 
-// Makes the grid as high as its rows, so the page scrolls and not the grid.
-void fitHeight(TExtStringGrid* grid) {
-    int h = 2 * grid->frameWidth();
-    for (int r = 0; r < grid->rowCount(); ++r)
-        h += grid->rowHeight(r);
-    grid->setFixedHeight(h);
+// The width of the longest word of text.
+int longestWord(const QFontMetrics& fm, const QString& text) {
+    int widest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        widest = std::max(widest, fm.horizontalAdvance(word));
+    return widest;
+}
+
+// Gives the grid's columns the widths of their texts within the width available (minWidth at least
+// for the columns after the first): where that is too little, the header row and the row names wrap
+// onto more lines (each word kept whole) and the other columns keep their figures on one line;
+// beyond that the grid scrolls sideways in itself. The grid is as high as its rows, so the page
+// scrolls and not the grid.
+void fitGrid(TExtStringGrid* grid, int minWidth, int available) {
+    constexpr int kPadding = 14; // the cell's margins either side of its text
+    grid->resizeColumnsToContents();
+    const int cols = grid->columnCount();
+    const int frame = 2 * grid->frameWidth();
+    std::vector<int> natural(static_cast<size_t>(cols));
+    std::vector<int> narrow(static_cast<size_t>(cols));
+    int naturalSum = frame;
+    int narrowSum = frame;
+    for (int col = 0; col < cols; ++col) {
+        const size_t c = static_cast<size_t>(col);
+        natural[c] = col > 0 ? std::max(grid->columnWidth(col) + 12, minWidth) : grid->columnWidth(col);
+        int need = 0;
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QTableWidgetItem* it = grid->item(row, col);
+            if (!it || it->text().isEmpty()) continue;
+            const QFontMetrics fm(it->data(Qt::FontRole).isValid() ? it->font() : grid->font());
+            need = std::max(need, grid->isFixedCell(col, row) ? longestWord(fm, it->text())
+                                                              : fm.horizontalAdvance(it->text()));
+        }
+        narrow[c] = std::min(natural[c], need + kPadding);
+        naturalSum += natural[c];
+        narrowSum += narrow[c];
+    }
+    int width = frame;
+    for (int col = 0; col < cols; ++col) {
+        const size_t c = static_cast<size_t>(col);
+        int w = natural[c];
+        if (naturalSum > available) {
+            // What is left above the narrow widths goes to the columns in the measure they give up.
+            const double share = narrowSum < available ? static_cast<double>(available - narrowSum) /
+                                                             static_cast<double>(naturalSum - narrowSum)
+                                                       : 0.0;
+            w = narrow[c] + static_cast<int>(std::floor(share * (natural[c] - narrow[c])));
+        }
+        grid->setColumnWidth(col, w);
+        width += w;
+    }
+    // Rows with wrapped texts take the lines they need.
+    const int lineHeight = grid->verticalHeader()->defaultSectionSize();
+    int height = frame;
+    for (int row = 0; row < grid->rowCount(); ++row) {
+        grid->resizeRowToContents(row);
+        if (grid->rowHeight(row) < lineHeight) grid->setRowHeight(row, lineHeight);
+        height += grid->rowHeight(row);
+    }
+    const bool scrolls = width > available;
+    grid->setHorizontalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    if (scrolls) height += grid->horizontalScrollBar()->sizeHint().height();
+    grid->setFixedSize(scrolls ? std::max(available, 0) : width, height);
 }
 
 // A number typed by the user (their format); false when it is none.
@@ -141,6 +200,7 @@ TfrmRiskOut::TfrmRiskOut() {
     auto* outer = new QVBoxLayout(fCntPanel);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = named<QScrollArea>(fCntPanel, "sbRisk");
+    fScroll = scroll;
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     outer->addWidget(scroll);
@@ -176,6 +236,13 @@ TfrmRiskOut::TfrmRiskOut() {
     fProgress->setMaximumWidth(200);
     fLbState = named<QLabel>(gbRun, "lbRiskState");
     fLbState->setWordWrap(true);
+    // The fields keep room for their numbers however narrow the page.
+    const QFontMetrics digits(fEdRuns->font());
+    fEdRuns->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000")) + 16);
+    fEdSeed->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000000000")) + 16);
+    fEdPaybackYears->setMinimumWidth(digits.horizontalAdvance(QStringLiteral("0000")) + 16);
+    // Two rows, so that a narrow page in a language with long captions still has room: the runs, the
+    // seed and the buttons, then the years of the payback chance; the state below.
     auto* runColumn = new QVBoxLayout(gbRun);
     auto* runRow = new QHBoxLayout;
     runRow->addWidget(lbRuns);
@@ -184,14 +251,16 @@ TfrmRiskOut::TfrmRiskOut() {
     runRow->addWidget(lbSeed);
     runRow->addWidget(fEdSeed);
     runRow->addSpacing(12);
-    runRow->addWidget(lbYears);
-    runRow->addWidget(fEdPaybackYears);
-    runRow->addSpacing(12);
     runRow->addWidget(fBtRun);
     runRow->addWidget(fBtCancel);
     runRow->addWidget(fProgress);
     runRow->addStretch(1);
     runColumn->addLayout(runRow);
+    auto* yearsRow = new QHBoxLayout;
+    yearsRow->addWidget(lbYears);
+    yearsRow->addWidget(fEdPaybackYears);
+    yearsRow->addStretch(1);
+    runColumn->addLayout(yearsRow);
     runColumn->addWidget(fLbState);
     column->addWidget(gbRun);
     fProgressTimer = new QTimer(this);
@@ -239,7 +308,8 @@ TfrmRiskOut::TfrmRiskOut() {
 
     // The drivers: the grid, and beside it the note and the field to add a range.
     auto* gbDrivers = named<QGroupBox>(content, "gbRiskDrivers");
-    auto* driversRow = new QHBoxLayout(gbDrivers);
+    auto* driversRow = new QBoxLayout(QBoxLayout::LeftToRight, gbDrivers);
+    fDriversRow = driversRow;
     fGridDrivers = named<TExtStringGrid>(gbDrivers, "sgRiskDrivers");
     fGridDrivers->setColCount(6);
     fGridDrivers->setFixedRows(1);
@@ -250,7 +320,7 @@ TfrmRiskOut::TfrmRiskOut() {
     fGridDrivers->onCellValidate.add([this](int col, int row, QString& value, bool& valid) {
         driverCellValidate(col, row, value, valid);
     });
-    driversRow->addWidget(fGridDrivers, 0, Qt::AlignTop);
+    driversRow->addWidget(fGridDrivers, 0, Qt::AlignTop | Qt::AlignLeft);
     auto* driversSide = new QVBoxLayout;
     auto* lbFactor = named<QLabel>(gbDrivers, "lbFactorNote");
     lbFactor->setWordWrap(true);
@@ -348,8 +418,42 @@ TfrmRiskOut::TfrmRiskOut() {
     }
     connect(fCbCase, &QComboBox::currentIndexChanged, this,
             guarded(kFailShowFigures, [this] { fillCharts(); }));
+    // The drivers' names are long: the lists take the room they are given, not the longest name's.
+    for (QComboBox* cb : {fCbShapeDriver, fCbCorrA, fCbCorrB}) {
+        cb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        cb->setMinimumContentsLength(10);
+    }
+    // The grids follow the width of the page.
+    scroll->viewport()->installEventFilter(this);
 
     setTexts();
+}
+
+bool TfrmRiskOut::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Resize && fScroll && watched == fScroll->viewport()) fitGrids();
+    return TNPage::eventFilter(watched, event);
+}
+
+void TfrmRiskOut::fitGrids() {
+    if (fFitting) return;
+    fFitting = true;
+    const QMargins page = fScroll->widget()->layout()->contentsMargins();
+    const int column = fScroll->viewport()->width() - page.left() - page.right();
+    // The width inside the group of a grid.
+    const auto inside = [column](const TExtStringGrid* grid) {
+        const QWidget* box = grid->parentWidget();
+        const QMargins m = box->layout()->contentsMargins();
+        return column - (box->width() - box->contentsRect().width()) - m.left() - m.right();
+    };
+    fitGrid(fGridFigures, 110, inside(fGridFigures));
+    fitGrid(fGridBreakEven, 110, inside(fGridBreakEven));
+    // The drivers' controls stand beside their grid where there is room for both, else below it.
+    constexpr int kSideWidth = 320;
+    const int room = inside(fGridDrivers);
+    fitGrid(fGridDrivers, 90, room);
+    const bool beside = fGridDrivers->width() + fDriversRow->spacing() + kSideWidth <= room;
+    fDriversRow->setDirection(beside ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom);
+    fFitting = false;
 }
 
 TfrmRiskOut::~TfrmRiskOut() {
@@ -600,14 +704,7 @@ void TfrmRiskOut::fillDrivers() {
     const QString correlated = riskCorrelationsText(pairs);
     fLbCorrelations->setText(correlated.isEmpty() ? tl(QStringLiteral("No quantities move together."))
                                                   : correlated);
-    g->resizeColumnsToContents();
-    int width = 2 * g->frameWidth();
-    for (int col = 0; col <= 5; ++col) {
-        if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 90));
-        width += g->columnWidth(col);
-    }
-    g->setFixedWidth(width);
-    fitHeight(g);
+    fitGrids();
 }
 
 void TfrmRiskOut::fillFigures() {
@@ -639,15 +736,7 @@ void TfrmRiskOut::fillFigures() {
             alignRight(g, col, row);
         }
     }
-    // Every column as wide as its texts (the cases' captions are long), the grid as wide as its columns.
-    g->resizeColumnsToContents();
-    int width = 2 * g->frameWidth();
-    for (int col = 0; col <= kRiskCaseCount; ++col) {
-        if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 110));
-        width += g->columnWidth(col);
-    }
-    g->setFixedWidth(width);
-    fitHeight(g);
+    fitGrids();
 }
 
 void TfrmRiskOut::fillBreakEven() {
@@ -664,14 +753,7 @@ void TfrmRiskOut::fillBreakEven() {
             alignRight(g, 1 + c, row);
         }
     }
-    g->resizeColumnsToContents();
-    int width = 2 * g->frameWidth();
-    for (int col = 0; col <= kRiskCaseCount; ++col) {
-        if (col > 0) g->setColumnWidth(col, std::max(g->columnWidth(col) + 12, 110));
-        width += g->columnWidth(col);
-    }
-    g->setFixedWidth(width);
-    fitHeight(g);
+    fitGrids();
 }
 
 namespace {

@@ -26,11 +26,13 @@
 #include <memory>
 #include <vector>
 
+class QBoxLayout;
 class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QThread;
 class QTimer;
 
@@ -65,6 +67,7 @@ public:
     ~TfrmRiskOut() override;
     void formShow(TPageDescr* sender) override;
     void initAfterLanguageSwitch() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     // The current project: the project set's, or the one given (the page shown outside the navigation).
     TProject* project() const;
@@ -81,6 +84,7 @@ public:
     // Waits until the running analysis has ended and shows its outcome.
     void waitForRun();
     bool running() const { return fJob != nullptr; }
+    bool working() const override { return running(); }
     // Sets a driver's distribution and most likely value (NaN: the project's value); false after the
     // message when refused.
     bool setDriverShape(int driver, TRiskDistribution distribution, double likely);
@@ -108,6 +112,8 @@ private:
     void fillFigures();
     void fillCharts();
     void fillBreakEven();
+    // Fits the grids to the width of the page (see fitGrid).
+    void fitGrids();
     void updateState();
     void driverCellValidate(int col, int row, QString& value, bool& valid);
     struct TJob;
@@ -128,6 +134,9 @@ private:
     bool fRangesChanged = false;                // ranges edited after fResult was computed
     bool fFiguresStale = false;                 // the figures shown are out of date (greyed)
 
+    QScrollArea* fScroll = nullptr;
+    QBoxLayout* fDriversRow = nullptr; // the drivers' grid and their controls: side by side or stacked
+    bool fFitting = false;
     TExtStringGrid* fGridDrivers = nullptr;
     TExtStringGrid* fGridFigures = nullptr;
     TExtStringGrid* fGridBreakEven = nullptr; // per driver (rows) and case (columns)

@@ -294,6 +294,10 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
             FMX_ASSERT(def != nullptr, QStringLiteral("TBuiltPage: no value ") + xml);
             if (!def) continue;
             QWidget* control = makeControl({xml, t.obj}, def, box);
+            // Figures stand right under their title; a column of choices has its title on the left,
+            // where its texts begin.
+            if (r == 0 && qobject_cast<QComboBox*>(control))
+                titles[c]->setAlignment(Qt::AlignLeft | Qt::AlignBottom);
             grid->addWidget(control, row, firstValueCol + static_cast<int>(c));
             fCellNames.push_back({control, caption, titles[c], unit, def});
         }

@@ -19,11 +19,16 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTimer>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -137,7 +142,10 @@ QString displayText(TAbstractDataValue* value) {
     const QString text = value->getAsString();
     const TDataValueDef* def = value->Definition();
     if (def->ValueType() != dvtFloat) return text;
-    if (def->unitDescr().isEmpty() && def->XMLName().contains(QLatin1String("year"), Qt::CaseInsensitive))
+    // A year is no amount (the components' price base years are "AdmBY_...").
+    const QString& xml = def->XMLName();
+    if (def->unitDescr().isEmpty() &&
+        (xml.contains(QLatin1String("year"), Qt::CaseInsensitive) || xml.startsWith(QLatin1String("AdmBY_"))))
         return text;
     return groupDigits(text, gUserFormatSettings.decimalSeparator, gUserFormatSettings.thousandSeparator);
 }
@@ -313,8 +321,83 @@ bool TExtUILink::eventFilter(QObject* watched, QEvent* event) {
 
 // ---- edit ----
 
+namespace {
+
+// The width of the text area of a line edit (less its frame, margins and the edit's own padding).
+int lineEditTextWidth(const QLineEdit& edit) {
+    QStyleOptionFrame option;
+    option.initFrom(&edit);
+    option.rect = edit.rect();
+    option.lineWidth =
+        edit.hasFrame() ? edit.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, &edit) : 0;
+    option.midLineWidth = 0;
+    option.state |= QStyle::State_Sunken;
+    option.features = QStyleOptionFrame::None;
+    const QRect contents = edit.style()->subElementRect(QStyle::SE_LineEditContents, &option, &edit);
+    const QMargins margins = edit.textMargins();
+    constexpr int kInnerMargin = 2; // QLineEdit's own space either side of the text
+    return contents.width() - margins.left() - margins.right() - 2 * kInnerMargin;
+}
+
+const QString kTextStartName = QStringLiteral("fmxTextStart");
+
+class TTextStartFilter : public QObject {
+public:
+    explicit TTextStartFilter(QLineEdit* edit) : QObject(edit), fEdit(edit) {
+        setObjectName(kTextStartName);
+        connect(edit, &QLineEdit::textChanged, this, [this] { toStart(); });
+    }
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != fEdit) return false;
+        if (event->type() == QEvent::FocusOut) {
+            const auto reason = static_cast<QFocusEvent*>(event)->reason();
+            // Back from another window or a menu, the user finds the cursor where it was.
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+                // After the edit's own handling and whatever the link writes on leaving.
+                QTimer::singleShot(0, this, [this] { toStart(); });
+        } else if (event->type() == QEvent::FocusIn) {
+            // Focus given by the program (not a click, Tab or shortcut, which place the cursor or
+            // select the text themselves): the cursor goes to the end, where typing adds to the text.
+            if (static_cast<QFocusEvent*>(event)->reason() == Qt::OtherFocusReason &&
+                !fEdit->hasSelectedText() && fEdit->cursorPosition() == 0)
+                fEdit->end(false);
+        } else if (event->type() == QEvent::ToolTip) {
+            const QString tip = lineEditToolTip(*fEdit);
+            if (tip != fEdit->toolTip()) {
+                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), tip, fEdit);
+                return true;
+            }
+        }
+        return false;
+    }
+
+private:
+    void toStart() {
+        if (!fEdit->hasFocus()) fEdit->setCursorPosition(0);
+    }
+    QLineEdit* fEdit;
+};
+
+} // namespace
+
+void showTextStart(QLineEdit* edit) {
+    if (!edit || edit->findChild<QObject*>(kTextStartName, Qt::FindDirectChildrenOnly)) return;
+    edit->installEventFilter(new TTextStartFilter(edit));
+    if (!edit->hasFocus()) edit->setCursorPosition(0);
+}
+
+QString lineEditToolTip(const QLineEdit& edit) {
+    const QString own = edit.toolTip();
+    const QString text = edit.displayText();
+    if (text.isEmpty() || edit.echoMode() != QLineEdit::Normal ||
+        edit.fontMetrics().horizontalAdvance(text) <= lineEditTextWidth(edit))
+        return own;
+    return own.isEmpty() || own == text ? text : text + QStringLiteral("\n\n") + own;
+}
+
 TEditValueLink::TEditValueLink(TDataObjLink* dol, QLineEdit* edit, bool handleChange)
     : TExtUILink(dol, edit), fHandleChange(handleChange) {
+    showTextStart(edit);
     if (handleChange)
         connect(edit, &QLineEdit::textEdited, this,
                 [this]() { guardEvent(kFailStoreValue, [this]() { onTextEdited(); }); });

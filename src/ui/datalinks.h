@@ -165,6 +165,14 @@ private:
     friend class TDataObjLink;
 };
 
+// Keeps a single-line field showing the start of its text while it has no focus (the cursor at the
+// start after a new text and after leaving) and, while the text is wider than the field, gives the
+// whole text as its tooltip. Every linked edit has it; more calls change nothing.
+void showTextStart(QLineEdit* edit);
+// What the field's tooltip shows now: the whole text, with the field's own tooltip below it, when
+// the text is wider than the field; else the field's own tooltip.
+QString lineEditToolTip(const QLineEdit& edit);
+
 class TEditValueLink : public TExtUILink {
     Q_OBJECT
 public:

@@ -563,8 +563,11 @@ void TExtGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& opti
         painter->drawLine(opt.rect.bottomLeft(), opt.rect.bottomRight());
         painter->setPen(opt.palette.color(QPalette::ButtonText));
         painter->setFont(opt.font);
+        // A row made higher than one line wraps its header texts; others stay on one line.
+        const bool wrap = opt.rect.height() >= 2 * QFontMetrics(opt.font).lineSpacing();
         painter->drawText(opt.rect.adjusted(3, 0, -3, 0),
-                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, opt.text);
+                          Qt::AlignLeft | Qt::AlignVCenter | (wrap ? Qt::TextWordWrap : Qt::TextSingleLine),
+                          opt.text);
         return;
     }
     const bool selected = opt.state & QStyle::State_Selected;

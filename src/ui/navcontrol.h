@@ -63,6 +63,9 @@ public:
     virtual void formShow(TPageDescr* sender);
     virtual void afterUpdateWebData() {}
     virtual void initAfterLanguageSwitch() {}
+    // True while the page still makes what it shows (figures computed in the background); a picture
+    // of the page waits until it is done.
+    virtual bool working() const { return false; }
 
 protected:
     QWidget* fCntPanel = nullptr;

@@ -16,6 +16,7 @@
 #include "page_compare.h"
 #include "page_loadsave.h"
 #include "page_outputs.h"
+#include "page_risk.h"
 #include "page_subsidyloadsave.h"
 #include "project_session.h"
 #include "project_undo.h"
@@ -1166,6 +1167,53 @@ TEST_F(DesktopUseTest, TheGermanTariffTableFitsThePageInEveryLanguage) {
     }
 }
 
+TEST_F(DesktopUseTest, TheRiskPageFitsTheWidthOfTheWindowInEveryLanguage) {
+    TProjMainController* main = fDesk->controller();
+    proj()->navigateTo(53);
+    auto* page = static_cast<TfrmRiskOut*>(proj()->currPage()->page());
+    page->waitForRun();
+    ASSERT_TRUE(page->result() && page->result()->ok);
+    auto* scroll = page->contentPanel()->findChild<QScrollArea*>(QStringLiteral("sbRisk"));
+    ASSERT_NE(scroll, nullptr);
+    // 1280 x 800, and 1366 x 768 at a scale of 1.5 (911 x 512 in the window's own units).
+    for (const QSize size : {QSize(1280, 800), QSize(911, 512)}) {
+        w->resize(size);
+        for (const int language : {2057, 1031, 1036, 1045}) {
+            QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+            ASSERT_EQ(currentLanguage(), language);
+            settle();
+            const std::string where = std::to_string(language) + " at " + std::to_string(size.width());
+            QWidget* view = scroll->viewport();
+            EXPECT_EQ(scroll->horizontalScrollBar()->maximum(), 0) << where;
+            // The notes wrap within the page and no grid or chart reaches past its right edge.
+            for (QWidget* shown : scroll->widget()->findChildren<QWidget*>()) {
+                if (!shown->isVisible() ||
+                    !(qobject_cast<QLabel*>(shown) || qobject_cast<QTableWidget*>(shown) ||
+                      qobject_cast<QChartView*>(shown)))
+                    continue;
+                EXPECT_LE(shown->mapTo(view, QPoint(shown->width(), 0)).x(), view->width())
+                    << where << " " << shown->objectName().toStdString();
+            }
+            // The figures stay readable: row names and case captions whole in their cells (wrapped
+            // where needed), every figure on one line.
+            auto* figures = scroll->findChild<TExtStringGrid*>(QStringLiteral("sgRiskFigures"));
+            const QFontMetrics fm(figures->font());
+            for (int row = 0; row < figures->rowCount(); ++row)
+                for (int col = 0; col < figures->colCount(); ++col) {
+                    const QTableWidgetItem* it = figures->item(row, col);
+                    if (!it) continue;
+                    const QRect cell(0, 0, figures->columnWidth(col) - 6, figures->rowHeight(row));
+                    const bool header = row == 0 || col == 0;
+                    const QRect need =
+                        fm.boundingRect(QRect(cell.topLeft(), QSize(cell.width(), 1000)),
+                                        header ? Qt::TextWordWrap : Qt::TextSingleLine, it->text());
+                    EXPECT_TRUE(need.width() <= cell.width() && need.height() <= cell.height())
+                        << where << " " << it->text().toStdString();
+                }
+        }
+    }
+}
+
 TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
     // 31: the substrate grids are as high as their rows, without scrolling or blank space.
     proj()->navigateTo(31);
@@ -1230,16 +1278,39 @@ TEST_F(DesktopUseTest, PicturesAreTakenOnceTheCaptionsStandLeftOfTheirFields) {
     EXPECT_GE(checked, 10);
 }
 
-TEST_F(DesktopUseTest, PicturesOfTheRiskPageShowItsFiguresNotTheRunningAnalysis) {
+TEST_F(DesktopUseTest, ThePictureOfTheRiskPageShowsTheFiguresOfTheRunItStarts) {
+    // The page starts its analysis in the background when it is shown; the picture waits for it.
+    int pictures = 0;
+    fDesk->setBeforePicture([&](int pageID) {
+        ASSERT_EQ(pageID, 53);
+        ++pictures;
+        auto* page = static_cast<TfrmRiskOut*>(proj()->getPageWithID(53)->page());
+        EXPECT_FALSE(page->working());
+        ASSERT_NE(page->result(), nullptr);
+        EXPECT_TRUE(page->result()->ok);
+        auto* figures = page->contentPanel()->findChild<TExtStringGrid*>(QStringLiteral("sgRiskFigures"));
+        ASSERT_NE(figures, nullptr);
+        for (int col = 1; col < figures->colCount(); ++col)
+            EXPECT_FALSE(figures->cells(col, rfrP50).isEmpty()) << col;
+        EXPECT_FALSE(
+            page->contentPanel()->findChild<QPushButton*>(QStringLiteral("btCancelRun"))->isVisible());
+    });
     ASSERT_TRUE(fDesk->writeScreenshots(fDir.path(), {QStringLiteral("53")}));
-    auto* risk = dynamic_cast<TfrmRiskOut*>(proj()->getPageWithID(53)->page());
-    ASSERT_NE(risk, nullptr);
-    EXPECT_FALSE(risk->running());
-    ASSERT_TRUE(risk->result());
-    EXPECT_TRUE(risk->result()->ok);
+    EXPECT_EQ(pictures, 1);
+    EXPECT_TRUE(QFileInfo::exists(fDir.filePath(QStringLiteral("53.png"))));
 }
 
 TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
+    // 34: titles of figures stand right, over the figures; titles of choices left, where they begin.
+    proj()->navigateTo(34);
+    QWidget* page34 = proj()->currPage()->page()->contentPanel();
+    for (const auto& [name, side] :
+         {std::pair{"lbCol_Tstor_user", Qt::AlignRight}, std::pair{"lbCol_StorType_user", Qt::AlignLeft}}) {
+        const QList<QLabel*> titles = page34->findChildren<QLabel*>(QLatin1String(name));
+        EXPECT_GE(titles.size(), 2) << name;
+        for (const QLabel* title : titles)
+            EXPECT_EQ(title->alignment() & Qt::AlignHorizontal_Mask, side) << name;
+    }
     // 42: the CHP efficiencies are percentages.
     proj()->navigateTo(42);
     QWidget* page42 = proj()->currPage()->page()->contentPanel();
@@ -1287,6 +1358,19 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
             ++grouped;
         }
     EXPECT_GE(grouped, 1);
+    // 124: the components' base years are years, not amounts: "2009", never "2,009".
+    proj()->navigateTo(124);
+    int years = 0;
+    for (auto* grid : proj()->currPage()->page()->contentPanel()->findChildren<TExtStringGrid*>())
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int col = 0; col < grid->colCount(); ++col) {
+                auto* v = dynamic_cast<TAbstractDataValue*>(grid->GetObjectEx(col, row));
+                if (!v || !v->Definition()->XMLName().startsWith(QLatin1String("AdmBY_"))) continue;
+                EXPECT_EQ(grid->cells(col, row), v->getAsString())
+                    << v->Definition()->XMLName().toStdString();
+                ++years;
+            }
+    EXPECT_GE(years, 3);
 }
 
 TEST_F(DesktopUseTest, NewProjectNeedsNoRuleChoiceWhenTheProjectNamesOne) {

@@ -269,6 +269,43 @@ TEST_F(LinksTest, PendingEditIsWrittenOnRequest) {
     EXPECT_EQ(item(0)->getName(), QStringLiteral("Pig"));
 }
 
+TEST_F(LinksTest, ALongTextShowsItsStartWhenNotFocusedAndWholeAsTooltip) {
+    makeRoot({QStringLiteral("Cow")});
+    showWindow();
+    const QString longTitle =
+        QStringLiteral("Guidelines for the support of electricity from renewable sources, second revision");
+    TDataObjLink dol;
+    QLineEdit* title = newEdit();
+    title->setFixedWidth(120);
+    dol.linkEdit(title, QStringLiteral("Title"));
+    dol.setDataObj(root.get());
+    const QString hint = QStringLiteral("Name of the project");
+    ASSERT_EQ(title->toolTip(), hint);
+    // A short text fits: the tooltip is the field's hint alone.
+    val(root.get(), U.valTitle)->setAsString(QStringLiteral("Farm"));
+    EXPECT_EQ(lineEditToolTip(*title), hint);
+    // A new text that does not fit: its start is shown, the whole text is in the tooltip.
+    val(root.get(), U.valTitle)->setAsString(longTitle);
+    EXPECT_EQ(title->cursorPosition(), 0);
+    EXPECT_EQ(lineEditToolTip(*title), longTitle + QStringLiteral("\n\n") + hint);
+    // Typing at the end keeps the cursor there; leaving shows the start again.
+    title->setFocus();
+    title->end(false);
+    QTest::keyClicks(title, QStringLiteral(" (2012)"));
+    EXPECT_EQ(title->cursorPosition(), title->text().size());
+    other->setFocus();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(val(root.get(), U.valTitle)->getAsString(), longTitle + QStringLiteral(" (2012)"));
+    EXPECT_EQ(title->cursorPosition(), 0);
+    // Any field may have it; one without a tooltip of its own shows the text alone.
+    QLineEdit* plain = newEdit();
+    plain->setFixedWidth(60);
+    showTextStart(plain);
+    plain->setText(longTitle);
+    EXPECT_EQ(plain->cursorPosition(), 0);
+    EXPECT_EQ(lineEditToolTip(*plain), longTitle);
+}
+
 TEST_F(LinksTest, ThousandsAndDecimalsFollowTheUsersLocale) {
     initFormatSettings(QLocale(QLocale::Dutch, QLocale::Netherlands));
     makeRoot({QStringLiteral("Cow")});
