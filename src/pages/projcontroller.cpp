@@ -161,22 +161,21 @@ void labelSet(TPageSetController& c, const TSetDecl& d) {
             page->setNavLabel(tl(QString::fromLatin1(p.fLabel)));
 }
 
-const QString kHeldOpen = QStringLiteral(
+const QString kHeldOpen = tlLater(
     "The file \"%1\" is open for editing in another Fermalux (process %2 on the computer %3).\n\nOpen it "
     "read-only? Yes opens it read-only (its changes can be saved under another name), No leaves it closed.");
-const QString kHeldSave = QStringLiteral(
+const QString kHeldSave = tlLater(
     "The file \"%1\" is open for editing in another Fermalux (process %2 on the computer %3). Choose another "
     "name.");
-const QString kReadOnlySave = QStringLiteral("The project is open read-only: another Fermalux holds its file "
-                                             "\"%1\" for editing. Save it under another "
-                                             "name?");
-const QString kChangedOnDisk = QStringLiteral(
+const QString kReadOnlySave = tlLater("The project is open read-only: another Fermalux holds its file "
+                                      "\"%1\" for editing. Save it under another "
+                                      "name?");
+const QString kChangedOnDisk = tlLater(
     "The file \"%1\" was changed on disk since this project was loaded or saved (by another program or "
     "another user).\n\nYes overwrites it with this project, No saves this project under another name, "
     "Cancel goes back to the project.");
-const QString kSaveAsAfterFailure =
-    QStringLiteral("The changes are kept. Save the project under another name?");
-const QString kReadOnlyMark = QStringLiteral("read-only");
+const QString kSaveAsAfterFailure = tlLater("The changes are kept. Save the project under another name?");
+const QString kReadOnlyMark = tlLater("read-only");
 
 QString native(const QString& file) {
     return QDir::toNativeSeparators(file);
@@ -200,83 +199,14 @@ const TSetDecl& subsidySetDecl() {
 }
 
 QStringList desktopTexts() {
-    // The fixed texts of the navigation, the pages, the main window and the splash window.
-    QStringList texts = {
-        QStringLiteral("A project file is named NAME%1, not \"%2\""),
-        QStringLiteral("Close"),
-        QStringLiteral("Create new project based on this template and subsidy rules"),
-        QStringLiteral("Current Project"),
-        QStringLiteral("Current directory:"),
-        QStringLiteral("Current project data (in memory) will be overwritten! Continue?"),
-        QStringLiteral("Directory:"),
-        QStringLiteral("FMX Calculator"),
-        QStringLiteral("Failed to load file"),
-        QStringLiteral("File name:"),
-        QStringLiteral("Filename:"),
-        QStringLiteral("Generate Report"),
-        QStringLiteral("Load"),
-        QStringLiteral("Load Digester Project File"),
-        QStringLiteral("Load this subsidy definition into current project"),
-        QStringLiteral("Loaded subsidy rules:"),
-        QStringLiteral("New project"),
-        QStringLiteral("No project template selected"),
-        QStringLiteral("No subsidy rules selected"),
-        QStringLiteral("OK"),
-        QStringLiteral("Print preview"),
-        QStringLiteral("Print preview..."),
-        QStringLiteral("Print..."),
-        QStringLiteral("Project"),
-        QStringLiteral("Project files"),
-        QStringLiteral("Report folder or PDF file (*.pdf *.html)"),
-        QStringLiteral("Report preview"),
-        QStringLiteral("Save"),
-        QStringLiteral("Save as"),
-        QStringLiteral("Save as Digester Project File"),
-        QStringLiteral("Save project"),
-        QStringLiteral("Selection of a new project template:"),
-        QStringLiteral("Selection of subsidy rules:"),
-        QStringLiteral("Subsidy"),
-        QStringLiteral("Subsidy rules file"),
-        QStringLiteral("The help file \"%1\" was not found."),
-        QStringLiteral("The project \"%1\" has changes that are not saved. Save them first?\n\nYes saves "
-                       "them, No discards them, Cancel goes back to the project."),
-        QStringLiteral("The project could not be saved"),
-        kHeldOpen,
-        kHeldSave,
-        kReadOnlySave,
-        kChangedOnDisk,
-        kSaveAsAfterFailure,
-        QStringLiteral("The changes are kept. Save the subsidy rules under another name?"),
-        kReadOnlyMark,
-        QStringLiteral("The project could not be saved as \"%1\": %2"),
-        QStringLiteral("The project could not be saved: %1"),
-        QStringLiteral("The report could not be saved as \"%1\": %2"),
-        QStringLiteral("The subsidy rules could not be saved as \"%1\": %2"),
-        QStringLiteral("The subsidy rules could not be saved: %1"),
-        QStringLiteral("This software is developed by:"),
-        QStringLiteral("Unsuccessful calculation! Evaluate input values."),
-        QStringLiteral("Used template:"),
-        QStringLiteral("User guide"),
-        QStringLiteral("User guide (PDF)"),
-        QStringLiteral("Veldra profitable for farmers"),
-        QStringLiteral("Version %s"),
-        QStringLiteral("Version %s (%s)"),
-    };
+    // The texts of the sources are read from where they are shown (source_texts.h).
+    QStringList texts;
     for (const TSetDecl* d : {&projectSetDecl(), &subsidySetDecl()}) {
         for (const TGroupDecl& g : d->fGroups)
             texts << QString::fromLatin1(g.fLabel);
         for (const TPageDecl& p : d->fPages)
             texts << QString::fromLatin1(p.fLabel);
     }
-    texts += recoveryTexts();
-    texts += undoTexts();
-    texts << QStringLiteral("Spreadsheet") << QStringLiteral("Export to a spreadsheet");
-    texts << QStringLiteral("Recent projects") << QStringLiteral("Remove from the list")
-          << QStringLiteral("Not found: %1") << QStringLiteral("No recent projects")
-          << QStringLiteral("not found")
-          << QStringLiteral(
-                 "The project file \"%1\" is not there any more (moved, renamed or on a disk that is "
-                 "not connected). Remove it from the list of recent projects?");
     texts.removeDuplicates();
     return texts;
 }
