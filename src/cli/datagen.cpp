@@ -30,10 +30,22 @@ namespace {
         QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(file)).arg(line).arg(why));
 }
 
+// The texts the project sources give to text values (substrate names, the description of the own
+// cost): shown in the user's language (shipped-names.txt). The file names and the template's name a
+// project records are names of files, not texts.
+QStringList* gShippedNames = nullptr;
+
+bool isShippedText(const TAbstractDataValue* value) {
+    const int32_t id = value->Definition()->InternalID();
+    return value->Definition()->ValueType() == dvtString && id != valTemplate && id != valSubsidyFileName &&
+           id != valPriceFileName && id != valPriceFileDate;
+}
+
 // Sets a value from its source text. The data model treats a float change below its tolerance as no
 // change, so a small coefficient is set by way of another value.
 void setFromSource(TAbstractDataValue* value, const QString& text, const QString& path) {
     setValueText(value, text, path);
+    if (gShippedNames && isShippedText(value)) *gShippedNames << value->getAsString();
     const TDataValueType type = value->Definition()->ValueType();
     if (type != dvtFloat && type != dvtFloat0 && type != dvtFloat1 && type != dvtFloat2) return;
     bool ok = false;
@@ -288,6 +300,13 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
         }
     }
 
+    // The names the project sources give, collected while the projects are built.
+    QStringList shipped;
+    gShippedNames = &shipped;
+    struct TStopCollecting {
+        ~TStopCollecting() { gShippedNames = nullptr; }
+    } stopCollecting;
+
     const QString ref = src.filePath(QStringLiteral("reference"));
     const QString templates = src.filePath(QStringLiteral("templates"));
     const QStringList templateNames = settingsFiles(templates);
@@ -308,9 +327,8 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
     // An example is a template's project with the example's own settings and substrate lists.
     const QString examples = src.filePath(QStringLiteral("examples"));
     const QStringList exampleNames = settingsFiles(examples);
-    if (exampleNames.isEmpty()) return;
     const QString examplesOut = outDir + QStringLiteral("/Templates/Examples");
-    ensureDir(examplesOut);
+    if (!exampleNames.isEmpty()) ensureDir(examplesOut);
     for (const QString& name : exampleNames) {
         const QString base = examples + QLatin1Char('/') + name;
         const QString from = exampleTemplate(base + QStringLiteral(".csv"));
@@ -320,6 +338,15 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
         buildProject(ref, templates + QLatin1Char('/') + from, base + QStringLiteral(".csv"), base,
                      defaultRules, from, prices)
             ->saveToFile(examplesOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
+    }
+    gShippedNames = nullptr;
+    if (!templateNames.isEmpty() || !exampleNames.isEmpty()) {
+        const QByteArray names = shippedNamesFileText(shipped);
+        QSaveFile out(outDir + QLatin1Char('/') + kShippedNamesFile);
+        if (!out.open(QIODevice::WriteOnly) || out.write(names) != names.size() || !out.commit())
+            throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
+                                 QStringLiteral("%1 cannot be written: %2")
+                                     .arg(QDir::toNativeSeparators(out.fileName()), out.errorString()));
     }
 
     // The plausibility ranges ship as they are written, once the program has read every row.

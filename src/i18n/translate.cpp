@@ -56,6 +56,7 @@ struct TSharedState {
     QStringList fFreeTexts; // in the order first seen
     QSet<QString> fFreeTextSet;
     std::array<QString, kGlobalTextCount> fGlobal;
+    QSet<QString> fShippedNames;
 };
 
 TSharedState& shared() {
@@ -172,6 +173,34 @@ void registerFreeTexts(const QStringList& texts) {
     std::lock_guard<std::mutex> guard(s.fLock);
     for (const QString& t : texts)
         if (!t.isEmpty()) rememberFreeText(s, t);
+}
+
+void setShippedNames(const QStringList& names) {
+    TSharedState& s = shared();
+    std::lock_guard<std::mutex> guard(s.fLock);
+    s.fShippedNames.clear();
+    for (const QString& n : names)
+        if (!n.isEmpty()) {
+            s.fShippedNames.insert(n);
+            rememberFreeText(s, n);
+        }
+}
+
+QStringList shippedNames() {
+    TSharedState& s = shared();
+    std::lock_guard<std::mutex> guard(s.fLock);
+    QStringList names(s.fShippedNames.begin(), s.fShippedNames.end());
+    names.sort();
+    return names;
+}
+
+QString shownName(const QString& stored) {
+    {
+        TSharedState& s = shared();
+        std::lock_guard<std::mutex> guard(s.fLock);
+        if (!s.fShippedNames.contains(stored)) return stored;
+    }
+    return tl(stored);
 }
 
 QStringList registeredFreeTexts() {
@@ -360,6 +389,8 @@ TCatalogue buildBaseCatalogue() {
         std::lock_guard<std::mutex> guard(s.fLock);
         freeTexts = s.fFreeTexts;
     }
+    // The shipped names, also when the remembered texts were forgotten since they were set.
+    freeTexts += shippedNames();
     for (const QString& t : freeTexts)
         add(textKey(t), t);
     return cat;

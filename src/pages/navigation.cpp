@@ -142,68 +142,14 @@ const TSetDecl& subsidySetDecl() {
 }
 
 QStringList desktopTexts() {
-    // The fixed texts of the navigation, the pages, the main window and the splash window.
-    QStringList texts = {
-        QStringLiteral("Close"),
-        QStringLiteral("Create new project based on this template and subsidy rules"),
-        QStringLiteral("Current Project"),
-        QStringLiteral("Current directory:"),
-        QStringLiteral("Current project data (in memory) will be overwritten! Continue?"),
-        QStringLiteral("Directory:"),
-        QStringLiteral("FMX Calculator"),
-        QStringLiteral("Failed to load file"),
-        QStringLiteral("File name:"),
-        QStringLiteral("Filename:"),
-        QStringLiteral("Generate Report"),
-        QStringLiteral("Load"),
-        QStringLiteral("Load Digester Project File"),
-        QStringLiteral("Load this subsidy definition into current project"),
-        QStringLiteral("Loaded subsidy rules:"),
-        QStringLiteral("New project"),
-        QStringLiteral("No project template selected"),
-        QStringLiteral("No subsidy rules selected"),
-        QStringLiteral("OK"),
-        QStringLiteral("Print preview"),
-        QStringLiteral("Print preview..."),
-        QStringLiteral("Print..."),
-        QStringLiteral("Project"),
-        QStringLiteral("Project files"),
-        QStringLiteral("Report folder or PDF file (*.pdf *.html)"),
-        QStringLiteral("Report preview"),
-        QStringLiteral("Save"),
-        QStringLiteral("Save as"),
-        QStringLiteral("Save as Digester Project File"),
-        QStringLiteral("Save project"),
-        QStringLiteral("Selection of a new project template:"),
-        QStringLiteral("Selection of subsidy rules:"),
-        QStringLiteral("Subsidy"),
-        QStringLiteral("Subsidy rules file"),
-        QStringLiteral("The help file \"%1\" was not found."),
-        QStringLiteral("The project could not be saved"),
-        QStringLiteral("The project could not be saved: %1"),
-        QStringLiteral("The report could not be saved as \"%1\": %2"),
-        QStringLiteral("This software is developed by:"),
-        QStringLiteral("Unsuccessful calculation! Evaluate input values."),
-        QStringLiteral("Used template:"),
-        QStringLiteral("User guide"),
-        QStringLiteral("User guide (PDF)"),
-        QStringLiteral("Veldra profitable for farmers"),
-        QStringLiteral("Version %s"),
-        QStringLiteral("Version %s (%s)"),
-    };
+    // The texts of the sources are read from where they are shown (source_texts.h).
+    QStringList texts;
     for (const TSetDecl* d : {&projectSetDecl(), &subsidySetDecl()}) {
         for (const TGroupDecl& g : d->fGroups)
             texts << QString::fromLatin1(g.fLabel);
         for (const TPageDecl& p : d->fPages)
             texts << QString::fromLatin1(p.fLabel);
     }
-    texts += recoveryTexts();
-    texts += undoTexts();
-    texts << QStringLiteral("Spreadsheet") << QStringLiteral("Export to a spreadsheet");
-    texts << QStringLiteral("Recent projects") << QStringLiteral("Remove from the list")
-          << QStringLiteral("Not found: %1") << QStringLiteral("No recent projects")
-          << QStringLiteral("not found");
-    texts += sessionTexts();
     texts.removeDuplicates();
     return texts;
 }

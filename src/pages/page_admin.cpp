@@ -118,17 +118,17 @@ void TfrmAdmPage::initAfterLanguageSwitch() {
 
 TfrmAdmSubstrate::TfrmAdmSubstrate() {
     setObjectName(QStringLiteral("frmAdmSubstrate"));
-    fSides[0] = {nullptr,
-                 nullptr,
-                 nullptr,
-                 nullptr,
-                 ldefAdmSubstrateManureList,
-                 defAdmSubstrateManure,
-                 valAdmSubManureType_i,
-                 ldefSubstrateManureList,
-                 valSubstrateManureAdmRef,
-                 QStringLiteral(
-                     "Delete not allowed. A reference from the biomass input substrate manure mix exists.")};
+    fSides[0] = {
+        nullptr,
+        nullptr,
+        nullptr,
+        nullptr,
+        ldefAdmSubstrateManureList,
+        defAdmSubstrateManure,
+        valAdmSubManureType_i,
+        ldefSubstrateManureList,
+        valSubstrateManureAdmRef,
+        tlLater("Delete not allowed. A reference from the biomass input substrate manure mix exists.")};
     fSides[1] = {
         nullptr,
         nullptr,
@@ -139,7 +139,7 @@ TfrmAdmSubstrate::TfrmAdmSubstrate() {
         valAdmSubCosubType_i,
         ldefSubstrateCosubList,
         valSubstrateCosubAdmRef,
-        QStringLiteral("Delete not allowed. A reference from the biomass input substrate cosub mix exists.")};
+        tlLater("Delete not allowed. A reference from the biomass input substrate cosub mix exists.")};
 
     auto* column = new QVBoxLayout(fCntPanel);
     column->setContentsMargins(8, 8, 8, 8);

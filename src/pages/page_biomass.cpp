@@ -15,6 +15,7 @@
 #include "gridfuncs.h"
 #include "links_grid.h"
 #include "translate.h"
+#include "uitext.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -86,6 +87,10 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
     auto* typeNote = new QLabel(fBuilt->group(declText("gbDigester")));
     typeNote->setObjectName(declText("lbDigesterTypeNote"));
     typeNote->setWordWrap(true);
+    const char* const typeNoteText =
+        "The type changes only the cost of the digester: gas yield, digester volume "
+        "and heat demand are those of a mesophilic digester for both types.";
+    declareText(typeNote, typeNoteText);
     fBuilt->group(declText("gbDigester"))->layout()->addWidget(typeNote);
     const char* const names[2][5] = {
         {"gbManure", "sgManure", "btManureAdd", "btManureDelete", "btManureSort"},
@@ -94,6 +99,7 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
     for (int l = 0; l < 2; ++l) {
         auto* box = new QGroupBox(fBuilt->body());
         box->setObjectName(declText(names[l][0]));
+        declareText(box, l == 0 ? "Manure" : "Co-substrates");
         auto* column = new QVBoxLayout(box);
         TGridPart& part = fGrids[l];
         part.grid = new TExtStringGrid(box);
@@ -117,6 +123,9 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
         part.add->setObjectName(declText(names[l][2]));
         part.del->setObjectName(declText(names[l][3]));
         part.sort->setObjectName(declText(names[l][4]));
+        declareText(part.add, "Add");
+        declareText(part.del, "Delete");
+        declareText(part.sort, "Sort");
         connect(part.add, &QPushButton::clicked, this, guarded(kFailChangeSubstrates, [this, l] { add(l); }));
         connect(part.del, &QPushButton::clicked, this,
                 guarded(kFailChangeSubstrates, [this, l] { deleteCurrent(l); }));
@@ -141,27 +150,9 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
 
     auto* more = new QPushButton(fBuilt->body());
     more->setObjectName(declText("btViewMoreOutput"));
+    declareText(more, "View more biomass output");
     connect(more, &QPushButton::clicked, this, guarded(kFailShowPage, [this] { navigateLater(41); }));
     fBuilt->columnLayout(1)->insertWidget(fBuilt->columnLayout(1)->count() - 1, more, 0, Qt::AlignLeft);
-    setTexts();
-}
-
-void TfrmBiomassIn::setTexts() {
-    fBuilt->body()
-        ->findChild<QLabel*>(declText("lbDigesterTypeNote"))
-        ->setText(
-            tl(declText("The type changes only the cost of the digester: gas yield, digester volume and heat "
-                        "demand are those of a mesophilic digester for both types.")));
-    for (int l = 0; l < 2; ++l) {
-        fGrids[l].add->setText(tl(declText("Add")));
-        fGrids[l].del->setText(tl(declText("Delete")));
-        fGrids[l].sort->setText(tl(declText("Sort")));
-    }
-    fBuilt->body()->findChild<QGroupBox*>(declText("gbManure"))->setTitle(tl(declText("Manure")));
-    fBuilt->body()->findChild<QGroupBox*>(declText("gbCosub"))->setTitle(tl(declText("Co-substrates")));
-    fBuilt->body()
-        ->findChild<QPushButton*>(declText("btViewMoreOutput"))
-        ->setText(tl(declText("View more biomass output")));
 }
 
 TDataObjList* TfrmBiomassIn::list(int l) const {

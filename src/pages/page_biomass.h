@@ -29,9 +29,6 @@ public:
     // The rule of the grids' cells: the substrate choice, or any cell of a row with a substrate.
     bool cellEditable(int list, int col, int row) const;
 
-protected:
-    void setTexts() override;
-
 private:
     struct TGridPart {
         TExtStringGrid* grid = nullptr;

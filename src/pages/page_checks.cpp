@@ -8,6 +8,7 @@
 
 #include "datalinks.h"
 #include "extgrid.h"
+#include "uitext.h"
 
 #include "dataobj.h"
 #include "datavalue.h"
@@ -179,7 +180,16 @@ TfrmChecksOut::TfrmChecksOut() : fWatcher([this] { refresh(); }) {
     column->addWidget(fTable, 1);
     column->addStretch(0); // takes the free height while there is no list
     fColumn = column;
-    setTexts();
+
+    const char* const intro =
+        "The figures of this project that lie outside the ranges published for farm biogas plants. A warning "
+        "marks a figure that is very likely wrong, a note an assumption worth checking. The button opens the "
+        "page of the value; the value carries the same mark there.";
+    declareText(fLbIntro, intro);
+    declareText(fLbNone, "Every checked figure of this project lies inside its published range.");
+    declareHeaderText(fTable, Qt::Horizontal, 0, "Severity");
+    declareHeaderText(fTable, Qt::Horizontal, 1, "Finding");
+    declareHeaderText(fTable, Qt::Horizontal, 2, "Page");
 }
 
 TfrmChecksOut::~TfrmChecksOut() = default;
@@ -196,19 +206,7 @@ void TfrmChecksOut::formShow(TPageDescr*) {
 }
 
 void TfrmChecksOut::initAfterLanguageSwitch() {
-    setTexts();
     refresh();
-}
-
-void TfrmChecksOut::setTexts() {
-    fLbIntro->setText(tl(QStringLiteral(
-        "The figures of this project that lie outside the ranges published for farm biogas plants. A "
-        "warning marks a figure that is very likely wrong, a note an assumption worth checking. The "
-        "button opens the page of the value; the value carries the same mark there.")));
-    fLbNone->setText(
-        tl(QStringLiteral("Every checked figure of this project lies inside its published range.")));
-    fTable->setHorizontalHeaderLabels(
-        {tl(QStringLiteral("Severity")), tl(QStringLiteral("Finding")), tl(QStringLiteral("Page"))});
 }
 
 void TfrmChecksOut::refresh() {
@@ -250,24 +248,6 @@ void TfrmChecksOut::showPageOf(int row) {
     const int pageID = fFindings[static_cast<size_t>(row)].pageID;
     QMetaObject::invokeMethod(
         QCoreApplication::instance(), [c, pageID] { c->navigateTo(pageID); }, Qt::QueuedConnection);
-}
-
-QStringList checksPageTexts() {
-    return {
-        QStringLiteral(
-            "The figures of this project that lie outside the ranges published for farm biogas plants. A "
-            "warning marks a figure that is very likely wrong, a note an assumption worth checking. The "
-            "button opens the page of the value; the value carries the same mark there."),
-        QStringLiteral("Every checked figure of this project lies inside its published range."),
-        QStringLiteral("A table of plausibility ranges is left out: %1"),
-        QStringLiteral("Severity"),
-        QStringLiteral("Finding"),
-        QStringLiteral("Page"),
-        QStringLiteral("Show"),
-        QStringLiteral("Warning"),
-        QStringLiteral("Note"),
-        QStringLiteral("Checks"),
-    };
 }
 
 } // namespace fmx

@@ -78,8 +78,6 @@ public:
     void showPageOf(int row);
 
 private:
-    void setTexts();
-
     TProject* fProject = nullptr;
     std::vector<TFinding> fFindings;
     TCalcWatcher fWatcher;
@@ -89,8 +87,5 @@ private:
     QTableWidget* fTable = nullptr;
     QVBoxLayout* fColumn = nullptr;
 };
-
-// The page's fixed texts, for the translators' catalogue.
-QStringList checksPageTexts();
 
 } // namespace fmx

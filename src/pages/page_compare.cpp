@@ -33,34 +33,34 @@ namespace fmx {
 
 namespace {
 
-const QString kIntro = QStringLiteral(
+const QString kIntro = tlLater(
     "Keep the project as it is now as a variant, change it, and see the variants side by side: the inputs "
     "in which they differ, with the page each is on, and the key results of each case. The best figure of "
     "each result is in bold on green. Click a column to restore, rename or delete that variant; the "
     "variants are saved with the project.");
-const QString kName = QStringLiteral("Name of the variant:");
-const QString kKeep = QStringLiteral("Keep as variant");
-const QString kRestore = QStringLiteral("Restore");
-const QString kRename = QStringLiteral("Rename");
-const QString kDelete = QStringLiteral("Delete");
-const QString kAddFile = QStringLiteral("Add project file...");
-const QString kRemoveFile = QStringLiteral("Remove column");
-const QString kInReport = QStringLiteral("Show the comparison in the report");
-const QString kEmpty = QStringLiteral(
-    "No variants yet. Give a name and press \"Keep as variant\" to keep the project as it is now.");
-const QString kDefaultName = QStringLiteral("Variant %1");
-const QString kConfirmDelete = QStringLiteral("Delete the variant \"%1\"?");
-const QString kInputs = QStringLiteral("Inputs that differ");
-const QString kNoInputs = QStringLiteral("The inputs of all columns are the same.");
-const QString kPage = QStringLiteral("Page");
-const QString kVariantMark = QStringLiteral("variant");
-const QString kFileMark = QStringLiteral("file");
-const QString kNotCalculated = QStringLiteral("%1 could not be calculated: it has no results.");
+const QString kName = tlLater("Name of the variant:");
+const QString kKeep = tlLater("Keep as variant");
+const QString kRestore = tlLater("Restore");
+const QString kRename = tlLater("Rename");
+const QString kDelete = tlLater("Delete");
+const QString kAddFile = tlLater("Add project file...");
+const QString kRemoveFile = tlLater("Remove column");
+const QString kInReport = tlLater("Show the comparison in the report");
+const QString kEmpty =
+    tlLater("No variants yet. Give a name and press \"Keep as variant\" to keep the project as it is now.");
+const QString kDefaultName = tlLater("Variant %1");
+const QString kConfirmDelete = tlLater("Delete the variant \"%1\"?");
+const QString kInputs = tlLater("Inputs that differ");
+const QString kNoInputs = tlLater("The inputs of all columns are the same.");
+const QString kPage = tlLater("Page");
+const QString kVariantMark = tlLater("variant");
+const QString kFileMark = tlLater("file");
+const QString kNotCalculated = tlLater("%1 could not be calculated: it has no results.");
 // The texts of the undo steps.
-const QString kStepKeep = QStringLiteral("Keep the variant \"%1\"");
-const QString kStepRename = QStringLiteral("Rename the variant \"%1\" to \"%2\"");
-const QString kStepDelete = QStringLiteral("Delete the variant \"%1\"");
-const QString kStepRestore = QStringLiteral("Restore the variant \"%1\"");
+const QString kStepKeep = tlLater("Keep the variant \"%1\"");
+const QString kStepRename = tlLater("Rename the variant \"%1\" to \"%2\"");
+const QString kStepDelete = tlLater("Delete the variant \"%1\"");
+const QString kStepRestore = tlLater("Restore the variant \"%1\"");
 
 const QColor kBestColour(0xd8, 0xf0, 0xd0);
 const QColor kSectionColour(0xe4, 0xec, 0xf7);
@@ -454,31 +454,9 @@ bool TfrmCompareOut::addFile(const QString& path) {
     return true;
 }
 
-QStringList comparePageTexts() {
-    return {kIntro,
-            kName,
-            kKeep,
-            kRestore,
-            kRename,
-            kDelete,
-            kAddFile,
-            kRemoveFile,
-            kInReport,
-            kEmpty,
-            kDefaultName,
-            kConfirmDelete,
-            kInputs,
-            kNoInputs,
-            kPage,
-            kVariantMark,
-            kFileMark,
-            kNotCalculated,
-            QStringLiteral("Current project"),
-            kStepKeep,
-            kStepRename,
-            kStepDelete,
-            kStepRestore,
-            QStringLiteral("A project file is named NAME%1, not \"%2\"")};
-}
-
+// The texts of the undo steps.
+const QString kStepKeep = tlLater("Keep the variant \"%1\"");
+const QString kStepRename = tlLater("Rename the variant \"%1\" to \"%2\"");
+const QString kStepDelete = tlLater("Delete the variant \"%1\"");
+const QString kStepRestore = tlLater("Restore the variant \"%1\"");
 } // namespace fmx

@@ -92,7 +92,4 @@ private:
     QTableWidget* fTable = nullptr;
 };
 
-// The page's fixed texts, for the translators' catalogue.
-QStringList comparePageTexts();
-
 } // namespace fmx

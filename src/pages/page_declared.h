@@ -16,10 +16,6 @@ namespace fmx {
 
 class TProject;
 
-// The fixed texts of the input and result pages (group titles, buttons, column titles), for the
-// translators' catalogue.
-QStringList declaredPageTexts();
-
 class TDeclaredPage : public TNPage {
     Q_OBJECT
 public:

@@ -11,6 +11,7 @@
 #include "accessibility.h"
 #include "datalinks.h"
 #include "datavalue.h"
+#include "uitext.h"
 
 #include "project.h"
 #include "project_files.h"
@@ -125,11 +126,15 @@ TfrmLoadSave::TfrmLoadSave() {
 
     auto* gbNew = named<QGroupBox>(fCntPanel, "gbNewProject");
     auto* newColumn = new QVBoxLayout(gbNew);
-    newColumn->addWidget(named<QLabel>(gbNew, "lbSelectTemplate"));
+    auto* selectTemplate = named<QLabel>(gbNew, "lbSelectTemplate");
+    declareText(selectTemplate, "Selection of a new project template:");
+    newColumn->addWidget(selectTemplate);
     auto* templates = named<QListWidget>(gbNew, "lbTemplates");
     templates->setMinimumHeight(150);
     newColumn->addWidget(templates);
-    newColumn->addWidget(named<QLabel>(gbNew, "lbSelectSubsidy"));
+    auto* selectSubsidy = named<QLabel>(gbNew, "lbSelectSubsidy");
+    declareText(selectSubsidy, "Selection of subsidy rules:");
+    newColumn->addWidget(selectSubsidy);
     auto* subsidies = named<QListWidget>(gbNew, "lbSubsidy");
     subsidies->setMinimumHeight(110);
     newColumn->addWidget(subsidies);
@@ -141,10 +146,15 @@ TfrmLoadSave::TfrmLoadSave() {
     auto* gbCurrent = named<QGroupBox>(fCntPanel, "gbCurrentProject");
     auto* currentColumn = new QVBoxLayout(gbCurrent);
     auto* form = new QFormLayout;
-    for (const char* name : {"edDirectory", "edFileName", "edTemplate", "edSubsidyFile"}) {
+    const std::pair<const char*, const char*> fields[] = {{"edDirectory", "Current directory:"},
+                                                          {"edFileName", "File name:"},
+                                                          {"edTemplate", "Used template:"},
+                                                          {"edSubsidyFile", "Loaded subsidy rules:"}};
+    for (const auto& [name, caption] : fields) {
         auto* edit = named<QLineEdit>(gbCurrent, name);
         edit->setReadOnly(true);
         auto* label = named<QLabel>(gbCurrent, (QByteArray("lb") + (name + 2)).constData());
+        declareText(label, caption);
         label->setBuddy(edit);
         form->addRow(label, edit);
     }
@@ -156,14 +166,16 @@ TfrmLoadSave::TfrmLoadSave() {
     fLink->linkEdit(fCntPanel->findChild<QLineEdit*>(QStringLiteral("edSubsidyFile")),
                     QStringLiteral("SubsidyFileName"));
     auto* buttons = new QHBoxLayout;
-    auto addButton = [&](const char* name, void (TfrmLoadSave::*handler)(), const char* failure) {
+    auto addButton = [&](const char* name, const char* caption, void (TfrmLoadSave::*handler)(),
+                         const char* failure) {
         auto* b = named<QPushButton>(gbCurrent, name);
+        declareText(b, caption);
         connect(b, &QPushButton::clicked, this, guarded(failure, [this, handler] { (this->*handler)(); }));
         buttons->addWidget(b);
     };
-    addButton("btLoad", &TfrmLoadSave::loadProject, kFailOpenProject);
-    addButton("btSave", &TfrmLoadSave::saveProject, kFailSaveProject);
-    addButton("btSaveAs", &TfrmLoadSave::saveProjectAs, kFailSaveProject);
+    addButton("btLoad", "Load", &TfrmLoadSave::loadProject, kFailOpenProject);
+    addButton("btSave", "Save", &TfrmLoadSave::saveProject, kFailSaveProject);
+    addButton("btSaveAs", "Save as", &TfrmLoadSave::saveProjectAs, kFailSaveProject);
     buttons->addStretch(1);
     currentColumn->addLayout(buttons);
     auto* other = named<QListWidget>(gbCurrent, "lbOtherSubsidy");
@@ -208,34 +220,12 @@ TfrmLoadSave::TfrmLoadSave() {
     folders->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(folders);
     column->addStretch(1);
-    setTexts();
-}
 
-void TfrmLoadSave::setTexts() {
-    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbNewProject"))
-        ->setTitle(tl(QStringLiteral("New project")));
-    fCntPanel->findChild<QLabel*>(QStringLiteral("lbSelectTemplate"))
-        ->setText(tl(QStringLiteral("Selection of a new project template:")));
-    fCntPanel->findChild<QLabel*>(QStringLiteral("lbSelectSubsidy"))
-        ->setText(tl(QStringLiteral("Selection of subsidy rules:")));
-    fCntPanel->findChild<QPushButton*>(QStringLiteral("btNewProject"))
-        ->setText(tl(QStringLiteral("Create new project based on this template and subsidy rules")));
-    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbCurrentProject"))
-        ->setTitle(tl(QStringLiteral("Current Project")));
-    fCntPanel->findChild<QLabel*>(QStringLiteral("lbDirectory"))
-        ->setText(tl(QStringLiteral("Current directory:")));
-    fCntPanel->findChild<QLabel*>(QStringLiteral("lbFileName"))->setText(tl(QStringLiteral("File name:")));
-    fCntPanel->findChild<QLabel*>(QStringLiteral("lbTemplate"))
-        ->setText(tl(QStringLiteral("Used template:")));
-    fCntPanel->findChild<QLabel*>(QStringLiteral("lbSubsidyFile"))
-        ->setText(tl(QStringLiteral("Loaded subsidy rules:")));
-    fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoad"))->setText(tl(QStringLiteral("Load")));
-    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSave"))->setText(tl(QStringLiteral("Save")));
-    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSaveAs"))->setText(tl(QStringLiteral("Save as")));
-    fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoadSubsidy"))
-        ->setText(tl(QStringLiteral("Load this subsidy definition into current project")));
-    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbRecentProjects"))
-        ->setTitle(tl(QStringLiteral("Recent projects")));
+    declareText(gbNew, "New project");
+    declareText(btNew, "Create new project based on this template and subsidy rules");
+    declareText(gbCurrent, "Current Project");
+    declareText(btSub, "Load this subsidy definition into current project");
+    declareText(gbRecent, "Recent projects");
 }
 
 void TfrmLoadSave::fillRecent() {
@@ -257,7 +247,6 @@ void TfrmLoadSave::formShow(TPageDescr*) {
 }
 
 void TfrmLoadSave::initAfterLanguageSwitch() {
-    setTexts();
     refresh();
 }
 

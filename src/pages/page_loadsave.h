@@ -41,7 +41,6 @@ private:
     void fillRecent();
     TpsProjC* controller() const;
     class TDataObjLink* fLink = nullptr;
-    void setTexts();
 };
 
 } // namespace fmx

@@ -42,7 +42,7 @@ QString ownAmountCaption(TProject* project, int32_t objDef, int32_t descDef, int
     TDataObj* obj = project ? project->getSubObjWithDefID(objDef) : nullptr;
     TAbstractDataValue* desc = obj ? obj->getValueWithID(descDef) : nullptr;
     const QString text = desc ? desc->getAsString().trimmed() : QString();
-    if (!text.isEmpty()) return text;
+    if (!text.isEmpty()) return shownName(text);
     TAbstractDataValue* amount = obj ? obj->getValueWithID(amountDef) : nullptr;
     return amount ? amount->Definition()->DisplayName() : QString();
 }

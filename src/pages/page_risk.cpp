@@ -8,6 +8,7 @@
 #include "accessibility.h"
 #include "extgrid.h"
 #include "risk_report.h"
+#include "uitext.h"
 
 #include "dmerrors.h"
 #include "dmformat.h"
@@ -175,9 +176,15 @@ bool readNumber(const QString& text, double& v) {
 
 // A group with a read-only grid of one column per case (the first column and row are headers) and
 // an explaining label below it, added to column; rows: its row count where known now (0: set later).
+// The English text of an entry of the risk report's table, for a declaration.
+QString rrtEnglish(TRiskReportText id) {
+    return riskReportTexts().at(id);
+}
+
 TExtStringGrid* addCaseGrid(QWidget* content, QVBoxLayout* column, const char* group, const char* grid,
-                            const char* label, int rows) {
+                            const char* label, int rows, TRiskReportText title, TRiskReportText explanation) {
     auto* box = named<QGroupBox>(content, group);
+    declareText(box, rrtEnglish(title));
     auto* boxColumn = new QVBoxLayout(box);
     auto* g = named<TExtStringGrid>(box, grid);
     g->setColCount(1 + kRiskCaseCount);
@@ -188,6 +195,7 @@ TExtStringGrid* addCaseGrid(QWidget* content, QVBoxLayout* column, const char* g
     boxColumn->addWidget(g, 0, Qt::AlignLeft);
     auto* explain = named<QLabel>(box, label);
     explain->setWordWrap(true);
+    declareText(explain, rrtEnglish(explanation));
     boxColumn->addWidget(explain);
     column->addWidget(box);
     return g;
@@ -271,10 +279,10 @@ TfrmRiskOut::TfrmRiskOut() {
     showRunning(false);
 
     // The figures of the four cases, then what it takes to break even.
-    fGridFigures =
-        addCaseGrid(content, column, "gbRiskFigures", "sgRiskFigures", "lbRiskExplain", kRiskFigureRowEnd);
-    fGridBreakEven =
-        addCaseGrid(content, column, "gbRiskBreakEven", "sgRiskBreakEven", "lbRiskBreakEvenExplain", 0);
+    fGridFigures = addCaseGrid(content, column, "gbRiskFigures", "sgRiskFigures", "lbRiskExplain",
+                               kRiskFigureRowEnd, rrtFigures, rrtExplain);
+    fGridBreakEven = addCaseGrid(content, column, "gbRiskBreakEven", "sgRiskBreakEven",
+                                 "lbRiskBreakEvenExplain", 0, rrtBreakEvenTitle, rrtBreakEvenExplain);
     // Out-of-date figures are greyed.
     for (TExtStringGrid* g : {fGridFigures, fGridBreakEven})
         g->onGetCellColor.add([this](int, int, bool, QBrush& background, QFont&, QColor& textColor) {
@@ -426,6 +434,23 @@ TfrmRiskOut::TfrmRiskOut() {
     // The grids follow the width of the page.
     scroll->viewport()->installEventFilter(this);
 
+    declareText(gbRun, "Monte Carlo analysis");
+    declareText(lbRuns, "Runs:");
+    declareText(lbSeed, "Seed:");
+    declareText(fBtRun, "Run again");
+    declareText(lbYears, "Pay back within (years):");
+    declareText(fBtCancel, "Cancel");
+    declareText(lbShape, "Distribution and most likely value (empty: the project's value):");
+    declareText(btShape, "Set");
+    declareText(lbCorr, "Correlation of two quantities (-1 to 1):");
+    declareText(btCorr, "Set");
+    declareText(gbDrivers, rrtEnglish(rrtDrivers));
+    declareText(lbFactor, rrtEnglish(rrtFactorNote));
+    declareText(lbVary, "Add a range on any numeric input as Object.Value=LOW:HIGH:");
+    declareText(btAdd, "Add");
+    declareText(btDefault, "Default ranges");
+    declareText(gbCharts, "Risk");
+    declareText(lbCase, "Case:");
     setTexts();
 }
 
@@ -465,76 +490,8 @@ TfrmRiskOut::~TfrmRiskOut() {
     }
 }
 
-QStringList riskPageTexts() {
-    return {
-        QStringLiteral("Risk"),
-        QStringLiteral("Monte Carlo analysis"),
-        QStringLiteral("Runs:"),
-        QStringLiteral("Seed:"),
-        QStringLiteral("Run again"),
-        QStringLiteral("Project value"),
-        QStringLiteral("Add a range on any numeric input as Object.Value=LOW:HIGH:"),
-        QStringLiteral("Add"),
-        QStringLiteral("Default ranges"),
-        QStringLiteral("Case:"),
-        QStringLiteral("Net present value P10"),
-        QStringLiteral("Net present value P50"),
-        QStringLiteral("Net present value P90"),
-        QStringLiteral("Payback period P10 (years)"),
-        QStringLiteral("Payback period P50 (years)"),
-        QStringLiteral("Payback period P90 (years)"),
-        QStringLiteral("Figures of %s runs with seed %s."),
-        QStringLiteral("The figures are out of date: the project or the ranges have changed since the last "
-                       "run. Click \"Run again\"."),
-        QStringLiteral("The analysis has not been run for this project yet. Click \"Run again\"."),
-        QStringLiteral("The number of runs must be a whole number from 1 to %s."),
-        QStringLiteral("The seed must be a whole number from 0 to 18446744073709551615."),
-        QStringLiteral("The risk analysis could not be run: %s"),
-        QStringLiteral("Pay back within (years):"),
-        QStringLiteral("Cancel"),
-        QStringLiteral("Running %s runs ..."),
-        QStringLiteral(
-            "The project changed while the analysis ran, so its figures were discarded. Click \"Run "
-            "again\"."),
-        QStringLiteral("The years must be a number above 0, or empty for the loan term."),
-        QStringLiteral("Distribution and most likely value (empty: the project's value):"),
-        QStringLiteral("Set"),
-        QStringLiteral("Correlation of two quantities (-1 to 1):"),
-        QStringLiteral("\"%s\" is not a number."),
-        QStringLiteral("The correlation must lie between -1 and 1, between two different quantities."),
-        QStringLiteral("Internal rate of return P10 (%)"),
-        QStringLiteral("Internal rate of return P50 (%)"),
-        QStringLiteral("Internal rate of return P90 (%)"),
-        QStringLiteral("No quantities move together."),
-        QStringLiteral("Largest influences on the net present value: %s."),
-        QStringLiteral("%s from %s to %s"),
-        QStringLiteral("Net present value over %s runs: P10 %s, P50 %s, P90 %s."),
-        QStringLiteral("Steepest lines: %s."),
-        QStringLiteral("No quantity changes the net present value."),
-    };
-}
-
+// The texts that are not a widget's own: the items of the choices and the fixed cells of the grids.
 void TfrmRiskOut::setTexts() {
-    auto set = [this](const char* name, const QString& text) {
-        QWidget* w = fCntPanel->findChild<QWidget*>(QString::fromLatin1(name));
-        if (auto* l = qobject_cast<QLabel*>(w))
-            l->setText(text);
-        else if (auto* b = qobject_cast<QPushButton*>(w))
-            b->setText(text);
-        else if (auto* g = qobject_cast<QGroupBox*>(w))
-            g->setTitle(text);
-    };
-    set("gbRiskRun", tl(QStringLiteral("Monte Carlo analysis")));
-    set("lbRuns", tl(QStringLiteral("Runs:")));
-    set("lbSeed", tl(QStringLiteral("Seed:")));
-    set("btRunAgain", tl(QStringLiteral("Run again")));
-    set("lbPaybackYears", tl(QStringLiteral("Pay back within (years):")));
-    set("btCancelRun", tl(QStringLiteral("Cancel")));
-    set("lbRiskShape",
-        tl(QStringLiteral("Distribution and most likely value (empty: the project's value):")));
-    set("btRiskShape", tl(QStringLiteral("Set")));
-    set("lbRiskCorrelation", tl(QStringLiteral("Correlation of two quantities (-1 to 1):")));
-    set("btRiskCorrelation", tl(QStringLiteral("Set")));
     {
         const int selectedShape = fCbDistribution->currentIndex();
         const QSignalBlocker block(fCbDistribution);
@@ -543,17 +500,6 @@ void TfrmRiskOut::setTexts() {
             fCbDistribution->addItem(riskDistributionName(d));
         fCbDistribution->setCurrentIndex(std::max(selectedShape, 0));
     }
-    set("gbRiskDrivers", rrt(rrtDrivers));
-    set("lbFactorNote", rrt(rrtFactorNote));
-    set("lbAddRange", tl(QStringLiteral("Add a range on any numeric input as Object.Value=LOW:HIGH:")));
-    set("btAddRange", tl(QStringLiteral("Add")));
-    set("btDefaultRanges", tl(QStringLiteral("Default ranges")));
-    set("gbRiskFigures", rrt(rrtFigures));
-    set("lbRiskExplain", rrt(rrtExplain));
-    set("gbRiskBreakEven", rrt(rrtBreakEvenTitle));
-    set("lbRiskBreakEvenExplain", rrt(rrtBreakEvenExplain));
-    set("gbRiskCharts", tl(QStringLiteral("Risk")));
-    set("lbRiskCase", tl(QStringLiteral("Case:")));
 
     const int selected = fCbCase->currentIndex();
     {

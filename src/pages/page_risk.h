@@ -162,7 +162,4 @@ private:
     TRiskChartView* fDistribution = nullptr;
 };
 
-// The page's fixed texts, for the translators' catalogue.
-QStringList riskPageTexts();
-
 } // namespace fmx

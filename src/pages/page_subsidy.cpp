@@ -69,35 +69,6 @@ TPageSpec countrySpec(int32_t countryDef, int32_t applyDef, TSchemaGroup group,
 
 } // namespace
 
-QStringList subsidyAdminPageTexts() {
-    QStringList texts;
-    for (const TGerColumn& c : kGerColumns)
-        texts << QString::fromLatin1(c.title);
-    texts << QStringLiteral("Validity and source") << QStringLiteral("Open the source")
-          << QStringLiteral("These rules carry no dates or source.") << QStringLiteral("These rules: %1")
-          << QStringLiteral(
-                 "Your own rule files: %1. A file there wins over the installation's file of the same "
-                 "name; rules of the installation are saved there as your copy.")
-          << QStringLiteral("Your own file, in %1")
-          << QStringLiteral("Your own templates and subsidy rules (shown in italics; they win over the "
-                            "installation's files of the same name): %1")
-          << QStringLiteral("Subsidy rules of the current project: %1 (%2)")
-          << QStringLiteral("Your own price files (they win over the installation's price files of the "
-                            "same name): %1")
-          << QStringLiteral("Prices of the current project: %1")
-          << QStringLiteral("The prices and escalations started from the price file: %1");
-    texts << QStringLiteral("Tariffs per band") << QStringLiteral("Delete") << QStringLiteral("Add")
-          << QStringLiteral("Sort") << QStringLiteral("Please give a name to a new substrate first!")
-          << QStringLiteral("No duplicate substrate names allowed!")
-          << QStringLiteral("No more substrates allowed!")
-          << QStringLiteral(
-                 "Delete not allowed. A reference from the biomass input substrate manure mix exists.")
-          << QStringLiteral(
-                 "Delete not allowed. A reference from the biomass input substrate cosub mix exists.");
-    texts.removeDuplicates();
-    return texts;
-}
-
 // ---------------------------------------------------------------- a country page
 
 TfrmSubsidyCountry::TfrmSubsidyCountry(const char* name, int32_t countryDef, int32_t applyDef,

@@ -127,7 +127,4 @@ public:
     TfrmSubsidyEstonia();
 };
 
-// The fixed texts of the subsidy and administration pages, for the translators' catalogue.
-QStringList subsidyAdminPageTexts();
-
 } // namespace fmx

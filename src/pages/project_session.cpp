@@ -30,37 +30,37 @@ namespace fmx {
 
 namespace {
 
-const QString kHeldOpen = QStringLiteral(
+const QString kHeldOpen = tlLater(
     "The file \"%1\" is open for editing in another Fermalux (process %2 on the computer %3).\n\nOpen it "
     "read-only? Yes opens it read-only (its changes can be saved under another name), No leaves it closed.");
-const QString kHeldSave = QStringLiteral(
+const QString kHeldSave = tlLater(
     "The file \"%1\" is open for editing in another Fermalux (process %2 on the computer %3). Choose another "
     "name.");
-const QString kReadOnlySave = QStringLiteral("The project is open read-only: another Fermalux holds its file "
+const QString kReadOnlySave = tlLater("The project is open read-only: another Fermalux holds its file "
                                              "\"%1\" for editing. Save it under another "
                                              "name?");
-const QString kChangedOnDisk = QStringLiteral(
+const QString kChangedOnDisk = tlLater(
     "The file \"%1\" was changed on disk since this project was loaded or saved (by another program or "
     "another user).\n\nYes overwrites it with this project, No saves this project under another name, "
     "Cancel goes back to the project.");
-const QString kProjectFailedSaveAs = QStringLiteral("The project could not be saved as \"%1\": %2");
+const QString kProjectFailedSaveAs = tlLater("The project could not be saved as \"%1\": %2");
 const QString kProjectSaveAsAfterFailure =
-    QStringLiteral("The changes are kept. Save the project under another name?");
-const QString kRulesFailedSaveAs = QStringLiteral("The subsidy rules could not be saved as \"%1\": %2");
+    tlLater("The changes are kept. Save the project under another name?");
+const QString kRulesFailedSaveAs = tlLater("The subsidy rules could not be saved as \"%1\": %2");
 const QString kRulesSaveAsAfterFailure =
-    QStringLiteral("The changes are kept. Save the subsidy rules under another name?");
+    tlLater("The changes are kept. Save the subsidy rules under another name?");
 const QString kRulesRedirected =
-    QStringLiteral("The rules of the installation are not changed: they were saved as your own copy "
+    tlLater("The rules of the installation are not changed: they were saved as your own copy "
                    "\"%1\", which is used from now on instead.");
-const QString kFolderNotMade = QStringLiteral("The folder %1 cannot be made");
-const QString kNotAProjectFile = QStringLiteral("A project file is named NAME%1, not \"%2\"");
+const QString kFolderNotMade = tlLater("The folder %1 cannot be made");
+const QString kNotAProjectFile = tlLater("A project file is named NAME%1, not \"%2\"");
 const QString kProjectGone =
-    QStringLiteral("The project file \"%1\" is not there any more (moved, renamed or on a disk that is not "
+    tlLater("The project file \"%1\" is not there any more (moved, renamed or on a disk that is not "
                    "connected). Remove it from the list of recent projects?");
 const QString kAskSaveChanges =
-    QStringLiteral("The project \"%1\" has changes that are not saved. Save them first?\n\nYes saves "
+    tlLater("The project \"%1\" has changes that are not saved. Save them first?\n\nYes saves "
                    "them, No discards them, Cancel goes back to the project.");
-const QString kReadOnlyMark = QStringLiteral("read-only");
+const QString kReadOnlyMark = tlLater("read-only");
 
 QString native(const QString& file) {
     return QDir::toNativeSeparators(file);
@@ -108,27 +108,6 @@ QString chooseFile(TFileDialogKind kind, const QString& startDir) {
     }
     return QFileDialog::getSaveFileName(owner, tl(QStringLiteral("Save as Digester Project File")), startDir,
                                         filter);
-}
-
-QStringList sessionTexts() {
-    return {QStringLiteral("Project files"),
-            QStringLiteral("Load Digester Project File"),
-            QStringLiteral("Save as Digester Project File"),
-            QStringLiteral("Failed to load file"),
-            kHeldOpen,
-            kHeldSave,
-            kReadOnlySave,
-            kChangedOnDisk,
-            kProjectFailedSaveAs,
-            kProjectSaveAsAfterFailure,
-            kRulesFailedSaveAs,
-            kRulesSaveAsAfterFailure,
-            kRulesRedirected,
-            kFolderNotMade,
-            kNotAProjectFile,
-            kProjectGone,
-            kAskSaveChanges,
-            kReadOnlyMark};
 }
 
 // ---------------------------------------------------------------- the one load and save path

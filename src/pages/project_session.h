@@ -39,9 +39,6 @@ using TFileChooser = std::function<QString(TFileDialogKind kind, const QString& 
 TFileChooser setFileChooser(TFileChooser chooser);
 QString chooseFile(TFileDialogKind kind, const QString& startDir);
 
-// The texts of the session's messages shown through tl, for the translators' catalogue.
-QStringList sessionTexts();
-
 // What a document is to the load and save path: its root object, and what differs between a project
 // and a rule file. The texts are English (shown through tl).
 struct TDocumentKind {

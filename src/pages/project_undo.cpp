@@ -33,11 +33,11 @@ namespace {
 constexpr int kUndoLimit = 200;
 
 // The texts of the steps (their kinds, most telling last).
-const char* const kChangeValue = "Change \"%1\"";
-const char* const kChangeInputs = "Change inputs";
-const char* const kSortRows = "Sort rows";
-const char* const kAddRow = "Add a row";
-const char* const kDeleteRow = "Delete a row";
+const QString kChangeValue = tlLater("Change \"%1\"");
+const QString kChangeInputs = tlLater("Change inputs");
+const QString kSortRows = tlLater("Sort rows");
+const QString kAddRow = tlLater("Add a row");
+const QString kDeleteRow = tlLater("Delete a row");
 
 bool isInputGroup(const TDataObj* o) {
     return dynamic_cast<const TProjInputData*>(o) != nullptr;
@@ -256,17 +256,17 @@ void TProjectUndo::noticeTrigger(TAbstractRootObj* node, int32_t flags) {
     const void* field = nullptr;
     if (flags & (trgObjLeaving | trgNodeDeleted)) {
         rank = 4;
-        text = tl(QString::fromLatin1(kDeleteRow));
+        text = tl(kDeleteRow);
     } else if (flags & trgObjAdded) {
         rank = 3;
-        text = tl(QString::fromLatin1(kAddRow));
+        text = tl(kAddRow);
     } else if (flags & trgObjMoved) {
         rank = 2;
-        text = tl(QString::fromLatin1(kSortRows));
+        text = tl(kSortRows);
     } else if ((flags & trgValueChanged) && node->nodeKind() == nkValue) {
         rank = 1;
         auto* value = static_cast<TAbstractDataValue*>(node);
-        text = tl(QString::fromLatin1(kChangeValue)).arg(value->DisplayName().trimmed());
+        text = tl(kChangeValue).arg(value->DisplayName().trimmed());
         field = value;
     } else {
         return;
@@ -296,9 +296,8 @@ void TProjectUndo::flushPending() {
     fPending = false;
     std::shared_ptr<const TInputSnapshot> now = takeSnapshot(*fProject);
     if (fBaseline && now->fText == fBaseline->fText) return;
-    auto* step =
-        new TStep(this, fPendingText.isEmpty() ? tl(QString::fromLatin1(kChangeInputs)) : fPendingText,
-                  fBaseline, now, fPendingField, fBurst);
+    auto* step = new TStep(this, fPendingText.isEmpty() ? tl(kChangeInputs) : fPendingText, fBaseline, now,
+                           fPendingField, fBurst);
     fBaseline = std::move(now);
     if (!fPendingField) ++fBurst; // rows and whole operations never merge
     fStack->push(step);
@@ -367,20 +366,6 @@ void TProjectUndo::restore(const std::shared_ptr<const TInputSnapshot>& state) {
     fRestoring = false;
     fPending = false;
     fBaseline = state;
-}
-
-QStringList undoTexts() {
-    return {QString::fromLatin1(kChangeValue),
-            QString::fromLatin1(kChangeInputs),
-            QString::fromLatin1(kSortRows),
-            QString::fromLatin1(kAddRow),
-            QString::fromLatin1(kDeleteRow),
-            QStringLiteral("Undo"),
-            QStringLiteral("Redo"),
-            QStringLiteral("Undo: %1"),
-            QStringLiteral("Redo: %1"),
-            QStringLiteral("Nothing to undo"),
-            QStringLiteral("Nothing to redo")};
 }
 
 } // namespace fmx

@@ -101,7 +101,4 @@ private:
     int fBurst = 0;
 };
 
-// The translatable texts of the steps and buttons, for the translators' catalogue.
-QStringList undoTexts();
-
 } // namespace fmx

@@ -31,16 +31,16 @@ namespace {
 
 constexpr int kFormat = 1;
 
-const QString kOffer = QStringLiteral("A recovery copy of the project \"%1\" from %2 was found (its file: "
-                                      "%3).\n\nYes restores it as an unsaved "
-                                      "project, No discards it, Cancel keeps it for the next start.");
-const QString kNoFile = QStringLiteral("not saved in a file yet");
-const QString kDamaged = QStringLiteral(
-    "The recovery copy \"%1\" is damaged and cannot be restored: %2\n\nIt is left where it is.");
-const QString kUnreadable = QStringLiteral("it cannot be read.");
-const QString kNoCopy = QStringLiteral("it is no recovery copy of this program.");
-const QString kBadSum = QStringLiteral("its content is not what was written.");
-const QString kNotLoaded = QStringLiteral("the project in it cannot be loaded.");
+const QString kOffer = tlLater("A recovery copy of the project \"%1\" from %2 was found (its file: "
+                               "%3).\n\nYes restores it as an unsaved "
+                               "project, No discards it, Cancel keeps it for the next start.");
+const QString kNoFile = tlLater("not saved in a file yet");
+const QString kDamaged =
+    tlLater("The recovery copy \"%1\" is damaged and cannot be restored: %2\n\nIt is left where it is.");
+const QString kUnreadable = tlLater("it cannot be read.");
+const QString kNoCopy = tlLater("it is no recovery copy of this program.");
+const QString kBadSum = tlLater("its content is not what was written.");
+const QString kNotLoaded = tlLater("the project in it cannot be loaded.");
 
 QByteArray sum(const QByteArray& bytes) {
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
@@ -250,10 +250,6 @@ bool offerRecovery(TpsProjC& projects) {
         return true;
     }
     return false;
-}
-
-QStringList recoveryTexts() {
-    return {kOffer, kNoFile, kDamaged, kUnreadable, kNoCopy, kBadSum, kNotLoaded};
 }
 
 } // namespace fmx

@@ -77,7 +77,4 @@ private:
 // True when a copy was restored into projects.
 bool offerRecovery(TpsProjC& projects);
 
-// Texts of the recovery shown through tl, for the translators' catalogue.
-QStringList recoveryTexts();
-
 } // namespace fmx

@@ -1,18 +1,15 @@
 // fmx_texttable: writes the table of the desktop program's fixed texts (texts/desktop_texts.h) as a
 // C++ source file. It builds every page of both page sets without a project, offscreen, and takes
 // every text that went through the translation while they were built (declared texts, captions of
-// the builder, tl), together with the texts the pages list for what they show only later (message
-// boxes, display rules). The file is rewritten only when its contents change.
+// the builder, tl), the navigation's labels, and the texts the desktop sources translate where they
+// show them later (message boxes, display rules: source_texts.h). The file is rewritten only when its
+// contents change.
 //
-// Usage: fmx_texttable OUT.cpp
-#include "actionbar.h"
+// Usage: fmx_texttable OUT.cpp SOURCE_FOLDER...
+#include "guard.h"
 #include "navigation.h"
 #include "page_actions.h"
-#include "page_checks.h"
-#include "page_compare.h"
-#include "page_declared.h"
-#include "page_risk.h"
-#include "page_subsidy.h"
+#include "source_texts.h"
 
 #include "app_start.h"
 #include "project_schema.h"
@@ -70,7 +67,7 @@ int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 2) return fail(QStringLiteral("usage: fmx_texttable OUT.cpp"));
+    if (args.size() < 3) return fail(QStringLiteral("usage: fmx_texttable OUT.cpp SOURCE_FOLDER..."));
 
     setUpDataModelIdentity();
     std::unique_ptr<TdmData> registry = TdmData::create();
@@ -79,10 +76,13 @@ int main(int argc, char** argv) {
     // What the builder and the pages translate while built is remembered from here on.
     resetTranslation();
 
-    registerLinkTexts();
+    registerFreeTexts(desktopTexts());
     registerFreeTexts(pageActionTexts());
-    registerFreeTexts(desktopTexts() + declaredPageTexts() + subsidyAdminPageTexts() + riskPageTexts() +
-                      checksPageTexts() + comparePageTexts());
+    registerFreeTexts(guardTexts());
+    QStringList unreadable;
+    registerFreeTexts(translatedLiteralsBelow(args.mid(2), &unreadable));
+    if (!unreadable.isEmpty())
+        return fail(QStringLiteral("cannot read %1").arg(unreadable.join(QStringLiteral(", "))));
     for (const TSetDecl* set : {&projectSetDecl(), &subsidySetDecl()})
         for (const TPageDecl& p : set->fPages)
             if (const TPageClass make = pageClassFor(p.fPageID, QString::fromLatin1(p.fClassName)))

@@ -28,6 +28,8 @@
 #include "utils.h"
 #include "xmlerrors.h"
 
+#include <QDir>
+
 namespace fmx {
 
 void registerProjectTexts() {
@@ -112,6 +114,7 @@ void startApplication(const TAppStartOptions& options) {
     setDmErrorSink([](const QString& text) { MsgError(text); });
     setDmClock(&shellNowAsDayNumber);
     registerProjectTexts();
+    setShippedNames(readShippedNames(QDir(programDir).filePath(kShippedNamesFile)));
 
     try {
         setCreateProjectDefs([] { dmProjectCreateDefs(); });

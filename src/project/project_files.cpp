@@ -20,6 +20,7 @@
 #include "objmanager.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <map>
 
@@ -130,6 +131,33 @@ std::unique_ptr<TProject> loadChecked(const QString& dir, const QString& fileNam
 }
 
 } // namespace
+
+QByteArray shippedNamesFileText(QStringList names) {
+    names.removeAll(QString());
+    names.removeDuplicates();
+    names.sort();
+    QByteArray text = "# Names of the shipped templates and databases, shown in the user's language.\n"
+                      "# Generated with the installation data; not edited by hand.\n";
+    for (const QString& n : names)
+        text += n.toUtf8() + '\n';
+    return text;
+}
+
+QStringList readShippedNames(const QString& path) {
+    QFile f(path);
+    if (!f.exists()) return {};
+    if (!f.open(QIODevice::ReadOnly)) {
+        logInfo(lmk_logWarning, QStringLiteral("%1 cannot be read (%2): names are shown as stored")
+                                    .arg(QDir::toNativeSeparators(path), f.errorString()));
+        return {};
+    }
+    QStringList names;
+    for (const QByteArray& line : f.readAll().split('\n')) {
+        const QString n = QString::fromUtf8(line).trimmed();
+        if (!n.isEmpty() && !n.startsWith(QLatin1Char('#'))) names << n;
+    }
+    return names;
+}
 
 QStringList baseXmlNames(const QString& dir) {
     QStringList names;

@@ -19,6 +19,14 @@ namespace fmx {
 inline const QString kBaseXmlExt = QStringLiteral(".base.xml");
 inline const QString kDefaultSubsidyName = QStringLiteral("Default Subsidy");
 
+// The names the installation's templates and databases ship with (see setShippedNames), one a line,
+// UTF-8, written by the generator of the installation data beside the templates.
+inline const QString kShippedNamesFile = QStringLiteral("Templates/shipped-names.txt");
+QByteArray shippedNamesFileText(QStringList names);
+// The names of such a file; none when it does not exist (an installation without it shows every name
+// as stored).
+QStringList readShippedNames(const QString& path);
+
 // The names (file names without ".base.xml") of the "*.base.xml" files directly in dir, sorted by
 // name so that every listing shows them in the same order.
 QStringList baseXmlNames(const QString& dir);

@@ -132,7 +132,8 @@ public:
 
 private:
     // ---- value texts ----
-    static QString text(TAbstractDataValue* v) { return esc(v->getAsString()); }
+    // A value's text as the pages show it: a name the installation ships in the user's language.
+    static QString text(TAbstractDataValue* v) { return esc(shownName(v->getAsString())); }
     static QString caption(TAbstractDataValue* v) { return esc(v->DisplayName()) + QStringLiteral(":"); }
     static QString unit(TAbstractDataValue* v) { return esc(v->Definition()->unitDescr()); }
     QString unitCur(TAbstractDataValue* v) const {

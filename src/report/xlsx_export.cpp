@@ -239,7 +239,7 @@ QString captionOf(TAbstractDataValue* v) {
 QString ownItemCaption(TProject& project, int32_t groupDef, const char* descr, TAbstractDataValue* fallback) {
     TAbstractDataValue* d = valueOf(project.getSubObjWithDefID(groupDef), q(descr));
     const QString text = d ? d->getAsString().trimmed() : QString();
-    return text.isEmpty() ? captionOf(fallback) : text;
+    return text.isEmpty() ? captionOf(fallback) : shownName(text);
 }
 
 void quickSheet(TBookWriter& w, TProject& project) {

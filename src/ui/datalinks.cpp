@@ -49,15 +49,6 @@ bool isNumeric(const TAbstractDataValue* v) {
 
 } // namespace
 
-void registerLinkTexts() {
-    registerFreeTexts({QStringLiteral("Error: too many decimal digits used, max %d allowed."),
-                       QStringLiteral("The value could not be stored"),
-                       QStringLiteral("The file %s could not be written: %s"),
-                       QStringLiteral("Export to CSV"), QStringLiteral("CSV files"),
-                       QStringLiteral("Copy to clipboard"), QStringLiteral("Export to CSV file")});
-    registerFreeTexts(guardTexts());
-}
-
 bool setDefaultShowHints(bool on) {
     return std::exchange(gDefaultShowHints, on);
 }
@@ -138,9 +129,26 @@ QString groupDigits(const QString& text, const QString& decimalSeparator, const 
     return text.left(start) + whole + rest;
 }
 
+QString shownRefName(TDataObj* obj) {
+    // An object's name may add to its name value (a substrate's type): only the stored name is shown
+    // in the user's language.
+    QString name = obj->name();
+    QString stored;
+    for (int i = 0; i < obj->ValueCount() && stored.isEmpty(); ++i)
+        if (TAbstractDataValue* v = obj->value(i); v->Definition()->ValueType() == dvtString) {
+            const QString text = v->getAsString();
+            if (!text.isEmpty() && name.startsWith(text)) stored = text;
+        }
+    name = stored.isEmpty() ? shownName(name) : shownName(stored) + name.mid(stored.size());
+    return obj->getObjIsNotArchived() ? name : QLatin1Char('[') + name + QLatin1Char(']');
+}
+
 QString displayText(TAbstractDataValue* value) {
     const QString text = value->getAsString();
     const TDataValueDef* def = value->Definition();
+    if (def->ValueType() == dvtReference)
+        if (TDataObj* obj = static_cast<TRefDataValue*>(value)->getAsReference()) return shownRefName(obj);
+    if (def->ValueType() == dvtString || def->ValueType() == dvtReference) return shownName(text);
     if (def->ValueType() != dvtFloat) return text;
     // A year is no amount (the components' price base years are "AdmBY_...").
     const QString& xml = def->XMLName();
@@ -414,7 +422,10 @@ void TEditValueLink::afterLinkChange() {
     FMX_ASSERT(!item || item->nodeKind() == nkValue,
                QStringLiteral("TEditValueLink.afterLinkChange: the item is not a data value"));
     if (TAbstractDataValue* v = value()) {
-        if (!fBusyWithChange) e->setText(e->isReadOnly() ? displayText(v) : v->getAsString());
+        // A number is edited without its thousands separators; a name shows as the user reads it and
+        // is written only when the user changes it.
+        if (!fBusyWithChange)
+            e->setText(e->isReadOnly() || !isNumeric(v) ? displayText(v) : v->getAsString());
     } else {
         e->setText(QString());
     }
@@ -674,7 +685,7 @@ void TLabelValueLink::afterLinkChange() {
     QLabel* l = label();
     if (fDetached || !l) return;
     TAbstractDataValue* v = value();
-    l->setText(v ? v->getAsString() : QString());
+    l->setText(v ? displayText(v) : QString());
     updateFont();
 }
 
@@ -701,7 +712,7 @@ QFrame* TPanelValueLink::panel() const {
 void TPanelValueLink::afterLinkChange() {
     if (fDetached || !panel() || !fCaption) return;
     TAbstractDataValue* v = value();
-    fCaption->setText(v ? v->getAsString() : QString());
+    fCaption->setText(v ? displayText(v) : QString());
     updateFont();
     emit displayed(this);
 }

@@ -52,9 +52,6 @@ class TListLink;
 // The wildcard of findControlLinkedToValue: any checked value of a radio button matches.
 inline constexpr int32_t kAnyEnumVal = -9999889;
 
-// Remembers the texts of the links, the grid and its menu for the translators' base catalogue.
-void registerLinkTexts();
-
 // Whether links show the value descriptions as hints; new TDataObjLinks take this value.
 // Start-up switches it on; it is on by default. Gives back the setting it replaces (tests set it
 // for a scope with TScopedHook).
@@ -64,7 +61,11 @@ bool defaultShowHints();
 // A value's text for reading (grid cells, read-only fields): numbers of the free format have their
 // whole part grouped as the formatted ones are ("4,000" beside "6,000"); a year (an unmeasured value
 // named after a year) and other types keep their text. Editing a number accepts the grouped text.
+// Names (text and reference values) show as shownName gives them: a shipped name in the user's
+// language, a name the user typed as typed; the stored name never changes by being shown.
 QString displayText(TAbstractDataValue* value);
+// An object's name as lists show it: shownName, an archived object's in brackets.
+QString shownRefName(TDataObj* obj);
 // Thousands separators put into the whole part of a plain number text ("-12345.5" -> "-12,345.5");
 // any other text comes back unchanged.
 QString groupDigits(const QString& text, const QString& decimalSeparator, const QString& thousandSeparator);

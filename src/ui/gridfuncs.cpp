@@ -217,12 +217,12 @@ TGridEditorType gridGetEditorType(TExtStringGrid* grid, int col, int row) {
                     continue;
                 }
                 if (!o->getObjIsNotArchived() && o != current) continue;
-                items.push_back({o->getRefName(), o, o->getObjIsArchived(), false});
+                items.push_back({shownRefName(o), o, o->getObjIsArchived(), false});
                 if (o == current) currentListed = true;
             }
         }
         // A referred object outside the list (or a broken reference) stands as its text.
-        if (!currentListed) items.push_back({v->getAsString(), current, false, true});
+        if (!currentListed) items.push_back({displayText(v), current, false, true});
         return edComboList;
     }
     default:
@@ -236,6 +236,11 @@ void gridCellValidate(TExtStringGrid* grid, int col, int row, QString& value, bo
     const TDataValueType t = v->Definition()->ValueType();
     if (t == dvtEnum || t == dvtReference) return;
     const QString typed = value;
+    // A shipped name left as it is shown (in the user's language) keeps its stored English name.
+    if (t == dvtString && typed == displayText(v) && typed != v->getAsString()) {
+        grid->setInvalidCell(-1, -1);
+        return;
+    }
     const TLinkWriteResult r = runLinkWrite([&]() { assignValueAsStringWithDecimalsCheck(v, typed); });
     if (r == TLinkWriteResult::Ok) {
         value = displayText(v);
@@ -278,7 +283,7 @@ void gridComboChange(TExtStringGrid* grid, int col, int row, int itemIndex, cons
             r = runLinkWrite([&]() { v->setAsString(text); });
         }
         (void)r;
-        grid->setCells(col, row, v->getAsString());
+        grid->setCells(col, row, displayText(v));
     }
     grid->setCurrentCell(row, col);
 }

@@ -154,14 +154,14 @@ void TListLink::fill() {
             if (TRefObjListPtr list = ref->getRefList()) {
                 for (int i = 0; i < list->count(); ++i) {
                     TDataObj* o = list->obj(i);
-                    if (includeObj(o, current)) insertItem(itemCount(), o->getRefName(), o, ikObject);
+                    if (includeObj(o, current)) insertItem(itemCount(), shownRefName(o), o, ikObject);
                 }
             }
             insertItem(itemCount(), gStrGeen(), nullptr, ikNone);
             if (!selectCurrent()) {
                 // A reference the list does not hold (or a broken one): shown as it is, never
                 // overwritten by the list.
-                insertItem(itemCount(), v->getAsString(), nullptr, ikCurrent);
+                insertItem(itemCount(), displayText(v), nullptr, ikCurrent);
                 doSetItemIndex(itemCount() - 1);
             }
         }
@@ -169,7 +169,7 @@ void TListLink::fill() {
         fSimpleObjList = static_cast<TDataObjList*>(item);
         for (int i = 0; i < fSimpleObjList->objCount(); ++i) {
             TDataObj* o = fSimpleObjList->obj(i);
-            if (includeObj(o, nullptr)) insertItem(itemCount(), o->getRefName(), o, ikObject);
+            if (includeObj(o, nullptr)) insertItem(itemCount(), shownRefName(o), o, ikObject);
         }
         doSetItemIndex(itemCount() > 0 ? 0 : -1);
     }
@@ -285,7 +285,7 @@ bool TListLink::objIsChanged(TAbstractRootObj* triggered, int32_t flags, TAbstra
         auto* o = static_cast<TDataObj*>(secObject);
         if (indexOfObject(o) < 0) {
             ++fSelecting;
-            insertItem(itemCount(), o->getRefName(), o, ikObject);
+            insertItem(itemCount(), shownRefName(o), o, ikObject);
             if (fJumpToNew) doSetItemIndex(itemCount() - 1);
             --fSelecting;
             if (fJumpToNew) doOnChange(true);
@@ -307,7 +307,7 @@ bool TListLink::objIsChanged(TAbstractRootObj* triggered, int32_t flags, TAbstra
         if (idx >= 0) {
             const int sel = getItemIndex();
             ++fSelecting;
-            itemModel()->setData(itemModel()->index(idx, 0), owner->getRefName(), Qt::DisplayRole);
+            itemModel()->setData(itemModel()->index(idx, 0), shownRefName(owner), Qt::DisplayRole);
             doSetItemIndex(sel);
             --fSelecting;
         }

@@ -8,6 +8,8 @@
 #include "cli.h"
 #include "price_files.h"
 #include "project_calc.h"
+#include "project_files.h"
+#include "project_schema.h"
 #include "textkeys.h"
 #include "translate.h"
 
@@ -359,9 +361,35 @@ QStringList textMarkers(const QString& text) {
     return found;
 }
 
+// The names the templates ship are listed for display in the user's language: every substrate record
+// and the own cost's description, none of the file names a project records.
+TEST_F(ShippedDataTest, TheShippedNamesListTheTemplatesNames) {
+    const QStringList names = readShippedNames(kShipped + kShippedNamesFile);
+    for (const char* name : kTemplates) {
+        SCOPED_TRACE(name);
+        std::unique_ptr<TProject> p = newProject(QString::fromLatin1(name));
+        ASSERT_TRUE(p);
+        TDataObj* admin = p->getSubObjWithDefID(defAdminVars);
+        for (int32_t l : {ldefAdmSubstrateManureList, ldefAdmSubstrateCosubList})
+            for (int i = 0; i < admin->getListWithID(l)->objCount(); ++i) {
+                const QString n = admin->getListWithID(l)->obj(i)->getValueWithID(valAdmName)->getAsString();
+                EXPECT_TRUE(names.contains(n)) << n.toStdString();
+            }
+        const QString cost = p->getSubObjWithDefID(defExploitationIn)
+                                 ->getValueWithID(valfinancial_aspects_costuser_desc)
+                                 ->getAsString();
+        EXPECT_TRUE(cost.isEmpty() || names.contains(cost)) << cost.toStdString();
+        for (int32_t fileValue : {valTemplate, valSubsidyFileName, valPriceFileName})
+            EXPECT_FALSE(names.contains(p->getValueWithID(fileValue)->getAsString()));
+    }
+}
+
 TEST_F(ShippedDataTest, LanguageFilesCoverEveryTextOfTheBaseCatalogue) {
     cli::registerAllTexts();
+    // As at start-up: the names of the shipped templates are shown translated.
+    setShippedNames(readShippedNames(kShipped + kShippedNamesFile));
     const TCatalogue base = buildBaseCatalogue();
+    setShippedNames({});
     const std::pair<const char*, int> files[] = {{"nl.lng", 1043}, {"de.lng", 1031}, {"fr.lng", 1036},
                                                  {"it.lng", 1040}, {"pl.lng", 1045}, {"et.lng", 1061}};
     for (const auto& [file, language] : files) {

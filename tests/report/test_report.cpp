@@ -8,6 +8,8 @@
 #include "bgx_fixture.h"
 #include "bridge_project.h"
 
+#include "catalogue.h"
+
 #include "dataobj.h"
 #include "datavalue.h"
 #include "definitions.h"
@@ -479,6 +481,27 @@ TEST_F(ReportTest, TypedTextsAreEscaped) {
     // The file name is the title, without its folder, and is not searched for placeholders.
     EXPECT_TRUE(
         html.contains(QStringLiteral("<title>Fermalux - &lt;Jansen&gt; $$CONTENT$$.base.xml</title>")));
+}
+
+TEST_F(ReportTest, ShippedNamesReadAsOnThePages) {
+    // The installation's names in the user's language; a name the user typed as typed.
+    const QString lab = QStringLiteral("Laboratory analyses and accounting");
+    setShippedNames({QStringLiteral("Maize silage"), lab});
+    auto nl = std::make_shared<TCatalogue>();
+    nl->setLanguageID(1043);
+    nl->set(textKey(QStringLiteral("Maize silage")), QStringLiteral("Maïskuil"));
+    nl->set(textKey(lab), QStringLiteral("Laboratoriumanalyses en boekhouding"));
+    setActiveCatalogue(nl);
+    setInputs([&] { val("ExploitationIn", "financial_aspects_costuser_desc")->setAsString(lab); });
+    const QString html = report();
+    setShippedNames({});
+    const QString substrates = tableWithTitle(html, QStringLiteral("Biomass substrates"));
+    EXPECT_TRUE(substrates.contains(QStringLiteral(">Maïskuil<")));
+    EXPECT_FALSE(substrates.contains(QStringLiteral("Maize silage")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td>Laboratoriumanalyses en boekhouding:</td>")));
+    EXPECT_FALSE(html.contains(lab));
+    // The project still holds the English names.
+    EXPECT_EQ(val("ExploitationIn", "financial_aspects_costuser_desc")->getAsString(), lab);
 }
 
 TEST_F(ReportTest, PlaceholdersAreReplacedWhateverTheirCase) {
