@@ -6,6 +6,7 @@
 // contents change.
 //
 // Usage: fmx_texttable OUT.cpp SOURCE_FOLDER...
+#include "actionbar.h"
 #include "guard.h"
 #include "navigation.h"
 #include "page_actions.h"
