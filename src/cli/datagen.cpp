@@ -262,8 +262,8 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
         global->saveToFile(outDir + QStringLiteral("/global"), true, sxt_ForFileStorage);
     }
 
-    // The rules first: every template is calculated with "Default Subsidy" before it is written, so
-    // a template that does not calculate never ships.
+    // The rules first: every template is calculated with the rules it names ("Default Subsidy" when
+    // it names none) before it is written, so a template that does not calculate never ships.
     const QString subsidy = src.filePath(QStringLiteral("subsidy"));
     for (const QString& name : settingsFiles(subsidy)) {
         auto rules = newRoot<TProjectSubsidy>(defProjectSubsidy);
