@@ -37,8 +37,8 @@ const QString kHeldSave = tlLater(
     "The file \"%1\" is open for editing in another Fermalux (process %2 on the computer %3). Choose another "
     "name.");
 const QString kReadOnlySave = tlLater("The project is open read-only: another Fermalux holds its file "
-                                             "\"%1\" for editing. Save it under another "
-                                             "name?");
+                                      "\"%1\" for editing. Save it under another "
+                                      "name?");
 const QString kChangedOnDisk = tlLater(
     "The file \"%1\" was changed on disk since this project was loaded or saved (by another program or "
     "another user).\n\nYes overwrites it with this project, No saves this project under another name, "
@@ -51,15 +51,15 @@ const QString kRulesSaveAsAfterFailure =
     tlLater("The changes are kept. Save the subsidy rules under another name?");
 const QString kRulesRedirected =
     tlLater("The rules of the installation are not changed: they were saved as your own copy "
-                   "\"%1\", which is used from now on instead.");
+            "\"%1\", which is used from now on instead.");
 const QString kFolderNotMade = tlLater("The folder %1 cannot be made");
 const QString kNotAProjectFile = tlLater("A project file is named NAME%1, not \"%2\"");
 const QString kProjectGone =
     tlLater("The project file \"%1\" is not there any more (moved, renamed or on a disk that is not "
-                   "connected). Remove it from the list of recent projects?");
+            "connected). Remove it from the list of recent projects?");
 const QString kAskSaveChanges =
     tlLater("The project \"%1\" has changes that are not saved. Save them first?\n\nYes saves "
-                   "them, No discards them, Cancel goes back to the project.");
+            "them, No discards them, Cancel goes back to the project.");
 const QString kReadOnlyMark = tlLater("read-only");
 
 QString native(const QString& file) {
