@@ -7,6 +7,7 @@
 #include "project_schema.h"
 
 #include "bgx_case_fields.h"
+#include "bgx_irr.h"
 #include "datavalue.h"
 #include "dmformat.h"
 #include "errors.h"
@@ -49,6 +50,13 @@ struct TOutcome {
     QString error;
 };
 
+bool hasRateOfReturn(const TBGX_Finance_Years& rows) {
+    std::array<double, kBGXFinanceRows - 1> flows{};
+    for (size_t r = 1; r < kBGXFinanceRows; ++r)
+        flows[r - 1] = rows[r].cas_res_cashflow;
+    return internalRateOfReturn(flows).has_value();
+}
+
 TOutcome runEngine(TRiskRecords& work) {
     TOutcome out;
     try {
@@ -65,6 +73,10 @@ TOutcome runEngine(TRiskRecords& work) {
         out.npv[c] = work.user.*kfinance_npv[c] * work.outputFactor;
         out.payback[c] = work.user.*ksimply_payback_time[c];
         out.irr[c] = work.user.*kfinance_irr[c];
+        // The calculation stores 0 where the cash flows have no rate of return; such a run counts as
+        // one without a rate, not as one at 0 %.
+        if (out.irr[c] == 0 && !hasRateOfReturn(work.user.*kfinance_years[c]))
+            out.irr[c] = std::numeric_limits<double>::quiet_NaN();
     }
     return out;
 }

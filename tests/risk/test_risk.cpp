@@ -354,6 +354,30 @@ TEST_F(RiskTest, PaybackAfterTheExploitationPeriodIsNever) {
     EXPECT_TRUE(riskResultAsJson(r).contains(QStringLiteral("\"payback_p90\": null")));
 }
 
+TEST_F(RiskTest, ARunWithoutARateOfReturnCountsBelowEveryRateNotAtZero) {
+    // The British plant loses money in most runs; many of its cash flows have no rate of return at
+    // all, which the calculation stores as 0. Counted at 0 % they would be the best runs (P90 0.0).
+    std::unique_ptr<TProject> p = newProject(QStringLiteral("UK 2025 project template"));
+    ASSERT_TRUE(p);
+    const TRiskResult r = runRiskAnalysis(*p, riskDrivers(*p, {}), TRiskOptions{300, 1});
+    ASSERT_TRUE(r.ok) << r.error.toStdString();
+    bool without = false;
+    for (size_t c = 0; c < 4; ++c) {
+        SCOPED_TRACE(kCaseNames[c].name);
+        const TRiskCaseResult& cr = r.cases[c];
+        for (double v : {cr.irrP10, cr.irrP50, cr.irrP90}) {
+            EXPECT_NE(v, 0.0);
+            EXPECT_TRUE(std::isfinite(v) || v < 0) << v;
+            without = without || std::isinf(v);
+        }
+        EXPECT_LE(cr.irrP10, cr.irrP50);
+        EXPECT_LE(cr.irrP50, cr.irrP90);
+        EXPECT_LT(cr.irrP90, 0) << "every case of this plant loses money";
+    }
+    ASSERT_TRUE(without);
+    EXPECT_TRUE(riskResultAsJson(r).contains(QStringLiteral("\"irr_p10\": null")));
+}
+
 TEST_F(RiskTest, DriversKeepTheirEditsWithinTheLimitsOfTheirValues) {
     std::unique_ptr<TProject> p = newProject(kDefault);
     ASSERT_TRUE(p);
