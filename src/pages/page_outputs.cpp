@@ -4,8 +4,7 @@
 #include "page_actions.h"
 
 #include "project.h"
-
-#include "bgx_irr.h"
+#include "project_calc.h"
 
 #include "datalinks.h"
 #include "dataobj.h"
@@ -317,12 +316,7 @@ void TfrmExploitationOut::showIrr() {
     TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
     TAbstractDataValue* irr = finance ? finance->getValueWithID(valfinance_irr) : nullptr;
     if (!edit || !years || !irr || irr->getAsFloat() != 0) return;
-    // The cash flows from year 0 on, as the calculation takes them.
-    std::vector<double> flows;
-    for (int k = 1; k < years->objCount(); ++k)
-        if (TAbstractDataValue* v = years->obj(k)->getValueWithID(valcas_res_cashflow))
-            flows.push_back(v->getAsFloat());
-    if (!flows.empty() && !internalRateOfReturn(flows)) edit->setText(tl(declText("n/a")));
+    if (!hasRateOfReturn(finance)) edit->setText(tl(declText("n/a")));
 }
 
 void TfrmExploitationOut::updateDisplay() {

@@ -12,6 +12,8 @@
 
 #include <QHash>
 
+#include <limits>
+
 namespace fmx {
 
 namespace {
@@ -75,6 +77,8 @@ const QString kIrr = QStringLiteral("Internal rate of return");
 const QString kPayback = QStringLiteral("Payback time");
 const QString kNever = QStringLiteral("never");
 constexpr int kPaybackRow = 5;
+constexpr int kIrrRow = 4;
+const QString kNoRate = QStringLiteral("n/a");
 const QString kP10 = QStringLiteral("Net present value, P10");
 const QString kP50 = QStringLiteral("Net present value, P50");
 const QString kP90 = QStringLiteral("Net present value, P90");
@@ -300,6 +304,11 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
                     row.cells[col].text = dmTl(kNever);
                     row.cells[col].word = true;
                 }
+                // A case whose cash flows have no rate of return shows no rate (stored as 0), and
+                // never counts as the best.
+                if (k == kIrrRow && v->getAsFloat() == 0 && !hasRateOfReturn(v->Parent())) {
+                    row.cells[col] = {true, false, -std::numeric_limits<double>::infinity(), dmTl(kNoRate)};
+                }
             }
             markBest(row);
             t.rows.push_back(std::move(row));
@@ -349,7 +358,8 @@ std::vector<TCompareCase> projectCompareCases(TProject& project, const QString& 
 }
 
 QStringList comparisonTexts() {
-    QStringList texts = {kInvestment, kRevenues, kCosts, kNpv, kIrr, kPayback, kNever, kP10, kP50, kP90};
+    QStringList texts = {kInvestment, kRevenues, kCosts, kNpv, kIrr, kPayback,
+                         kNever,      kNoRate,   kP10,   kP50, kP90};
     for (int p : {cpFile, cpSubstrates, cpAdminVars, cpElecConn, cpComponents, cpBiomassIn, cpEnergyIn,
                   cpInstallationIn, cpStorageIn, cpCostsIn, cpSubsidyIn, cpEscalation})
         texts << pageName(p);

@@ -6,6 +6,8 @@
 #include "project_warnings.h"
 
 #include "bgx_case_fields.h"
+#include "bgx_irr.h"
+#include "datalist.h"
 #include "datavalue.h"
 #include "dmhooks.h"
 #include "exception_log.h"
@@ -404,6 +406,17 @@ bool calcProject(TProject& project, TAbstractRootObj* secObject) {
 
 void installProjectCalc() {
     setProjectCalcFunction(&calcProject);
+}
+
+bool hasRateOfReturn(TDataObj* financeCase) {
+    TDataObjList* years = financeCase ? financeCase->getListWithID(ldefFinanceYearList) : nullptr;
+    if (!years) return true;
+    // The cash flows from year 0 on, as the calculation takes them.
+    std::vector<double> flows;
+    for (int k = 1; k < years->objCount(); ++k)
+        if (TAbstractDataValue* v = years->obj(k)->getValueWithID(valcas_res_cashflow))
+            flows.push_back(v->getAsFloat());
+    return flows.empty() || internalRateOfReturn(flows).has_value();
 }
 
 } // namespace fmx

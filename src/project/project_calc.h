@@ -46,6 +46,9 @@ void writeBGXResults(TProject& project);
 void convEurtoPln(TProject& project);
 void conv(TAbstractDataValue* value, double factor);
 void convFinanceYearList(TDataObjList* list, double factor);
+// Whether the yearly cash flows of a case's finance object (FinanceOut.<case>) have a rate of return:
+// the calculation stores an internal rate of return of 0 where they have none.
+bool hasRateOfReturn(TDataObj* financeCase);
 
 // The user's form of an engine error: a TBaseDataError of kind tdek_CalcError, for a substrate
 // error with the translated "No valid substrate input: %s".

@@ -278,6 +278,29 @@ TEST_F(VariantsTest, TheBestColumnIsMarkedOnlyWhereTheColumnsDiffer) {
     EXPECT_EQ(t.count(TCompareRowKind::Risk), 12);
 }
 
+TEST_F(VariantsTest, ACaseWithoutARateOfReturnShowsNoneAndIsNeverTheBest) {
+    // Power sold for nothing: the cash flows of the electricity case have no rate of return, which the
+    // calculation stores as 0; read as 0 % it would be a figure, and the best one beside a loss.
+    std::unique_ptr<TProject> p = newProject();
+    ASSERT_TRUE(p);
+    const QString sold = QStringLiteral("ExploitationIn.energy_production_relpriceelec");
+    setAt(*p, sold, 0.3);
+    keepVariant(*p, QStringLiteral("Dear power"));
+    setAt(*p, sold, 0);
+    const TComparison t = buildComparison(projectCompareCases(*p, QStringLiteral("Now")));
+    const auto irr = std::find_if(t.rows.begin(), t.rows.end(), [](const TCompareRow& r) {
+        return r.caseIndex == 0 && r.path.endsWith(QLatin1String("finance_irr"));
+    });
+    ASSERT_NE(irr, t.rows.end());
+    ASSERT_EQ(irr->cells.size(), 2u);
+    EXPECT_TRUE(irr->cells[0].numeric);
+    EXPECT_NE(irr->cells[0].number, 0);
+    EXPECT_TRUE(irr->cells[1].present);
+    EXPECT_FALSE(irr->cells[1].numeric);
+    EXPECT_EQ(irr->cells[1].text, QStringLiteral("n/a"));
+    EXPECT_EQ(irr->best, (std::vector<bool>{true, false}));
+}
+
 TEST_F(VariantsTest, AColumnThatCannotBeCalculatedShowsNoResults) {
     std::unique_ptr<TProject> p = newProject();
     ASSERT_TRUE(p);
