@@ -50,7 +50,7 @@ struct TOutcome {
     QString error;
 };
 
-bool hasRateOfReturn(const TBGX_Finance_Years& rows) {
+bool recordsHaveRateOfReturn(const TBGX_Finance_Years& rows) {
     std::array<double, kBGXFinanceRows - 1> flows{};
     for (size_t r = 1; r < kBGXFinanceRows; ++r)
         flows[r - 1] = rows[r].cas_res_cashflow;
@@ -75,7 +75,7 @@ TOutcome runEngine(TRiskRecords& work) {
         out.irr[c] = work.user.*kfinance_irr[c];
         // The calculation stores 0 where the cash flows have no rate of return; such a run counts as
         // one without a rate, not as one at 0 %.
-        if (out.irr[c] == 0 && !hasRateOfReturn(work.user.*kfinance_years[c]))
+        if (out.irr[c] == 0 && !recordsHaveRateOfReturn(work.user.*kfinance_years[c]))
             out.irr[c] = std::numeric_limits<double>::quiet_NaN();
     }
     return out;
