@@ -14,6 +14,7 @@
 #include "translate.h"
 
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -239,77 +240,50 @@ TEST(ShippedFiles, TheGeneratorWritesTheSameBytesEveryRun) {
     EXPECT_EQ(files, 22) << "global data, eighteen templates, two rule files, the worked example";
 }
 
-// The generator checks the dates and sources of rule files like every other value: a bad one stops
-// it with a message naming the file and the value.
-TEST(ShippedFiles, TheGeneratorRefusesUnsoundRuleDates) {
-    QFile shipped(QStringLiteral(FMX_DATA_SOURCES_DIR "/subsidy/Default Subsidy.csv"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QByteArray sources = shipped.readAll();
+// The generator checks rule files and price files as the program checks a user's: an unsound date,
+// value or source stops it with a message naming the file and the value, and nothing is written
+// from that file.
+TEST(ShippedFiles, TheGeneratorRefusesUnsoundRuleAndPriceFiles) {
     const struct {
+        const char* source; // below the sources folder
+        const char* output; // below the output folder: must not be written
         const char* from;
         const char* to;
         const char* expected;
     } cases[] = {
-        {"SubsidyGermany.SubValidFrom,2011-01-01", "SubsidyGermany.SubValidFrom,2011-13-01",
+        {"subsidy/Default Subsidy.csv", "Templates/Subsidy/Default Subsidy.base.xml",
+         "SubsidyGermany.SubValidFrom,2011-01-01", "SubsidyGermany.SubValidFrom,2011-13-01",
          "\"SubsidyGermany.SubValidFrom\": \"2011-13-01\" is refused"},
-        {"SubsidyItaly.SubValidTo,2011-12-31", "SubsidyItaly.SubValidTo,2010-12-31",
+        {"subsidy/Default Subsidy.csv", "Templates/Subsidy/Default Subsidy.base.xml",
+         "SubsidyItaly.SubValidTo,2011-12-31", "SubsidyItaly.SubValidTo,2010-12-31",
          "Italy: the rules are valid to 2010-12-31, before they are valid from 2011-01-01"},
-        {"SubsidyPoland.SubSourceRetrieved,2026-12-11", "SubsidyPoland.SubSourceRetrieved,",
+        {"subsidy/Default Subsidy.csv", "Templates/Subsidy/Default Subsidy.base.xml",
+         "SubsidyPoland.SubSourceRetrieved,2026-12-11", "SubsidyPoland.SubSourceRetrieved,",
          "Poland: the rules are dated but name no source"},
-    };
-    for (const auto& c : cases) {
-        QTemporaryDir tmp;
-        ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("src/subsidy"))));
-        QByteArray edited = sources;
-        ASSERT_TRUE(edited.contains(c.from)) << c.from;
-        edited.replace(c.from, c.to);
-        QFile f(tmp.filePath(QStringLiteral("src/subsidy/Default Subsidy.csv")));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(edited);
-        f.close();
-        QProcess gen;
-        gen.start(QStringLiteral(FMX_CLI_PATH), {QStringLiteral("build-data"), QStringLiteral("--sources"),
-                                                 tmp.filePath(QStringLiteral("src")), QStringLiteral("--out"),
-                                                 tmp.filePath(QStringLiteral("out"))});
-        ASSERT_TRUE(gen.waitForFinished(120000));
-        const QString err = QString::fromUtf8(gen.readAllStandardError());
-        EXPECT_EQ(gen.exitCode(), 1) << c.to;
-        EXPECT_TRUE(err.contains(QStringLiteral("Default Subsidy.csv"))) << err.toStdString();
-        EXPECT_TRUE(err.contains(QString::fromUtf8(c.expected))) << err.toStdString();
-        EXPECT_FALSE(
-            QFile::exists(tmp.filePath(QStringLiteral("out/Templates/Subsidy/Default Subsidy.base.xml"))))
-            << "unsound rules are not written";
-    }
-}
-
-// Price files are checked as the program checks a user's: a bad one stops the generator with a
-// message naming the file and the value, and no template is made from it.
-TEST(ShippedFiles, TheGeneratorRefusesUnsoundPriceFiles) {
-    QFile shipped(QStringLiteral(FMX_DATA_SOURCES_DIR "/prices/DE 2011.csv"));
-    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
-    const QByteArray sources = shipped.readAll();
-    const struct {
-        const char* from;
-        const char* to;
-        const char* expected;
-    } cases[] = {
-        {"PriceFile.Date,2011-12-31", "PriceFile.Date,31.12.2011",
-         "\"31.12.2011\" of PriceFile.Date is not a date"},
-        {"ExploitationIn.financial_aspects_perinterest,4.5,",
+        {"prices/DE 2011.csv", "Templates/Prices/DE 2011.csv", "PriceFile.Date,2011-12-31",
+         "PriceFile.Date,31.12.2011", "\"31.12.2011\" of PriceFile.Date is not a date"},
+        {"prices/DE 2011.csv", "Templates/Prices/DE 2011.csv",
+         "ExploitationIn.financial_aspects_perinterest,4.5,",
          "ExploitationIn.financial_aspects_perinterest,0,",
          "ExploitationIn.financial_aspects_perinterest: 0 is below the lowest value allowed"},
-        {"ExploitationIn.energy_production_relpriceelec,", "# ExploitationIn.energy_production_relpriceelec,",
+        {"prices/DE 2011.csv", "Templates/Prices/DE 2011.csv",
+         "ExploitationIn.energy_production_relpriceelec,", "# ExploitationIn.energy_production_relpriceelec,",
          "the price \"ExploitationIn.energy_production_relpriceelec\" is missing"},
-        {"EEX2011 baseload,2011-12-31", ",2011-12-31",
+        {"prices/DE 2011.csv", "Templates/Prices/DE 2011.csv", "EEX2011 baseload,2011-12-31", ",2011-12-31",
          "energy_production_relpriceelec: the source is missing"},
     };
     for (const auto& c : cases) {
-        QTemporaryDir tmp;
-        ASSERT_TRUE(QDir().mkpath(tmp.filePath(QStringLiteral("src/prices"))));
-        QByteArray edited = sources;
+        const QString source = QString::fromUtf8(c.source);
+        QFile shipped(QStringLiteral(FMX_DATA_SOURCES_DIR "/") + source);
+        ASSERT_TRUE(shipped.open(QIODevice::ReadOnly)) << c.source;
+        QByteArray edited = shipped.readAll();
         ASSERT_TRUE(edited.contains(c.from)) << c.from;
         edited.replace(c.from, c.to);
-        QFile f(tmp.filePath(QStringLiteral("src/prices/DE 2011.csv")));
+
+        QTemporaryDir tmp;
+        const QString copy = tmp.filePath(QStringLiteral("src/") + source);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(copy).path()));
+        QFile f(copy);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(edited);
         f.close();
@@ -320,10 +294,10 @@ TEST(ShippedFiles, TheGeneratorRefusesUnsoundPriceFiles) {
         ASSERT_TRUE(gen.waitForFinished(120000));
         const QString err = QString::fromUtf8(gen.readAllStandardError());
         EXPECT_EQ(gen.exitCode(), 1) << c.to;
-        EXPECT_TRUE(err.contains(QStringLiteral("DE 2011.csv"))) << err.toStdString();
+        EXPECT_TRUE(err.contains(QFileInfo(source).fileName())) << err.toStdString();
         EXPECT_TRUE(err.contains(QString::fromUtf8(c.expected))) << err.toStdString();
-        EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("out/Templates/Prices/DE 2011.csv"))))
-            << "an unsound price file is not installed";
+        EXPECT_FALSE(QFile::exists(tmp.filePath(QStringLiteral("out/") + QString::fromUtf8(c.output))))
+            << "nothing is written from an unsound file: " << c.to;
     }
 }
 
