@@ -505,17 +505,31 @@ void objectCsv(QString& out, TDataObj* obj, const QString& path) {
 const int32_t* const kOutputObjects[] = {&defBiomassOut, &defInstallationOut, &defExploitationOut,
                                          &defFinanceOut};
 
-int cmdCalc(const TOptions& o) {
+// Opens the project of the options, applies their edits and calculates it. A calculation that fails
+// is said with failedMessage (its %1 the reason) on standard error, or without one printed as
+// {"ok": false, "error": …}; `exitCode` then says why there is no project.
+std::unique_ptr<TProject> openAndCalculate(const TOptions& o, int& exitCode,
+                                           const QString& failedMessage = {}) {
     std::unique_ptr<TProject> project = openProject(o);
-    if (!project) return kExitBadInput;
-    if (!applyOptionEdits(*project, o)) return kExitBadInput;
+    exitCode = kExitBadInput;
+    if (!project || !applyOptionEdits(*project, o)) return nullptr;
     QString why;
     if (!calcWithReason(*project, &why)) {
-        QString out = QStringLiteral("{\"ok\": false, \"error\": ");
-        out += jsonString(why);
-        printOut(out + QStringLiteral("}\n"));
-        return kExitCalcFailed;
+        if (failedMessage.isEmpty())
+            printOut(QStringLiteral("{\"ok\": false, \"error\": ") + jsonString(why) + QStringLiteral("}\n"));
+        else
+            printErr(failedMessage.arg(why));
+        exitCode = kExitCalcFailed;
+        return nullptr;
     }
+    exitCode = kExitOk;
+    return project;
+}
+
+int cmdCalc(const TOptions& o) {
+    int failed = kExitOk;
+    const std::unique_ptr<TProject> project = openAndCalculate(o, failed);
+    if (!project) return failed;
     if (o.fFormat == QLatin1String("csv"))
         printOut(o.fWarnings ? findingsAsCsv(checkProject(*project)) : outputsAsCsv(*project));
     else
@@ -624,16 +638,9 @@ std::optional<TRiskResult> riskAnalysis(TProject& project, const TOptions& o, in
 }
 
 int cmdRisk(const TOptions& o) {
-    std::unique_ptr<TProject> project = openProject(o);
-    if (!project) return kExitBadInput;
-    if (!applyOptionEdits(*project, o)) return kExitBadInput;
-    QString why;
-    if (!calcWithReason(*project, &why)) {
-        QString out = QStringLiteral("{\"ok\": false, \"error\": ");
-        out += jsonString(why);
-        printOut(out + QStringLiteral("}\n"));
-        return kExitCalcFailed;
-    }
+    int failed = kExitOk;
+    const std::unique_ptr<TProject> project = openAndCalculate(o, failed);
+    if (!project) return failed;
     int code = kExitOk;
     const std::optional<TRiskResult> result = riskAnalysis(*project, o, code);
     if (!result || code == kExitBadInput) return code;
@@ -732,14 +739,10 @@ int cmdCompare(const TOptions& o) {
 int cmdReport(const TOptions& o) {
     if (o.fOut.isEmpty() && o.fPdf.isEmpty())
         throw TUsageError{QStringLiteral("report needs --out DIR or --pdf FILE")};
-    std::unique_ptr<TProject> project = openProject(o);
-    if (!project) return kExitBadInput;
-    if (!applyOptionEdits(*project, o)) return kExitBadInput;
-    QString why;
-    if (!calcWithReason(*project, &why)) {
-        printErr(QStringLiteral("The calculation failed, so no report is written: %1").arg(why));
-        return kExitCalcFailed;
-    }
+    int failed = kExitOk;
+    const std::unique_ptr<TProject> project =
+        openAndCalculate(o, failed, QStringLiteral("The calculation failed, so no report is written: %1"));
+    if (!project) return failed;
     if (o.fRisk) {
         int code = kExitOk;
         std::optional<TRiskResult> result = riskAnalysis(*project, o, code);
@@ -776,14 +779,10 @@ int cmdReport(const TOptions& o) {
 
 // The project's figures as a spreadsheet workbook, with the risk figures on request.
 int cmdExport(const TOptions& o) {
-    std::unique_ptr<TProject> project = openProject(o);
-    if (!project) return kExitBadInput;
-    if (!applyOptionEdits(*project, o)) return kExitBadInput;
-    QString why;
-    if (!calcWithReason(*project, &why)) {
-        printErr(QStringLiteral("The calculation failed, so no spreadsheet is written: %1").arg(why));
-        return kExitCalcFailed;
-    }
+    int failed = kExitOk;
+    const std::unique_ptr<TProject> project = openAndCalculate(
+        o, failed, QStringLiteral("The calculation failed, so no spreadsheet is written: %1"));
+    if (!project) return failed;
     std::optional<TRiskResult> risk;
     if (o.fRisk) {
         int code = kExitOk;

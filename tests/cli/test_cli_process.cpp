@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -429,15 +430,38 @@ TEST(CliProcess, ReportIntoAnUnusableFolderWritesNothing) {
     EXPECT_TRUE(none.fErr.contains(QStringLiteral("report needs --out DIR or --pdf FILE")));
 }
 
+// A calculation that fails stops every command with exit 2 and its reason: calc and risk print it as
+// JSON without results, report and export say it on standard error and write nothing.
 TEST(CliProcess, AFailedCalculationPrintsItsErrorAndExitsTwo) {
-    const TRun r = runCli({QStringLiteral("calc"), QStringLiteral("--template"), kDefault,
-                           QStringLiteral("--set"), QStringLiteral("AdminVars.AdmTchp=0")});
-    EXPECT_EQ(r.fExit, 2);
-    const QJsonObject o = QJsonDocument::fromJson(r.fOut.toUtf8()).object();
-    EXPECT_FALSE(o.value(QStringLiteral("ok")).toBool(true));
-    EXPECT_TRUE(o.value(QStringLiteral("error")).toString().contains(QStringLiteral("division by zero")))
-        << r.fOut.toStdString();
-    EXPECT_EQ(o.size(), 2) << "no results with a failed calculation";
+    QTemporaryDir tmp;
+    const QString out = tmp.filePath(QStringLiteral("out"));
+    const struct {
+        QStringList args;
+        const char* stderrSays; // empty: the reason is printed as JSON
+    } cases[] = {
+        {{QStringLiteral("calc")}, ""},
+        {{QStringLiteral("risk"), QStringLiteral("--runs"), QStringLiteral("100")}, ""},
+        {{QStringLiteral("report"), QStringLiteral("--out"), out}, "so no report is written"},
+        {{QStringLiteral("export"), QStringLiteral("--xlsx"), out + QStringLiteral(".xlsx")},
+         "so no spreadsheet is written"},
+    };
+    for (const auto& c : cases) {
+        const TRun r =
+            runCli(c.args + QStringList{QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
+                                        QStringLiteral("AdminVars.AdmTchp=0")});
+        EXPECT_EQ(r.fExit, 2) << c.args.first().toStdString();
+        EXPECT_TRUE(QDir(tmp.path()).isEmpty()) << c.args.first().toStdString();
+        if (*c.stderrSays) {
+            EXPECT_TRUE(r.fErr.contains(QString::fromUtf8(c.stderrSays))) << r.fErr.toStdString();
+            EXPECT_TRUE(r.fErr.contains(QStringLiteral("division by zero"))) << r.fErr.toStdString();
+            continue;
+        }
+        const QJsonObject o = QJsonDocument::fromJson(r.fOut.toUtf8()).object();
+        EXPECT_FALSE(o.value(QStringLiteral("ok")).toBool(true)) << r.fOut.toStdString();
+        EXPECT_TRUE(o.value(QStringLiteral("error")).toString().contains(QStringLiteral("division by zero")))
+            << r.fOut.toStdString();
+        EXPECT_EQ(o.size(), 2) << "no results with a failed calculation";
+    }
 }
 
 } // namespace
