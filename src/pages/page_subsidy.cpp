@@ -40,12 +40,13 @@ const char* const kApplyFields[] = {"SubApplyElecCompl",    "SubApplyElecMarketp
 const char* const kGerRows[] = {"A", "B", "C", "D"};
 struct TGerColumn {
     const char* part;
-    const char* title;
+    QString title;
 };
-const TGerColumn kGerColumns[] = {{"LL", "CHP LowerLimit"},  {"UL", "CHP UpperLimit"},
-                                  {"BasicFee", "Basic fee"}, {"Formaldehyde", "Formaldehyde"},
-                                  {"Nawaro", "Nawaro"},      {"Manure", "Manure"},
-                                  {"Residues", "Residues"},  {"Technology", "Technology"}};
+const TGerColumn kGerColumns[] = {
+    {"LL", tlLater("Lower limit")},     {"UL", tlLater("Upper limit")},
+    {"BasicFee", tlLater("Basic fee")}, {"Formaldehyde", tlLater("Formaldehyde")},
+    {"Nawaro", tlLater("Nawaro")},      {"Manure", tlLater("Manure")},
+    {"Residues", tlLater("Residues")},  {"Technology", tlLater("Technology")}};
 
 TPageSpec countrySpec(int32_t countryDef, int32_t applyDef, TSchemaGroup group,
                       const std::vector<const char*>& fields) {
@@ -280,7 +281,7 @@ void TfrmSubsidyGermany::retranslateOwn() {
         const QString part = QString::fromLatin1(col.part);
         TDataValueDef* def = fBuilt->findDef(0, QStringLiteral("SubGerA") + part);
         const QString unit = def ? def->unitDescr() : QString();
-        QString text = tl(QString::fromLatin1(col.title));
+        QString text = tl(col.title);
         if (!unit.isEmpty()) text += QStringLiteral("\n(") + unit + QLatin1Char(')');
         auto* title = box->findChild<QLabel*>(QStringLiteral("lbCol") + part);
         title->setText(text);
