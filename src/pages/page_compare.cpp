@@ -3,6 +3,7 @@
 #include "accessibility.h"
 #include "guard.h"
 #include "page_actions.h"
+#include "uitext.h"
 
 #include "project_session.h"
 
@@ -33,21 +34,9 @@ namespace fmx {
 
 namespace {
 
-const QString kIntro = tlLater(
-    "Keep the project as it is now as a variant, change it, and see the variants side by side: the inputs "
-    "in which they differ, with the page each is on, and the key results of each case. The best figure of "
-    "each result is in bold on green. Click a column to restore, rename or delete that variant; the "
-    "variants are saved with the project.");
-const QString kName = tlLater("Name of the variant:");
-const QString kKeep = tlLater("Keep as variant");
-const QString kRestore = tlLater("Restore");
-const QString kRename = tlLater("Rename");
+// The delete button's two texts: a variant is deleted, a project file's column only removed.
 const QString kDelete = tlLater("Delete");
-const QString kAddFile = tlLater("Add project file...");
 const QString kRemoveFile = tlLater("Remove column");
-const QString kInReport = tlLater("Show the comparison in the report");
-const QString kEmpty =
-    tlLater("No variants yet. Give a name and press \"Keep as variant\" to keep the project as it is now.");
 const QString kDefaultName = tlLater("Variant %1");
 const QString kConfirmDelete = tlLater("Delete the variant \"%1\"?");
 const QString kInputs = tlLater("Inputs that differ");
@@ -85,6 +74,12 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
     fLbIntro = new QLabel(fCntPanel);
     fLbIntro->setObjectName(QStringLiteral("lbCompareIntro"));
     fLbIntro->setWordWrap(true);
+    declareText(
+        fLbIntro,
+        "Keep the project as it is now as a variant, change it, and see the variants side by side: the "
+        "inputs in which they differ, with the page each is on, and the key results of each case. The "
+        "best figure of each result is in bold on green. Click a column to restore, rename or delete "
+        "that variant; the variants are saved with the project.");
     column->addWidget(fLbIntro);
 
     auto* buttons = new QHBoxLayout;
@@ -94,6 +89,7 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
     fEdName->setMaxLength(kMaxVariantNameLength);
     fEdName->setMinimumWidth(180);
     fLbName->setBuddy(fEdName);
+    declareText(fLbName, "Name of the variant:");
     buttons->addWidget(fLbName);
     buttons->addWidget(fEdName);
     const auto button = [&](QPushButton*& b, const char* name, void (TfrmCompareOut::*action)()) {
@@ -104,11 +100,16 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
         buttons->addWidget(b);
     };
     button(fBtKeep, "btVariantKeep", &TfrmCompareOut::keepCurrent);
+    declareText(fBtKeep, "Keep as variant");
     button(fBtRename, "btVariantRename", &TfrmCompareOut::renameChosen);
+    declareText(fBtRename, "Rename");
     button(fBtRestore, "btVariantRestore", &TfrmCompareOut::restoreChosen);
+    declareText(fBtRestore, "Restore");
     button(fBtDelete, "btVariantDelete", &TfrmCompareOut::deleteChosen);
+    declareText(fBtDelete, kDelete);
     fBtAddFile = new QPushButton(fCntPanel);
     fBtAddFile->setObjectName(QStringLiteral("btCompareAddFile"));
+    declareText(fBtAddFile, "Add project file...");
     connect(fBtAddFile, &QPushButton::clicked, this, guarded(kFailAddCompareFile, [this] {
                 TProject* p = project();
                 QString start = gDirs().fPersonalDir;
@@ -125,10 +126,14 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
     fCbInReport = new QCheckBox(fCntPanel);
     fCbInReport->setObjectName(QStringLiteral("cbCompareInReport"));
     fCbInReport->setChecked(true);
+    declareText(fCbInReport, "Show the comparison in the report");
     column->addWidget(fCbInReport);
     fLbEmpty = new QLabel(fCntPanel);
     fLbEmpty->setObjectName(QStringLiteral("lbCompareEmpty"));
     fLbEmpty->setWordWrap(true);
+    declareText(
+        fLbEmpty,
+        "No variants yet. Give a name and press \"Keep as variant\" to keep the project as it is now.");
     column->addWidget(fLbEmpty);
 
     fTable = new QTableWidget(0, 2, fCntPanel);
@@ -148,7 +153,7 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
         if (!self || self->project() != &p || !self->fCbInReport->isChecked()) return std::nullopt;
         return self->currentComparison();
     });
-    setTexts();
+    updateButtons();
 }
 
 TfrmCompareOut::~TfrmCompareOut() {
@@ -170,21 +175,10 @@ void TfrmCompareOut::formShow(TPageDescr*) {
     refresh();
 }
 
+// The declared texts follow the switch by themselves; the table, its headers and the name's
+// placeholder are built again in the new language.
 void TfrmCompareOut::initAfterLanguageSwitch() {
-    setTexts();
     refresh();
-}
-
-void TfrmCompareOut::setTexts() {
-    fLbIntro->setText(tl(kIntro));
-    fLbName->setText(tl(kName));
-    fBtKeep->setText(tl(kKeep));
-    fBtRestore->setText(tl(kRestore));
-    fBtRename->setText(tl(kRename));
-    fBtAddFile->setText(tl(kAddFile));
-    fCbInReport->setText(tl(kInReport));
-    fLbEmpty->setText(tl(kEmpty));
-    updateButtons();
 }
 
 int TfrmCompareOut::variantOf(int column) const {
@@ -221,7 +215,7 @@ void TfrmCompareOut::updateButtons() {
     fBtRestore->setEnabled(variant);
     fBtRename->setEnabled(variant);
     fBtDelete->setEnabled(variant || file);
-    fBtDelete->setText(file ? tl(kRemoveFile) : tl(kDelete));
+    declareText(fBtDelete, file ? kRemoveFile : kDelete);
     if (variant && fEdName->text().trimmed().isEmpty())
         fEdName->setPlaceholderText(fComparison.columns[static_cast<size_t>(col)].name);
 }
@@ -454,9 +448,4 @@ bool TfrmCompareOut::addFile(const QString& path) {
     return true;
 }
 
-// The texts of the undo steps.
-const QString kStepKeep = tlLater("Keep the variant \"%1\"");
-const QString kStepRename = tlLater("Rename the variant \"%1\" to \"%2\"");
-const QString kStepDelete = tlLater("Delete the variant \"%1\"");
-const QString kStepRestore = tlLater("Restore the variant \"%1\"");
 } // namespace fmx

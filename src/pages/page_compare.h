@@ -57,7 +57,6 @@ public:
     bool addFile(const QString& path);
 
 private:
-    void setTexts();
     void updateButtons();
     // After a variant operation: the window's title and the table.
     void changed();

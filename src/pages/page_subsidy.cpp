@@ -15,6 +15,7 @@
 #include "dmdata.h"
 #include "translate.h"
 #include "triggers.h"
+#include "uitext.h"
 
 #include <QFontMetrics>
 #include <QGridLayout>
@@ -40,12 +41,13 @@ const char* const kApplyFields[] = {"SubApplyElecCompl",    "SubApplyElecMarketp
 const char* const kGerRows[] = {"A", "B", "C", "D"};
 struct TGerColumn {
     const char* part;
-    const char* title;
+    QString title;
 };
-const TGerColumn kGerColumns[] = {{"LL", "CHP LowerLimit"},  {"UL", "CHP UpperLimit"},
-                                  {"BasicFee", "Basic fee"}, {"Formaldehyde", "Formaldehyde"},
-                                  {"Nawaro", "Nawaro"},      {"Manure", "Manure"},
-                                  {"Residues", "Residues"},  {"Technology", "Technology"}};
+const TGerColumn kGerColumns[] = {
+    {"LL", tlLater("Lower limit")},     {"UL", tlLater("Upper limit")},
+    {"BasicFee", tlLater("Basic fee")}, {"Formaldehyde", tlLater("Formaldehyde")},
+    {"Nawaro", tlLater("Nawaro")},      {"Manure", tlLater("Manure")},
+    {"Residues", tlLater("Residues")},  {"Technology", tlLater("Technology")}};
 
 TPageSpec countrySpec(int32_t countryDef, int32_t applyDef, TSchemaGroup group,
                       const std::vector<const char*>& fields) {
@@ -229,6 +231,7 @@ TfrmSubsidyGermany::TfrmSubsidyGermany()
     // The tariff table: one edit per band and column, each bound to its own value.
     auto* box = new QGroupBox(fBuilt->body());
     box->setObjectName(QStringLiteral("gbSubGerTable"));
+    declareText(box, "Tariffs per band");
     auto* grid = new QGridLayout(box);
     grid->setHorizontalSpacing(8);
     TDataObjLink* dol = fBuilt->link(0);
@@ -245,6 +248,7 @@ TfrmSubsidyGermany::TfrmSubsidyGermany()
         f.setBold(true);
         title->setFont(f);
         grid->addWidget(title, 0, c++);
+        fColumnTitles.push_back(title);
     }
     int r = 1;
     for (const char* row : kGerRows) {
@@ -273,23 +277,23 @@ TfrmSubsidyGermany::TfrmSubsidyGermany()
 }
 
 void TfrmSubsidyGermany::retranslateOwn() {
-    auto* box = fBuilt->body()->findChild<QGroupBox*>(QStringLiteral("gbSubGerTable"));
-    box->setTitle(tl(QStringLiteral("Tariffs per band")));
+    // A column's title carries its unit, so it is written again here rather than declared.
+    auto title = fColumnTitles.begin();
     for (const TGerColumn& col : kGerColumns) {
         // The unit of a column is that of band A (the other bands repeat it).
         const QString part = QString::fromLatin1(col.part);
         TDataValueDef* def = fBuilt->findDef(0, QStringLiteral("SubGerA") + part);
         const QString unit = def ? def->unitDescr() : QString();
-        QString text = tl(QString::fromLatin1(col.title));
+        QString text = tl(col.title);
         if (!unit.isEmpty()) text += QStringLiteral("\n(") + unit + QLatin1Char(')');
-        auto* title = box->findChild<QLabel*>(QStringLiteral("lbCol") + part);
-        title->setText(text);
+        QLabel* label = *title++;
+        label->setText(text);
         // A title wraps between words only: its longest word sets the least width it needs.
-        const QFontMetrics fm(title->font());
+        const QFontMetrics fm(label->font());
         int longest = 0;
         for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
             longest = std::max(longest, fm.horizontalAdvance(word));
-        title->setMaximumWidth(std::max(kGerTitleWidth, longest + 2 * title->margin() + 2));
+        label->setMaximumWidth(std::max(kGerTitleWidth, longest + 2 * label->margin() + 2));
     }
 }
 

@@ -89,6 +89,9 @@ public:
 
 protected:
     void retranslateOwn() override;
+
+private:
+    std::vector<QLabel*> fColumnTitles; // the tariff table's column titles, in column order
 };
 
 class TfrmSubsidyNetherlands : public TfrmSubsidyListCountry {

@@ -2,6 +2,7 @@
 
 #include "guard.h"
 #include "page_actions.h"
+#include "uitext.h"
 
 #include "project_session.h"
 
@@ -29,9 +30,10 @@ TfrmSubsidyLoadSave::TfrmSubsidyLoadSave() {
     auto* group = new QGroupBox(fCntPanel);
     group->setObjectName(QStringLiteral("gbSubsidyFile"));
     group->setMaximumWidth(720);
+    declareText(group, "Subsidy rules file");
     auto* groupColumn = new QVBoxLayout(group);
     auto* form = new QFormLayout;
-    for (const char* name : {"Directory", "Filename"}) {
+    const auto field = [&](const char* name) {
         auto* edit = new QLineEdit(group);
         edit->setObjectName(QStringLiteral("ed") + QString::fromLatin1(name));
         edit->setReadOnly(true);
@@ -39,7 +41,10 @@ TfrmSubsidyLoadSave::TfrmSubsidyLoadSave() {
         label->setObjectName(QStringLiteral("lb") + QString::fromLatin1(name));
         label->setBuddy(edit);
         form->addRow(label, edit);
-    }
+        return label;
+    };
+    declareText(field("Directory"), "Directory:");
+    declareText(field("Filename"), "Filename:");
     groupColumn->addLayout(form);
     auto* buttons = new QHBoxLayout;
     auto add = [&](const char* name, void (TfrmSubsidyLoadSave::*handler)(), const char* failure) {
@@ -47,10 +52,11 @@ TfrmSubsidyLoadSave::TfrmSubsidyLoadSave() {
         b->setObjectName(QString::fromLatin1(name));
         connect(b, &QPushButton::clicked, this, guarded(failure, [this, handler] { (this->*handler)(); }));
         buttons->addWidget(b);
+        return b;
     };
-    add("btLoad", &TfrmSubsidyLoadSave::load, kFailLoadSubsidy);
-    add("btSave", &TfrmSubsidyLoadSave::save, kFailSaveSubsidy);
-    add("btSaveAs", &TfrmSubsidyLoadSave::saveAs, kFailSaveSubsidy);
+    declareText(add("btLoad", &TfrmSubsidyLoadSave::load, kFailLoadSubsidy), "Load");
+    declareText(add("btSave", &TfrmSubsidyLoadSave::save, kFailSaveSubsidy), "Save");
+    declareText(add("btSaveAs", &TfrmSubsidyLoadSave::saveAs, kFailSaveSubsidy), "Save as");
     buttons->addStretch(1);
     groupColumn->addLayout(buttons);
     // The rules' version and dates, and where the user's own rule files go.
@@ -63,17 +69,6 @@ TfrmSubsidyLoadSave::TfrmSubsidyLoadSave() {
     }
     column->addWidget(group);
     column->addStretch(1);
-    setTexts();
-}
-
-void TfrmSubsidyLoadSave::setTexts() {
-    fCntPanel->findChild<QGroupBox*>(QStringLiteral("gbSubsidyFile"))
-        ->setTitle(tl(QStringLiteral("Subsidy rules file")));
-    fCntPanel->findChild<QLabel*>(QStringLiteral("lbDirectory"))->setText(tl(QStringLiteral("Directory:")));
-    fCntPanel->findChild<QLabel*>(QStringLiteral("lbFilename"))->setText(tl(QStringLiteral("Filename:")));
-    fCntPanel->findChild<QPushButton*>(QStringLiteral("btLoad"))->setText(tl(QStringLiteral("Load")));
-    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSave"))->setText(tl(QStringLiteral("Save")));
-    fCntPanel->findChild<QPushButton*>(QStringLiteral("btSaveAs"))->setText(tl(QStringLiteral("Save as")));
 }
 
 TpsProjSubC* TfrmSubsidyLoadSave::controller() const {
@@ -84,8 +79,10 @@ void TfrmSubsidyLoadSave::formShow(TPageDescr*) {
     refresh();
 }
 
+// The declared texts follow the switch by themselves; the rules' dates and the user's folder are
+// written again in the new language.
 void TfrmSubsidyLoadSave::initAfterLanguageSwitch() {
-    setTexts();
+    refresh();
 }
 
 void TfrmSubsidyLoadSave::refresh() {

@@ -23,7 +23,6 @@ public:
 
 private:
     TpsProjSubC* controller() const;
-    void setTexts();
 };
 
 } // namespace fmx

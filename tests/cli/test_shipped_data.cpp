@@ -10,6 +10,7 @@
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
+#include "source_texts.h"
 #include "textkeys.h"
 #include "translate.h"
 
@@ -423,27 +424,20 @@ TEST_F(ShippedDataTest, EveryShownValueHasAHelpNoteInTheBaseCatalogue) {
 TEST_F(ShippedDataTest, EveryTranslatedLiteralOfTheSourcesIsInTheBaseCatalogue) {
     cli::registerAllTexts();
     const TCatalogue base = buildBaseCatalogue();
-    static const QRegularExpression literal(QStringLiteral(
-        R"re(\b(?:dmTl|tl|tlc)\(QStringLiteral\("((?:[^"\\]|\\.)*)"\)|)re"
-        R"re(\bdeclare(?:Text|TabText|HeaderText)\([^;"]*?,\s*(?:QStringLiteral\()?"((?:[^"\\]|\\.)*)")re"));
+    // Read as the translators' tools read them: a text split over adjacent literals counts whole.
     QDirIterator it(QStringLiteral(FMX_SOURCE_DIR "/src"), {QStringLiteral("*.cpp")}, QDir::Files,
                     QDirIterator::Subdirectories);
     int seen = 0;
     while (it.hasNext()) {
         QFile f(it.next());
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        const QString text = QString::fromUtf8(f.readAll());
-        for (auto m = literal.globalMatch(text); m.hasNext();) {
-            const QRegularExpressionMatch match = m.next();
-            QString s = match.captured(1).isNull() ? match.captured(2) : match.captured(1);
-            s.replace(QStringLiteral("\\\""), QStringLiteral("\""))
-                .replace(QStringLiteral("\\\\"), QStringLiteral("\\"));
+        for (const QString& s : translatedLiteralsOf(QString::fromUtf8(f.readAll()))) {
             EXPECT_TRUE(base.contains(textKey(s)))
                 << f.fileName().toStdString() << ": \"" << s.toStdString() << "\" is not registered";
             ++seen;
         }
     }
-    EXPECT_GT(seen, 5);
+    EXPECT_GT(seen, 200);
 }
 
 } // namespace

@@ -7,6 +7,11 @@
 #include "accessibility.h"
 #include "variants.h"
 
+#include "catalogue.h"
+#include "textkeys.h"
+#include "translate.h"
+
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -91,6 +96,40 @@ TEST_F(ComparePageTest, ButtonsKeepRenameAndDeleteVariantsAndTheTableFollows) {
     click(page, "btVariantDelete");
     EXPECT_TRUE(project->variants().empty());
     EXPECT_EQ(page->comparison().columns.size(), 1u);
+}
+
+// The page's texts are declared once: a language switch shows them in the new language, the delete
+// button's too, and back in English they are English again.
+TEST_F(ComparePageTest, ALanguageSwitchTranslatesTheTextsOfThePage) {
+    TfrmCompareOut* page = open();
+    name(page, QStringLiteral("Cheap power"));
+    click(page, "btVariantKeep");
+    page->chooseColumn(0);
+    const auto text = [page](const char* name) {
+        return page->findChild<QAbstractButton*>(QLatin1String(name))->text();
+    };
+
+    auto dutch = std::make_shared<TCatalogue>();
+    dutch->setLanguageID(1043);
+    for (const auto& [english, translated] :
+         {std::pair{"Keep as variant", "Bewaar als variant"},
+          {"Delete", "Verwijderen"},
+          {"Show the comparison in the report", "Toon de vergelijking in het rapport"}})
+        dutch->set(textKey(QString::fromUtf8(english)), QString::fromUtf8(translated));
+    setActiveCatalogue(dutch);
+    QEvent change(QEvent::LanguageChange);
+    QCoreApplication::sendEvent(page, &change);
+    page->initAfterLanguageSwitch();
+    EXPECT_EQ(text("btVariantKeep"), QStringLiteral("Bewaar als variant"));
+    EXPECT_EQ(text("cbCompareInReport"), QStringLiteral("Toon de vergelijking in het rapport"));
+    EXPECT_EQ(text("btVariantDelete"), QStringLiteral("Verwijderen"));
+    EXPECT_EQ(text("btVariantRename"), QStringLiteral("Rename")) << "no translation: English";
+
+    setActiveCatalogue(nullptr);
+    QCoreApplication::sendEvent(page, &change);
+    page->initAfterLanguageSwitch();
+    EXPECT_EQ(text("btVariantKeep"), QStringLiteral("Keep as variant"));
+    EXPECT_EQ(text("btVariantDelete"), QStringLiteral("Delete"));
 }
 
 TEST_F(ComparePageTest, TheBestFigureIsBoldAndTheCurrentColumnCannotBeRestored) {
