@@ -334,9 +334,10 @@ void TfrmExploitationOut::updateDisplay() {
                                             declText("pro_res_head"),  declText("cas_inc_head"),
                                             declText("cas_inc_total"), declText("cas_exp_head"),
                                             declText("cas_exp_total"), declText("cas_res_head")};
+    // Indented under its heading as the other rows' captions (" - Insurance").
     const QString ownCosts =
-        declText("- ") + ownAmountCaption(project(), defExploitationIn, valfinancial_aspects_costuser_desc,
-                                          valfinancial_aspects_costuser_amount);
+        declText(" - ") + ownAmountCaption(project(), defExploitationIn, valfinancial_aspects_costuser_desc,
+                                           valfinancial_aspects_costuser_amount);
     for (int row = 1; row < fGrid->rowCount(); ++row) {
         auto* v = dynamic_cast<TAbstractDataValue*>(fGrid->GetObjectEx(firstCol, row));
         const QString xml = v ? v->XMLName() : QString();
