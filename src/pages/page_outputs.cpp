@@ -273,7 +273,23 @@ TfrmQuickOut::TfrmQuickOut(int caseIndex)
       fCase(caseIndex) {
     for (const char* total : {"in_total", "out_total", "yearly_average_cashflow"})
         setBold(fBuilt->edit(quickXml(fCase, total)));
+    // After the edit's own link has shown the stored figure.
+    fBuilt->link(0)->linkEvent(quickXml(fCase, "simply_payback_time"),
+                               [this](TEventUILinkRec&) { showPayback(); });
     showDataWarnings();
+}
+
+// A case that never pays back (stored as 999.9 years) says so in words, without the unit.
+void TfrmQuickOut::showPayback() {
+    const QString xml = quickXml(fCase, "simply_payback_time");
+    QLineEdit* edit = fBuilt->edit(xml);
+    QLabel* unit = fBuilt->unit(xml);
+    TDataObj* exploitation = fBuilt->link(0)->dataObj();
+    TAbstractDataValue* payback = exploitation ? exploitation->getValueWithXML(xml) : nullptr;
+    if (!edit || !payback) return;
+    const bool never = payback->getAsFloat() >= kNoPayback;
+    if (never) edit->setText(tl(declText("never")));
+    if (unit) unit->setText(never ? QString() : payback->Definition()->unitDescr());
 }
 
 void TfrmQuickOut::updateDisplay() {
@@ -282,6 +298,7 @@ void TfrmQuickOut::updateDisplay() {
         own->setText(ownAmountCaption(p, defExploitationIn, valfinancial_aspects_costuser_desc,
                                       valfinancial_aspects_costuser_amount));
     setCurrencyUnits(quickMoneyValues(fCase), QStringLiteral("€"));
+    showPayback();
 }
 
 TfrmExploitationOut::TfrmExploitationOut(int pageID)

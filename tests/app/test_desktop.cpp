@@ -25,6 +25,7 @@
 
 #include "cli.h"
 #include "project.h"
+#include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
 #include "value_paths.h"
@@ -1396,6 +1397,23 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     const auto irrText = [&] { return page522()->built()->edit(QStringLiteral("finance_irr"))->text(); };
     ASSERT_NE(irr()->getAsFloat(), 0);
     EXPECT_EQ(irrText(), irr()->getAsString());
+    // 511: the simple payback time in years where the case pays back, else in words.
+    const auto payback = [this](const char* shown, const char* unit) {
+        proj()->navigateTo(511);
+        auto* page = static_cast<TDeclaredPage*>(proj()->currPage()->page());
+        const QString xml = QStringLiteral("simply_payback_time_chp");
+        TAbstractDataValue* v = page->built()->link(0)->dataObj()->getValueWithXML(xml);
+        if (QLatin1String(shown) == QLatin1String("never")) {
+            EXPECT_GE(v->getAsFloat(), kNoPayback);
+            EXPECT_EQ(page->built()->edit(xml)->text(), tl(QStringLiteral("never")));
+            EXPECT_NE(tl(QStringLiteral("never")), QStringLiteral("never"));
+        } else {
+            EXPECT_LT(v->getAsFloat(), kNoPayback);
+            EXPECT_EQ(page->built()->edit(xml)->text(), v->getAsString());
+        }
+        EXPECT_EQ(page->built()->unit(xml)->text(), QString::fromUtf8(unit));
+    };
+    payback("years", "ans");
     // The Dutch plant's cash flows never turn: no rate exists, and none is shown as 0.00.
     fDesk.reset();
     switchLanguage(1043);
@@ -1403,6 +1421,7 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     EXPECT_EQ(irr()->getAsFloat(), 0);
     EXPECT_EQ(irrText(), tl(QStringLiteral("n/a")));
     EXPECT_NE(tl(QStringLiteral("n/a")), QStringLiteral("n/a")); // in the language
+    payback("never", "");
     // 31: the Polish farm's 8000 pigs are grouped as the supply beside them is.
     fDesk.reset();
     switchLanguage(1045);
