@@ -332,11 +332,15 @@ void TfrmExploitationOut::showIrr() {
     TDataObj* finance = fBuilt->link(0)->dataObj();
     TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
     TAbstractDataValue* irr = finance ? finance->getValueWithID(valfinance_irr) : nullptr;
-    if (!edit || !years || !irr || irr->getAsFloat() != 0) return;
-    if (!hasRateOfReturn(finance)) edit->setText(tl(declText("n/a")));
+    if (!edit || !years || !irr) return;
+    const bool none = irr->getAsFloat() == 0 && !hasRateOfReturn(finance);
+    if (none) edit->setText(tl(declText("n/a")));
+    // The rate is a percentage; no rate, no unit.
+    if (QLabel* unit = fBuilt->unit(declText("finance_irr"))) unit->setText(none ? QString() : declText("%"));
 }
 
 void TfrmExploitationOut::updateDisplay() {
+    setCurrencyUnits({declText("finance_npv"), declText("finance_spl")}, QStringLiteral("€"));
     showIrr();
     TDataObj* finance = fBuilt->link(0)->dataObj();
     TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;

@@ -1397,6 +1397,12 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     const auto irrText = [&] { return page522()->built()->edit(QStringLiteral("finance_irr"))->text(); };
     ASSERT_NE(irr()->getAsFloat(), 0);
     EXPECT_EQ(irrText(), irr()->getAsString());
+    const auto unitOf522 = [&](const char* xml) {
+        return page522()->built()->unit(QLatin1String(xml))->text();
+    };
+    EXPECT_EQ(unitOf522("finance_irr"), QStringLiteral("%"));
+    for (const char* money : {"finance_npv", "finance_spl"})
+        EXPECT_EQ(unitOf522(money), QStringLiteral("€")) << money;
     // 511: the simple payback time in years where the case pays back, else in words.
     const auto payback = [this](const char* shown, const char* unit) {
         proj()->navigateTo(511);
@@ -1421,6 +1427,7 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     EXPECT_EQ(irr()->getAsFloat(), 0);
     EXPECT_EQ(irrText(), tl(QStringLiteral("n/a")));
     EXPECT_NE(tl(QStringLiteral("n/a")), QStringLiteral("n/a")); // in the language
+    EXPECT_EQ(unitOf522("finance_irr"), QString());
     payback("never", "");
     // 31: the Polish farm's 8000 pigs are grouped as the supply beside them is.
     fDesk.reset();
