@@ -138,9 +138,20 @@ QString numberFormatName(const TFormatSettings& fs) {
            QLocale::territoryToString(l.territory()) + QLatin1Char(')');
 }
 
+// Where the format groups digits with a blank (French: U+202F, Polish and Estonian: U+00A0), a
+// user types the blank of the keyboard: every blank inside the text counts as the separator.
+QString withFormatBlanks(const QString& text, const TFormatSettings& fs) {
+    if (fs.thousandSeparator.size() != 1 || !fs.thousandSeparator.at(0).isSpace()) return text;
+    QString s = text.trimmed();
+    for (QChar& c : s)
+        if (c.isSpace()) c = fs.thousandSeparator.at(0);
+    return s;
+}
+
 } // namespace
 
-bool thousandsGroupedByThree(const QString& text, const TFormatSettings& fs) {
+bool thousandsGroupedByThree(const QString& typed, const TFormatSettings& fs) {
+    const QString text = withFormatBlanks(typed, fs);
     if (fs.thousandSeparator.isEmpty() || !text.contains(fs.thousandSeparator)) return true;
     QString s = text.trimmed();
     if (s.startsWith(QLatin1Char('-')) || s.startsWith(QLatin1Char('+'))) s.remove(0, 1);
@@ -162,7 +173,7 @@ bool thousandsGroupedByThree(const QString& text, const TFormatSettings& fs) {
 }
 
 double parseFloat(const QString& text, const TFormatSettings& fs) {
-    QString s = text.trimmed();
+    QString s = withFormatBlanks(text.trimmed(), fs);
     if (!thousandsGroupedByThree(s, fs))
         throw EConvertError(dmFormat(dmTl(kMsgGrouping),
                                      {s, numberFormatName(fs), fs.decimalSeparator, fs.thousandSeparator}));

@@ -2,6 +2,7 @@
 
 #include "guard.h"
 #include "page_actions.h"
+#include "pagebuilder.h"
 
 #include "project_session.h"
 
@@ -84,6 +85,15 @@ TProject* TfrmAdmPage::project() const {
     if (auto* c = dynamic_cast<TpsProjC*>(setController())) return c->currProject();
     return fProject;
 }
+
+namespace {
+// The databases hold euro whatever the project's currency: their money units in the pages' notation
+// ("€/kWh/year", never "EUR"), in the unit column of a property grid or the unit row of a list.
+void euroUnitColumn(TExtStringGrid* grid) {
+    for (int row = 0; row < grid->rowCount(); ++row)
+        grid->setCells(1, row, currencyUnit(grid->cells(1, row), false));
+}
+} // namespace
 
 TExtStringGrid* TfrmAdmPage::makeGrid(const char* name, QWidget* parent, const QString& path) {
     auto* grid = new TExtStringGrid(parent);
@@ -199,6 +209,7 @@ TDataObjList* TfrmAdmSubstrate::list(int side) const {
 void TfrmAdmSubstrate::fillSide(int side) {
     TSide& s = fSides[side];
     GridFillWithListAsTable(s.fGrid, list(side), 200);
+    applyCurrencyToGridRow(s.fGrid, 1, false);
     s.fGrid->autoSizeColumns();
     s.fGrid->setColumnWidth(0, std::max(20, s.fGrid->columnWidth(0)));
     alignNumbers(s.fGrid);
@@ -330,6 +341,7 @@ TfrmAdmVars::TfrmAdmVars() {
 
 void TfrmAdmVars::fillGrids() {
     GridFillWithObjProps(fGrids[0], fDolAdminVars->dataObj(), true, true);
+    euroUnitColumn(fGrids[0]);
     fGrids[0]->autoSizeColumns();
     alignValueColumn(fGrids[0]);
 }
@@ -344,6 +356,7 @@ void TfrmAdmElecConn::fillGrids() {
     TDataObj* adminVars = fDolAdminVars->dataObj();
     GridFillWithListAsTable(fGrids[0], adminVars ? adminVars->getListWithID(ldefAdmPconnectList) : nullptr,
                             200);
+    applyCurrencyToGridRow(fGrids[0], 1, false);
     fGrids[0]->autoSizeColumns();
     alignNumbers(fGrids[0]);
 }
@@ -358,6 +371,7 @@ void TfrmAdmComp::fillGrids() {
     TDataObj* adminVars = fDolAdminVars->dataObj();
     GridFillWithObjProps(
         fGrids[0], adminVars ? adminVars->getSubObjWithDefID(defAdmComponentsDatabase) : nullptr, true, true);
+    euroUnitColumn(fGrids[0]);
     fGrids[0]->autoSizeColumns();
     alignValueColumn(fGrids[0]);
 }

@@ -104,8 +104,10 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
         TGridPart& part = fGrids[l];
         part.grid = new TExtStringGrid(box);
         part.grid->setObjectName(declText(names[l][1]));
-        // Header, unit row and up to ten substrates without scrolling; no blank space below.
+        // Header, unit row and up to ten substrates without scrolling; no blank space below or
+        // right of the columns.
         part.grid->setHeightFromRows(3, 12);
+        part.grid->setWidthFromColumns(true);
         part.grid->onCanEditCell.add(
             [this, l](int col, int row, bool& can) { can = can && cellEditable(l, col, row); });
         part.grid->onGetCellColor.add([this, l](int col, int row, bool, QBrush& background, QFont&, QColor&) {

@@ -273,7 +273,23 @@ TfrmQuickOut::TfrmQuickOut(int caseIndex)
       fCase(caseIndex) {
     for (const char* total : {"in_total", "out_total", "yearly_average_cashflow"})
         setBold(fBuilt->edit(quickXml(fCase, total)));
+    // After the edit's own link has shown the stored figure.
+    fBuilt->link(0)->linkEvent(quickXml(fCase, "simply_payback_time"),
+                               [this](TEventUILinkRec&) { showPayback(); });
     showDataWarnings();
+}
+
+// A case that never pays back (stored as 999.9 years) says so in words, without the unit.
+void TfrmQuickOut::showPayback() {
+    const QString xml = quickXml(fCase, "simply_payback_time");
+    QLineEdit* edit = fBuilt->edit(xml);
+    QLabel* unit = fBuilt->unit(xml);
+    TDataObj* exploitation = fBuilt->link(0)->dataObj();
+    TAbstractDataValue* payback = exploitation ? exploitation->getValueWithXML(xml) : nullptr;
+    if (!edit || !payback) return;
+    const bool never = payback->getAsFloat() >= kNoPayback;
+    if (never) edit->setText(tl(declText("never")));
+    if (unit) unit->setText(never ? QString() : payback->Definition()->unitDescr());
 }
 
 void TfrmQuickOut::updateDisplay() {
@@ -282,6 +298,7 @@ void TfrmQuickOut::updateDisplay() {
         own->setText(ownAmountCaption(p, defExploitationIn, valfinancial_aspects_costuser_desc,
                                       valfinancial_aspects_costuser_amount));
     setCurrencyUnits(quickMoneyValues(fCase), QStringLiteral("€"));
+    showPayback();
 }
 
 TfrmExploitationOut::TfrmExploitationOut(int pageID)
@@ -315,11 +332,15 @@ void TfrmExploitationOut::showIrr() {
     TDataObj* finance = fBuilt->link(0)->dataObj();
     TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
     TAbstractDataValue* irr = finance ? finance->getValueWithID(valfinance_irr) : nullptr;
-    if (!edit || !years || !irr || irr->getAsFloat() != 0) return;
-    if (!hasRateOfReturn(finance)) edit->setText(tl(declText("n/a")));
+    if (!edit || !years || !irr) return;
+    const bool none = irr->getAsFloat() == 0 && !hasRateOfReturn(finance);
+    if (none) edit->setText(tl(declText("n/a")));
+    // The rate is a percentage; no rate, no unit.
+    if (QLabel* unit = fBuilt->unit(declText("finance_irr"))) unit->setText(none ? QString() : declText("%"));
 }
 
 void TfrmExploitationOut::updateDisplay() {
+    setCurrencyUnits({declText("finance_npv"), declText("finance_spl")}, QStringLiteral("€"));
     showIrr();
     TDataObj* finance = fBuilt->link(0)->dataObj();
     TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
@@ -334,9 +355,10 @@ void TfrmExploitationOut::updateDisplay() {
                                             declText("pro_res_head"),  declText("cas_inc_head"),
                                             declText("cas_inc_total"), declText("cas_exp_head"),
                                             declText("cas_exp_total"), declText("cas_res_head")};
+    // Indented under its heading as the other rows' captions (" - Insurance").
     const QString ownCosts =
-        declText("- ") + ownAmountCaption(project(), defExploitationIn, valfinancial_aspects_costuser_desc,
-                                          valfinancial_aspects_costuser_amount);
+        declText(" - ") + ownAmountCaption(project(), defExploitationIn, valfinancial_aspects_costuser_desc,
+                                           valfinancial_aspects_costuser_amount);
     for (int row = 1; row < fGrid->rowCount(); ++row) {
         auto* v = dynamic_cast<TAbstractDataValue*>(fGrid->GetObjectEx(firstCol, row));
         const QString xml = v ? v->XMLName() : QString();

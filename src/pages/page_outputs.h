@@ -50,6 +50,8 @@ public:
     void updateDisplay() override;
 
 private:
+    void showPayback();
+
     int fCase;
     TDataObjLink* fDescrLink;
 };

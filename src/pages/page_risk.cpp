@@ -25,6 +25,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -56,6 +58,35 @@ public:
         QResizeEvent e(size(), size());
         resizeEvent(&e);
     }
+    // The legend below the chart as a text that wraps between its entries: the chart's own legend
+    // keeps its entries on one row and cuts them where the page is narrow.
+    QLabel* legendLabel() {
+        if (!fLegend) {
+            fLegend = new QLabel(parentWidget());
+            fLegend->setObjectName(objectName() + QStringLiteral("Legend"));
+            fLegend->setTextFormat(Qt::RichText);
+            fLegend->setWordWrap(true);
+            fLegend->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        }
+        return fLegend;
+    }
+    void fillLegend() {
+        chart()->legend()->setVisible(false);
+        QStringList entries;
+        for (QLegendMarker* m : chart()->legend()->markers()) {
+            if (!m->series()->isVisible() || m->label().isEmpty()) continue;
+            QString name = m->label().toHtmlEscaped();
+            name.replace(QLatin1Char(' '), QStringLiteral("&nbsp;"));
+            entries << QStringLiteral("<span style=\"color:%1\">&#9632;</span>&nbsp;%2")
+                           .arg(m->brush().color().name(), name);
+        }
+        // A plain blank between entries: the line breaks there, never inside an entry.
+        legendLabel()->setText(entries.join(QStringLiteral("&nbsp;&nbsp;&nbsp; ")));
+        legendLabel()->setVisible(!entries.isEmpty());
+    }
+
+private:
+    QLabel* fLegend = nullptr;
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -309,9 +340,10 @@ TfrmRiskOut::TfrmRiskOut() {
     fSpider->setMinimumHeight(440);
     // One above the other: the tornado's driver names and both titles with the case's caption need
     // the page's width.
-    chartsColumn->addWidget(fTornado);
-    chartsColumn->addWidget(fSpider);
-    chartsColumn->addWidget(fDistribution);
+    for (TRiskChartView* chart : {fTornado, fSpider, fDistribution}) {
+        chartsColumn->addWidget(chart);
+        chartsColumn->addWidget(chart->legendLabel());
+    }
     column->addWidget(gbCharts);
 
     // The drivers: the grid, and beside it the note and the field to add a range.
@@ -804,9 +836,10 @@ void TfrmRiskOut::fillCharts() {
         distribution->setTitle(dmFormat(rrt(rrtDistributionTitle), {caption}));
         spider->setTitle(dmFormat(rrt(rrtSpiderTitle), {caption}));
     }
-    fSpider->refit();
-    fTornado->refit();
-    fDistribution->refit();
+    for (TRiskChartView* chart : {fSpider, fTornado, fDistribution}) {
+        chart->fillLegend();
+        chart->refit();
+    }
     // Screen readers read each chart's title and what it shows.
     const TRiskChartTexts texts = riskChartTexts(fResult.get(), c);
     setAccessibleTexts(fTornado, tornado->title(), texts.tornado);

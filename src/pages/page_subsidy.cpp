@@ -138,6 +138,9 @@ void TfrmSubsidyCountry::formShow(TPageDescr*) {
     TProjectSubsidy* r = rules();
     TDataObj* country = r ? r->getSubObjWithDefID(fCountryDef) : nullptr;
     fBuilt->link(0)->setDataObj(country);
+    // Rule files hold euro (the Polish certificate prices and limits aside, which say PLN): money
+    // units written as on the project pages ("€/kWhe").
+    fBuilt->applyCurrency(false);
     afterBind();
     fBuilt->link(1)->setDataObj(country ? country->getSubObjWithDefID(fApplyDef) : nullptr);
     updateSourceLink();
@@ -162,9 +165,10 @@ TfrmSubsidyListCountry::TfrmSubsidyListCountry(const char* name, int32_t country
     auto* column = new QVBoxLayout(box);
     fGrid = new TExtStringGrid(box);
     fGrid->setObjectName(QString::fromLatin1(gridName));
-    fGrid->setMinimumWidth(720);
-    // As high as the entries (or values) need, no blank box around a single entry.
+    // As high as the entries (or values) need and as wide as the columns, no blank box around a
+    // single entry.
     fGrid->setHeightFromRows(horizontal ? 2 : 3, 14);
+    fGrid->setWidthFromColumns(true);
     column->addWidget(fGrid);
     QVBoxLayout* pageColumn = fBuilt->columnLayout(0);
     pageColumn->insertWidget(pageColumn->count() - 1, box);
@@ -283,7 +287,7 @@ void TfrmSubsidyGermany::retranslateOwn() {
         // The unit of a column is that of band A (the other bands repeat it).
         const QString part = QString::fromLatin1(col.part);
         TDataValueDef* def = fBuilt->findDef(0, QStringLiteral("SubGerA") + part);
-        const QString unit = def ? def->unitDescr() : QString();
+        const QString unit = def ? currencyUnit(def->unitDescr(), false) : QString();
         QString text = tl(col.title);
         if (!unit.isEmpty()) text += QStringLiteral("\n(") + unit + QLatin1Char(')');
         QLabel* label = *title++;

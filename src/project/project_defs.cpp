@@ -529,18 +529,25 @@ struct TStemCaptionNote {
     const char* caption;
     const char* note;
 };
-const TStemCaptionNote kEnergyItems[] = {
-    {"Thermal_energy_use", "Use of heat",
+// The energy figures of a case, each with the yearly unit its note names.
+struct TStemUnitCaptionNote {
+    const char* stem;
+    const char* unit;
+    const char* caption;
+    const char* note;
+};
+const TStemUnitCaptionNote kEnergyItems[] = {
+    {"Thermal_energy_use", "MJ/year", "Use of heat",
      "Note: Heat the installation uses per year, in MJ: heating the digester and its input, "
      "plus pasteurisation, drying and heat network losses where they apply."},
-    {"Electric_energy_use", "Use of electricity",
+    {"Electric_energy_use", "kWh/year", "Use of electricity",
      "Note: Electricity the installation uses per year, in kWh: stirring, pumping, feeding and "
      "treatment, and in the biomethane cases upgrading and compression."},
-    {"Electric_energy_prod", "Production of electricity",
+    {"Electric_energy_prod", "kWh/year", "Production of electricity",
      "Note: Electricity the CHP produces per year, in kWh; 0 in the biomethane cases."},
-    {"Heat_prod", "Production of heat",
+    {"Heat_prod", "MJ/year", "Production of heat",
      "Note: Heat the CHP produces per year, in MJ; 0 in the biomethane cases."},
-    {"Biometh_prod", "Production of biomethane",
+    {"Biometh_prod", "Nm3/year", "Production of biomethane",
      "Note: Biomethane fed into the gas grid per year, in Nm3; 0 in the CHP cases. Where own "
      "biogas heats the digester, that share is deducted."},
 };
@@ -619,12 +626,13 @@ void declareInstallationOutValues() {
                            QLatin1String(s.caption), u8(s.note));
 
     for (int c = 0; c < 4; ++c)
-        for (const TStemCaptionNote& item : kEnergyItems) {
+        for (const TStemUnitCaptionNote& item : kEnergyItems) {
             const QString xml =
                 QLatin1String(item.stem) + QLatin1String(kCaseNames[static_cast<size_t>(c)].energy);
             QString caption = c == 0 ? QLatin1String(item.caption) : xml;
             if (xml == QLatin1String("Heat_prod_CHP_heat")) caption = QStringLiteral("heat_prod_CHP_heat");
-            declareFamilyValue(grpInstallationOut, xml, dvtFloat0, QString(), caption, u8(item.note));
+            declareFamilyValue(grpInstallationOut, xml, dvtFloat0, QLatin1String(item.unit), caption,
+                               u8(item.note));
         }
 
     const QString eur = QStringLiteral("EUR");

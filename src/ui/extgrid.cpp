@@ -21,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QToolTip>
 
 #include <algorithm>
@@ -135,17 +136,51 @@ void TExtStringGrid::setHeightFromRows(int minRows, int maxRows) {
         setMaximumHeight(QWIDGETSIZE_MAX);
         return;
     }
-    if (!fFitConnected) {
-        fFitConnected = true;
-        connect(model(), &QAbstractItemModel::rowsInserted, this, &TExtStringGrid::fitHeight);
-        connect(model(), &QAbstractItemModel::rowsRemoved, this, &TExtStringGrid::fitHeight);
-        connect(model(), &QAbstractItemModel::columnsInserted, this, &TExtStringGrid::fitHeight);
-        connect(model(), &QAbstractItemModel::columnsRemoved, this, &TExtStringGrid::fitHeight);
-        connect(model(), &QAbstractItemModel::modelReset, this, &TExtStringGrid::fitHeight);
-        connect(verticalHeader(), &QHeaderView::sectionResized, this, &TExtStringGrid::fitHeight);
-        connect(horizontalHeader(), &QHeaderView::sectionResized, this, &TExtStringGrid::fitHeight);
-    }
+    connectFit();
     fitHeight();
+}
+
+void TExtStringGrid::setWidthFromColumns(bool on) {
+    fWidthFromColumns = on;
+    if (!on) {
+        setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    connectFit();
+    fitWidth();
+}
+
+// Rows and columns added, removed or resized fit the grid's height and width again.
+void TExtStringGrid::connectFit() {
+    if (fFitConnected) return;
+    fFitConnected = true;
+    const auto fit = [this] {
+        fitWidth();
+        fitHeight();
+    };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, fit);
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, fit);
+    connect(model(), &QAbstractItemModel::columnsInserted, this, fit);
+    connect(model(), &QAbstractItemModel::columnsRemoved, this, fit);
+    connect(model(), &QAbstractItemModel::modelReset, this, fit);
+    connect(verticalHeader(), &QHeaderView::sectionResized, this, fit);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, fit);
+}
+
+int TExtStringGrid::columnsWidth() const {
+    int w = 2 * frameWidth() + horizontalHeader()->length();
+    if (verticalHeader()->isVisible()) w += verticalHeader()->width();
+    // Rows beyond the grid's height bring the vertical scroll bar.
+    const bool rowsScroll =
+        fMaxRows > 0 ? rowCount() > std::max(fMaxRows, fMinRows) : verticalScrollBar()->maximum() > 0;
+    if (rowsScroll) w += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    return w;
+}
+
+void TExtStringGrid::fitWidth() {
+    if (!fWidthFromColumns) return;
+    const int w = columnsWidth();
+    if (maximumWidth() != w) setMaximumWidth(w);
 }
 
 int TExtStringGrid::rowsHeight() const {

@@ -76,6 +76,12 @@ public:
     void setHeightFromRows(int minRows, int maxRows);
     // The height the rows need within those bounds.
     int rowsHeight() const;
+    // The grid is at most as wide as its columns (and a vertical scroll bar where the rows need
+    // one), so no blank space stands right of the last column; narrower it scrolls sideways. It
+    // follows columns resized, added and removed. false ends this.
+    void setWidthFromColumns(bool on);
+    // The width the columns need.
+    int columnsWidth() const;
 
     QString cells(int col, int row) const;
     void setCells(int col, int row, const QString& text);
@@ -206,6 +212,8 @@ protected:
 private:
     bool allowMove(int newCol, int newRow);
     void fitHeight();
+    void fitWidth();
+    void connectFit();
     void applyFixedFlags();
     class TExtGridItem* itemAt(int col, int row, bool create) const;
 
@@ -225,6 +233,7 @@ private:
     int fMinRows = 0;
     int fMaxRows = 0;
     bool fFitConnected = false;
+    bool fWidthFromColumns = false;
     QPointer<QMenu> fPopupMenu;
     std::vector<TGridComboItem> fComboItems;
 };

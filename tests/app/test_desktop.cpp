@@ -18,12 +18,14 @@
 #include "page_outputs.h"
 #include "page_risk.h"
 #include "page_subsidyloadsave.h"
+#include "pagebuilder.h"
 #include "project_session.h"
 #include "project_undo.h"
 #include "recent_projects.h"
 
 #include "cli.h"
 #include "project.h"
+#include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
 #include "value_paths.h"
@@ -53,7 +55,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QLegend>
+#include <QLegendMarker>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -1194,6 +1199,23 @@ TEST_F(DesktopUseTest, TheRiskPageFitsTheWidthOfTheWindowInEveryLanguage) {
                 EXPECT_LE(shown->mapTo(view, QPoint(shown->width(), 0)).x(), view->width())
                     << where << " " << shown->objectName().toStdString();
             }
+            // Each chart's legend wraps below it between its entries: every series named, nothing cut.
+            for (QChartView* chart : scroll->widget()->findChildren<QChartView*>()) {
+                const std::string name = where + " " + chart->objectName().toStdString();
+                EXPECT_FALSE(chart->chart()->legend()->isVisible()) << name;
+                auto* legend =
+                    scroll->widget()->findChild<QLabel*>(chart->objectName() + QStringLiteral("Legend"));
+                ASSERT_NE(legend, nullptr) << name;
+                EXPECT_TRUE(legend->isVisible()) << name;
+                const QList<QLegendMarker*> markers = chart->chart()->legend()->markers();
+                EXPECT_GE(markers.size(), 2) << name;
+                EXPECT_EQ(legend->text().count(QStringLiteral("&#9632;")), markers.size()) << name;
+                for (const QLegendMarker* m : markers)
+                    EXPECT_TRUE(legend->text().contains(
+                        m->label().toHtmlEscaped().replace(QLatin1Char(' '), QStringLiteral("&nbsp;"))))
+                        << name << " " << m->label().toStdString();
+                EXPECT_GE(legend->height(), legend->heightForWidth(legend->width())) << name;
+            }
             // The figures stay readable: row names and case captions whole in their cells (wrapped
             // where needed), every figure on one line.
             auto* figures = scroll->findChild<TExtStringGrid*>(QStringLiteral("sgRiskFigures"));
@@ -1230,6 +1252,8 @@ TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
         const QScrollBar* bar = grid->horizontalScrollBar();
         EXPECT_EQ(grid->height() - rows, bar->isVisible() ? bar->height() : 0) << name;
         EXPECT_GE(grid->height(), rows) << name;
+        // Nor right of the columns: the grid is as wide as they are.
+        EXPECT_EQ(grid->width(), grid->horizontalHeader()->length() + 2 * grid->frameWidth()) << name;
     }
     auto* cosub = page31->findChild<TExtStringGrid*>(QStringLiteral("sgCosub"));
     const int before = cosub->height();
@@ -1260,6 +1284,19 @@ TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
         if (!item || !item->font().bold()) continue;
         EXPECT_GE(grid->columnWidth(0), QFontMetrics(item->font()).horizontalAdvance(item->text())) << row;
     }
+    // 1003: the Dutch list of the rule file, as wide as its columns, also in the rules of a page
+    // shown again.
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    TPageSetController* rules = fDesk->controller()->getPageSetDescrID(kSubsidySetID)->controller();
+    for (int id : {1003, 1004, 1003}) {
+        rules->navigateTo(rules->getPageWithID(id));
+        settle();
+    }
+    auto* dutch =
+        rules->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(QStringLiteral("sgSubNetList"));
+    ASSERT_NE(dutch, nullptr);
+    EXPECT_GE(dutch->colCount(), 3);
+    EXPECT_EQ(dutch->width(), dutch->horizontalHeader()->length() + 2 * dutch->frameWidth());
 }
 
 TEST_F(DesktopUseTest, PicturesAreTakenOnceTheCaptionsStandLeftOfTheirFields) {
@@ -1316,6 +1353,36 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     QWidget* page42 = proj()->currPage()->page()->contentPanel();
     for (const char* unit : {"lbUnitPEReff_chp_elec", "lbUnitPEReff_chp_therm"})
         EXPECT_EQ(page42->findChild<QLabel*>(QLatin1String(unit))->text(), QStringLiteral("%")) << unit;
+    // 43: every energy figure has its yearly unit.
+    proj()->navigateTo(43);
+    QWidget* page43 = proj()->currPage()->page()->contentPanel();
+    for (const auto& [row, unit] :
+         {std::pair{"Thermal_energy_use", "MJ/year"}, std::pair{"Electric_energy_use", "kWh/year"},
+          std::pair{"Electric_energy_prod", "kWh/year"}, std::pair{"Heat_prod", "MJ/year"},
+          std::pair{"Biometh_prod", "Nm3/year"}}) {
+        auto* label = page43->findChild<QLabel*>(QStringLiteral("lbUnit") + QLatin1String(row));
+        ASSERT_NE(label, nullptr) << row;
+        EXPECT_EQ(label->text(), QLatin1String(unit)) << row;
+    }
+    // 522: the row of the own yearly costs stands indented under its heading as its neighbours do.
+    proj()->navigateTo(522);
+    {
+        auto* grid = proj()->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(
+            QStringLiteral("sgFinanceOverview"));
+        ASSERT_NE(grid, nullptr);
+        int own = 0;
+        for (int row = 1; row < grid->rowCount(); ++row) {
+            auto* v = dynamic_cast<TAbstractDataValue*>(grid->GetObjectEx(grid->fixedCols(), row));
+            if (!v || !v->XMLName().endsWith(QLatin1String("costuser_amount"))) continue;
+            auto* above = dynamic_cast<TAbstractDataValue*>(grid->GetObjectEx(grid->fixedCols(), row - 1));
+            ASSERT_NE(above, nullptr);
+            const QString indent = grid->cells(0, row - 1).left(3);
+            EXPECT_EQ(indent, QStringLiteral(" - ")) << above->XMLName().toStdString();
+            EXPECT_TRUE(grid->cells(0, row).startsWith(indent)) << grid->cells(0, row).toStdString();
+            ++own;
+        }
+        EXPECT_EQ(own, 2); // in the profit and loss account and in the cash flows
+    }
     // 522: an internal rate of return that exists is shown; the French plant has one.
     fDesk.reset();
     switchLanguage(1036);
@@ -1330,6 +1397,29 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     const auto irrText = [&] { return page522()->built()->edit(QStringLiteral("finance_irr"))->text(); };
     ASSERT_NE(irr()->getAsFloat(), 0);
     EXPECT_EQ(irrText(), irr()->getAsString());
+    const auto unitOf522 = [&](const char* xml) {
+        return page522()->built()->unit(QLatin1String(xml))->text();
+    };
+    EXPECT_EQ(unitOf522("finance_irr"), QStringLiteral("%"));
+    for (const char* money : {"finance_npv", "finance_spl"})
+        EXPECT_EQ(unitOf522(money), QStringLiteral("€")) << money;
+    // 511: the simple payback time in years where the case pays back, else in words.
+    const auto payback = [this](const char* shown, const char* unit) {
+        proj()->navigateTo(511);
+        auto* page = static_cast<TDeclaredPage*>(proj()->currPage()->page());
+        const QString xml = QStringLiteral("simply_payback_time_chp");
+        TAbstractDataValue* v = page->built()->link(0)->dataObj()->getValueWithXML(xml);
+        if (QLatin1String(shown) == QLatin1String("never")) {
+            EXPECT_GE(v->getAsFloat(), kNoPayback);
+            EXPECT_EQ(page->built()->edit(xml)->text(), tl(QStringLiteral("never")));
+            EXPECT_NE(tl(QStringLiteral("never")), QStringLiteral("never"));
+        } else {
+            EXPECT_LT(v->getAsFloat(), kNoPayback);
+            EXPECT_EQ(page->built()->edit(xml)->text(), v->getAsString());
+        }
+        EXPECT_EQ(page->built()->unit(xml)->text(), QString::fromUtf8(unit));
+    };
+    payback("years", "ans");
     // The Dutch plant's cash flows never turn: no rate exists, and none is shown as 0.00.
     fDesk.reset();
     switchLanguage(1043);
@@ -1337,6 +1427,8 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
     EXPECT_EQ(irr()->getAsFloat(), 0);
     EXPECT_EQ(irrText(), tl(QStringLiteral("n/a")));
     EXPECT_NE(tl(QStringLiteral("n/a")), QStringLiteral("n/a")); // in the language
+    EXPECT_EQ(unitOf522("finance_irr"), QString());
+    payback("never", "");
     // 31: the Polish farm's 8000 pigs are grouped as the supply beside them is.
     fDesk.reset();
     switchLanguage(1045);
@@ -1371,6 +1463,66 @@ TEST_F(DesktopUseTest, FiguresReadAsTheyMean) {
                 ++years;
             }
     EXPECT_GE(years, 3);
+}
+
+// The texts of a page that may name a currency: its labels other than field captions, group
+// titles and grid cells, with the page where they stand.
+QStringList currencyTexts(QWidget* page, const QString& currency) {
+    QStringList found;
+    const auto take = [&](const QString& text) {
+        if (text.contains(currency)) found << text;
+    };
+    for (QLabel* l : page->findChildren<QLabel*>())
+        if (l->isVisibleTo(page) && !l->buddy()) take(l->text());
+    for (QGroupBox* g : page->findChildren<QGroupBox*>())
+        if (g->isVisibleTo(page)) take(g->title());
+    for (TExtStringGrid* grid : page->findChildren<TExtStringGrid*>())
+        for (int row = 0; row < grid->rowCount(); ++row)
+            for (int col = 0; col < grid->colCount(); ++col)
+                take(grid->cells(col, row));
+    return found;
+}
+
+TEST_F(DesktopUseTest, MoneyUnitsNameTheProjectsCurrencyInOneNotation) {
+    // A Polish project: its amounts are zloty on every page of the project set. The databases of
+    // the administration pages (121-124) hold euro whatever the project: "€", never "EUR".
+    fDesk.reset();
+    switchLanguage(1045);
+    fDesk = std::make_unique<TDesktop>();
+    ASSERT_TRUE(projectUsesPLN(project()));
+    TPageSetController* c = fDesk->controller()->getPageSetDescrID(kProjectSetID)->controller();
+    int pln = 0;
+    int databaseEuro = 0;
+    for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+        c->navigateTo(page);
+        settle();
+        QWidget* panel = page->page()->contentPanel();
+        const bool database = page->pageID() >= 121 && page->pageID() <= 124;
+        for (const QString& cur : {QStringLiteral("€"), QStringLiteral("EUR")}) {
+            if (database && cur == QStringLiteral("€")) {
+                databaseEuro += static_cast<int>(currencyTexts(panel, cur).size());
+                continue;
+            }
+            EXPECT_EQ(currencyTexts(panel, cur).join(QLatin1String(" | ")).toStdString(), "")
+                << "page " << page->pageID();
+        }
+        pln += static_cast<int>(currencyTexts(panel, QStringLiteral("PLN")).size());
+    }
+    EXPECT_GE(pln, 40);
+    EXPECT_GE(databaseEuro, 5);
+    // The rule files hold euro: their units say "€" as the project pages do, never "EUR".
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    c = fDesk->controller()->getPageSetDescrID(kSubsidySetID)->controller();
+    int euro = 0;
+    for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+        c->navigateTo(page);
+        settle();
+        QWidget* panel = page->page()->contentPanel();
+        EXPECT_EQ(currencyTexts(panel, QStringLiteral("EUR")).join(QLatin1String(" | ")).toStdString(), "")
+            << "page " << page->pageID();
+        euro += static_cast<int>(currencyTexts(panel, QStringLiteral("€")).size());
+    }
+    EXPECT_GE(euro, 10);
 }
 
 TEST_F(DesktopUseTest, NewProjectNeedsNoRuleChoiceWhenTheProjectNamesOne) {

@@ -341,7 +341,8 @@ TEST_F(Conversion, TypedTextChecksDecimalsAndThousandsGroups) {
         const char* message; // the refusal, or "" when accepted
     };
     const QLocale uk(QLocale::English, QLocale::UnitedKingdom), nl(QLocale::Dutch, QLocale::Netherlands),
-        de(QLocale::German, QLocale::Germany);
+        de(QLocale::German, QLocale::Germany), fr(QLocale::French, QLocale::France),
+        pl(QLocale::Polish, QLocale::Poland);
     const Case cases[] = {
         {uk, " 1,234.56 ", 1234.56, ""},
         {uk, "1,234.567", 1, "Error: too many decimal digits used, max 2 allowed."},
@@ -370,6 +371,14 @@ TEST_F(Conversion, TypedTextChecksDecimalsAndThousandsGroups) {
         {nl, "2,5", 2.5, ""},
         {uk, "1.2x", 1, "\"1.2x\" is not a valid number"},
         {uk, "", 1, "\"\" is not a valid number"},
+        // Formats that group with a blank take the keyboard's blank, the no-break space and the
+        // narrow one alike; only groups of three.
+        {fr, "1 234,5", 1234.5, ""},
+        {fr, "1\u00a0234\u00a0567,25", 1234567.25, ""},
+        {fr, "1\u202f234,5", 1234.5, ""},
+        {pl, "12 345", 12345, ""},
+        {pl, "1\u202f234,5", 1234.5, ""},
+        {fr, "12 34", 1, "*"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.locale.name().toStdString() + " \"" + c.text + "\"");
@@ -383,7 +392,10 @@ TEST_F(Conversion, TypedTextChecksDecimalsAndThousandsGroups) {
         } catch (const TDmMessageError& e) {
             refused = e.message();
         }
-        EXPECT_EQ(refused, QString::fromUtf8(c.message));
+        if (QLatin1String(c.message) == QLatin1String("*"))
+            EXPECT_FALSE(refused.isEmpty()); // a message naming the locale's own separators
+        else
+            EXPECT_EQ(refused, QString::fromUtf8(c.message));
         EXPECT_DOUBLE_EQ(amount->getAsFloat(), c.amount);
     }
     // A free-format Float takes any number of decimals; other types keep their separators.
