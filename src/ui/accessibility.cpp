@@ -401,6 +401,29 @@ QPalette darkPalette() {
     return p;
 }
 
+QPalette lightSurfacePalette() {
+    const QColor window(0xEF, 0xEF, 0xEF);
+    const QColor text(0x10, 0x10, 0x10);
+    const QColor disabledText(0x6A, 0x6A, 0x6A); // 4.7:1 on the window's grey
+    QPalette p(text, window, QColor(Qt::white), QColor(0xA0, 0xA0, 0xA0), QColor(0xC0, 0xC0, 0xC0), text,
+               QColor(Qt::white), QColor(Qt::white), window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabledText);
+    p.setColor(QPalette::Link, QColor(0x1A, 0x4F, 0xB0));
+    p.setColor(QPalette::LinkVisited, QColor(0x6A, 0x2C, 0x9A));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    const QColor highlight = readableHighlight(p);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::Highlight, highlight);
+    return p;
+}
+
 QColor readableHighlight(const QPalette& palette) {
     // The selected text stays; the highlight behind it moves away from it in lightness.
     return readableTextColor(palette.color(QPalette::Active, QPalette::Highlight),

@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include "accessibility.h"
 #include "errors.h"
 #include "messages.h"
 #include "translate.h"
@@ -48,6 +49,9 @@ TfrmURLPreview::TfrmURLPreview(QWidget* owner) : QDialog(owner) {
     fBrowser = new QTextBrowser(this);
     fBrowser->setObjectName(QStringLiteral("wbPreview"));
     fBrowser->setOpenLinks(false);
+    // The report is a sheet of paper, dark text on white as printed, on any colour scheme: what its
+    // style sheet leaves to the palette (the list bullets, the margin, a selection) is drawn so too.
+    fBrowser->setPalette(lightSurfacePalette());
     column->addWidget(fBrowser, 1);
     auto* buttons = new QHBoxLayout;
     auto add = [&](const char* name, const QString& text, void (TfrmURLPreview::*handler)()) {
