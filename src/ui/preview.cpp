@@ -49,9 +49,6 @@ TfrmURLPreview::TfrmURLPreview(QWidget* owner) : QDialog(owner) {
     fBrowser = new QTextBrowser(this);
     fBrowser->setObjectName(QStringLiteral("wbPreview"));
     fBrowser->setOpenLinks(false);
-    // The report is a sheet of paper, dark text on white as printed, on any colour scheme: what its
-    // style sheet leaves to the palette (the list bullets, the margin, a selection) is drawn so too.
-    fBrowser->setPalette(lightSurfacePalette());
     column->addWidget(fBrowser, 1);
     auto* buttons = new QHBoxLayout;
     auto add = [&](const char* name, const QString& text, void (TfrmURLPreview::*handler)()) {
@@ -69,6 +66,11 @@ TfrmURLPreview::TfrmURLPreview(QWidget* owner) : QDialog(owner) {
     QPushButton* close = add("btClose", tl(QStringLiteral("Close")), &QDialog::reject);
     close->setDefault(true); // Enter and Escape both close
     column->addLayout(buttons);
+    // Tab leaves the report for the buttons, which have their Alt letters.
+    prepareForKeyboardAndReaders(this);
+    // The report is a sheet of paper, dark text on white as printed, on any colour scheme: what its
+    // style sheet leaves to the palette (the list bullets, the margin, a selection) is drawn so too.
+    fBrowser->setPalette(lightSurfacePalette());
 }
 
 void TfrmURLPreview::setContent(const QString& html, const QString& header, const QString& footer) {

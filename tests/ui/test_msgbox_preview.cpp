@@ -15,6 +15,7 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -175,6 +176,29 @@ TEST_F(PreviewTest, TheReportReadsAsOnPaperOnALightAndADarkColourScheme) {
             << name << " " << darkest.name().toStdString();
     }
     QApplication::setPalette(system);
+}
+
+TEST_F(PreviewTest, TabLeavesTheReportForTheButtonsWhichHaveTheirAltLetters) {
+    TfrmURLPreview form;
+    form.setContent(QStringLiteral("<p>Summary</p>"), QString(), QString());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    form.browser()->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    QSet<QChar> letters;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(b, nullptr) << i;
+        reached << b->objectName();
+        const qsizetype amp = b->text().indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << b->text().toStdString();
+        letters.insert(b->text().at(amp + 1).toUpper());
+    }
+    EXPECT_EQ(reached, (QStringList{QStringLiteral("btPrint"), QStringLiteral("btPrintPreview"),
+                                    QStringLiteral("btSaveAs"), QStringLiteral("btClose")}));
+    EXPECT_EQ(letters.size(), 4); // each its own letter
 }
 
 TEST_F(PreviewTest, PrintsLongDocumentsWithHeaderAndFooter) {
