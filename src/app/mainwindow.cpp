@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "accessibility.h"
 #include "globals.h"
 #include "language.h"
 #include "navsplitter.h"
@@ -67,8 +68,11 @@ TfrmMain::TfrmMain() {
     headerRow->addWidget(flags);
     column->addWidget(header);
 
+    // The navigation keeps its light surface and dark text on any colour scheme (its colours are
+    // the styles'); its scroll bar and focus frames are drawn on it alike.
     auto* mainNav = new QWidget(central);
     mainNav->setObjectName(QStringLiteral("pnMainNavigation"));
+    mainNav->setPalette(lightSurfacePalette());
     column->addWidget(mainNav);
 
     auto* secBox = new QScrollArea;
@@ -77,7 +81,7 @@ TfrmMain::TfrmMain() {
     secBox->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     secBox->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     secBox->setAutoFillBackground(true);
-    QPalette secPal = secBox->palette();
+    QPalette secPal = lightSurfacePalette();
     secPal.setColor(QPalette::Window, QColor(0xE9, 0xE9, 0xE9));
     secBox->setPalette(secPal);
     auto* sec = new QWidget;

@@ -401,33 +401,75 @@ QPalette darkPalette() {
     return p;
 }
 
+QPalette lightSurfacePalette() {
+    const QColor window(0xEF, 0xEF, 0xEF);
+    const QColor text(0x10, 0x10, 0x10);
+    const QColor disabledText(0x6A, 0x6A, 0x6A); // 4.7:1 on the window's grey
+    QPalette p(text, window, QColor(Qt::white), QColor(0xA0, 0xA0, 0xA0), QColor(0xC0, 0xC0, 0xC0), text,
+               QColor(Qt::white), QColor(Qt::white), window);
+    p.setColor(QPalette::ButtonText, text);
+    p.setColor(QPalette::AlternateBase, QColor(0xF5, 0xF5, 0xF5));
+    p.setColor(QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xDC));
+    p.setColor(QPalette::ToolTipText, text);
+    p.setColor(QPalette::PlaceholderText, disabledText);
+    p.setColor(QPalette::Link, QColor(0x1A, 0x4F, 0xB0));
+    p.setColor(QPalette::LinkVisited, QColor(0x6A, 0x2C, 0x9A));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Highlight, QColor(0x30, 0x8C, 0xC6));
+    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        p.setColor(QPalette::Disabled, role, disabledText);
+    const QColor highlight = readableHighlight(p);
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        p.setColor(group, QPalette::Highlight, highlight);
+    return p;
+}
+
 QColor readableHighlight(const QPalette& palette) {
     // The selected text stays; the highlight behind it moves away from it in lightness.
     return readableTextColor(palette.color(QPalette::Active, QPalette::Highlight),
                              palette.color(QPalette::Active, QPalette::HighlightedText));
 }
 
+namespace {
+
+// Gives one widget the readable selection colour of the palette it inherits, in the active and the
+// inactive window. A palette of its own (a note's red text) keeps its other colours.
+void giveReadableSelection(QWidget* w) {
+    // From the palette the widget would have without its own highlight, so that a new desktop
+    // palette is followed the next time the page is shown.
+    const QPalette inherited = w->parentWidget() ? w->parentWidget()->palette() : QApplication::palette(w);
+    const QColor highlight = readableHighlight(inherited);
+    const QColor selected = inherited.color(QPalette::Active, QPalette::HighlightedText);
+    QPalette p = w->palette();
+    bool same = true;
+    for (auto group : {QPalette::Active, QPalette::Inactive})
+        same = same && p.color(group, QPalette::Highlight) == highlight &&
+               p.color(group, QPalette::HighlightedText) == selected;
+    if (same) return;
+    for (auto group : {QPalette::Active, QPalette::Inactive}) {
+        p.setColor(group, QPalette::Highlight, highlight);
+        p.setColor(group, QPalette::HighlightedText, selected);
+    }
+    w->setPalette(p);
+}
+
+// Widgets that show a selection: grids, lists, and every text field (a spin box's and an editable
+// combo box's own line edit included).
+bool showsSelection(const QWidget* w) {
+    return qobject_cast<const QAbstractItemView*>(w) || qobject_cast<const QLineEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w) || qobject_cast<const QPlainTextEdit*>(w);
+}
+
+} // namespace
+
 void useReadableSelection(QWidget* root) {
     if (!root) return;
-    QList<QAbstractItemView*> views = root->findChildren<QAbstractItemView*>();
-    if (auto* self = qobject_cast<QAbstractItemView*>(root)) views << self;
-    for (QAbstractItemView* v : views) {
-        // From the palette the view would have without its own highlight, so that a new desktop
-        // palette is followed the next time the page is shown.
-        const QPalette inherited =
-            v->parentWidget() ? v->parentWidget()->palette() : QApplication::palette(v);
-        const QColor highlight = readableHighlight(inherited);
-        QPalette p = v->palette();
-        if (p.color(QPalette::Active, QPalette::Highlight) == highlight &&
-            p.color(QPalette::Inactive, QPalette::Highlight) == highlight)
-            continue;
-        for (auto group : {QPalette::Active, QPalette::Inactive}) {
-            p.setColor(group, QPalette::Highlight, highlight);
-            p.setColor(group, QPalette::HighlightedText,
-                       inherited.color(QPalette::Active, QPalette::HighlightedText));
-        }
-        v->setPalette(p);
-    }
+    // Parents first (findChildren lists them before their children), so that a field inside another
+    // (a spin box's edit) computes from what its parent now has.
+    QList<QWidget*> widgets = root->findChildren<QWidget*>();
+    widgets.prepend(root);
+    for (QWidget* w : widgets)
+        if (showsSelection(w)) giveReadableSelection(w);
 }
 
 } // namespace fmx

@@ -73,8 +73,12 @@ QPalette darkPalette();
 // selected text) or lighter (under dark selected text) until the selected text reaches
 // kMinTextContrast; the hue stays. Qt's own blue under white text reaches only 3.7:1.
 QColor readableHighlight(const QPalette& palette);
-// Gives every grid and list below root that readable selection colour, computed from the palette
-// it inherits (the system's palette elsewhere is left alone).
+// Gives every grid, list and text field below root (root too) that readable selection colour,
+// computed from the palette it inherits (the system's palette elsewhere is left alone).
 void useReadableSelection(QWidget* root);
+// The palette of what the program shows as a light surface on any colour scheme: the navigation
+// column and the report preview (a sheet of paper, as printed). Dark text on white and light grey,
+// a readable selection; what a desktop's dark scheme sets does not reach below a widget given it.
+QPalette lightSurfacePalette();
 
 } // namespace fmx

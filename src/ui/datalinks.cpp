@@ -272,6 +272,7 @@ void TExtUILink::applyNoteMark(QWidget* w, bool allowed) {
     } else {
         w->setPalette(QPalette());
     }
+    useReadableSelection(w); // a palette of its own is made or dropped here: the selection stays readable
     w->setProperty("fmxNoteMark", notes);
 }
 

@@ -1,5 +1,6 @@
 #include "preview.h"
 
+#include "accessibility.h"
 #include "errors.h"
 #include "messages.h"
 #include "translate.h"
@@ -65,6 +66,11 @@ TfrmURLPreview::TfrmURLPreview(QWidget* owner) : QDialog(owner) {
     QPushButton* close = add("btClose", tl(QStringLiteral("Close")), &QDialog::reject);
     close->setDefault(true); // Enter and Escape both close
     column->addLayout(buttons);
+    // Tab leaves the report for the buttons, which have their Alt letters.
+    prepareForKeyboardAndReaders(this);
+    // The report is a sheet of paper, dark text on white as printed, on any colour scheme: what its
+    // style sheet leaves to the palette (the list bullets, the margin, a selection) is drawn so too.
+    fBrowser->setPalette(lightSurfacePalette());
 }
 
 void TfrmURLPreview::setContent(const QString& html, const QString& header, const QString& footer) {

@@ -46,6 +46,7 @@
 #include "navstyle.h"
 #include "page_risk.h"
 
+#include <QAbstractAxis>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessible>
@@ -1719,6 +1720,73 @@ TEST_F(DesktopUseTest, EveryFocusableControlOfEveryPageHasANameAndChartsSayWhatT
         EXPECT_NE(description.indexOf(QRegularExpression(QStringLiteral("\\d"))), -1)
             << description.toStdString();
     }
+}
+
+// Every text a chart draws against the chart's background: title, axis labels and titles, legend.
+void expectChartTextReadable(QChartView* view, const std::string& where) {
+    QChart* chart = view->chart();
+    const QColor background = chart->backgroundBrush().color();
+    std::vector<std::pair<std::string, QColor>> texts = {{"title", chart->titleBrush().color()}};
+    for (QAbstractAxis* axis : chart->axes()) {
+        texts.emplace_back("axis labels", axis->labelsBrush().color());
+        texts.emplace_back("axis title", axis->titleBrush().color());
+    }
+    if (chart->legend()->isVisible()) texts.emplace_back("legend", chart->legend()->labelColor());
+    for (const auto& [what, colour] : texts)
+        EXPECT_GE(contrastRatio(colour, background), kMinTextContrast)
+            << where << " " << nameOf(view).toStdString() << " " << what << ": "
+            << colour.name().toStdString() << " on " << background.name().toStdString();
+}
+
+TEST_F(DesktopUseTest, NavigationChartsAndTheirTextsKeepTheirLightSurfaceOnADarkScheme) {
+    const QPalette system = QApplication::palette();
+    for (const auto& [name, scheme] : {std::pair{"light", system}, std::pair{"dark", darkPalette()}}) {
+        QApplication::setPalette(scheme);
+        settle();
+        // The navigation column and the page-set bar: light, and what the style draws on them (the
+        // scroll bar, the focus frame) dark on light, as the rows' own texts are.
+        for (const char* area : {"sbSecondaryNavigation", "pnMainNavigation"}) {
+            auto* surface = w->findChild<QWidget*>(QLatin1String(area));
+            ASSERT_NE(surface, nullptr) << area;
+            QList<QWidget*> parts{surface};
+            if (auto* box = qobject_cast<QScrollArea*>(surface)) parts << box->verticalScrollBar();
+            for (QWidget* part : parts) {
+                const QPalette& p = part->palette();
+                EXPECT_GT(relativeLuminance(p.color(QPalette::Window)), 0.5) << name << " " << area;
+                EXPECT_GE(contrastRatio(p.color(QPalette::WindowText), p.color(QPalette::Window)),
+                          kMinTextContrast)
+                    << name << " " << area;
+                EXPECT_GE(contrastRatio(p.color(QPalette::ButtonText), p.color(QPalette::Button)),
+                          kMinTextContrast)
+                    << name << " " << area;
+            }
+        }
+        for (auto* label : w->findChildren<TNavLabel*>()) {
+            auto* shape = label->parentWidget() ? label->parentWidget()->findChild<TNavShape*>() : nullptr;
+            if (!shape || !label->isVisibleTo(w) || label->text().isEmpty()) continue;
+            EXPECT_GE(contrastRatio(label->palette().color(QPalette::WindowText), shape->brushColor()),
+                      kMinTextContrast)
+                << name << " " << label->text().toStdString();
+        }
+        // The charts of the finance page and the risk page (after its run).
+        fDesk->controller()->navigateTo(kProjectSetID);
+        proj()->navigateTo(521);
+        settle();
+        const auto finance = proj()->getPageWithID(521)->page()->contentPanel()->findChildren<QChartView*>();
+        ASSERT_FALSE(finance.isEmpty());
+        for (QChartView* view : finance)
+            expectChartTextReadable(view, name);
+        proj()->navigateTo(53);
+        auto* risk = dynamic_cast<TfrmRiskOut*>(proj()->getPageWithID(53)->page());
+        ASSERT_NE(risk, nullptr);
+        risk->waitForRun();
+        settle();
+        const auto riskCharts = risk->contentPanel()->findChildren<QChartView*>();
+        ASSERT_EQ(riskCharts.size(), 3);
+        for (QChartView* view : riskCharts)
+            expectChartTextReadable(view, name);
+    }
+    QApplication::setPalette(system);
 }
 
 TEST(DesktopWindow, FirstStartFitsTheScreenAndASecondStartKeepsItMaximised) {

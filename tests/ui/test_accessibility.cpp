@@ -11,11 +11,14 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTableWidget>
 #include <QTest>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -316,19 +319,44 @@ TEST(Contrast, SelectionOfGridsAndListsIsReadableOnTheLightAndTheDarkPalette) {
     EXPECT_LT(contrastRatio(Qt::white, fusion->standardPalette().color(QPalette::Highlight)),
               kMinTextContrast)
         << "Qt's own highlight, mended above";
+}
 
-    // A page's grid and list take the readable highlight from the palette they inherit, in the active
-    // and the inactive window; a field next to them keeps the system's.
+TEST(Contrast, SelectedTextInGridsAndFieldsIsReadableOnThePalettePageHas) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    ASSERT_NE(fusion, nullptr);
+    // Every widget of a page that shows a selection: a grid, a field, a spin box's and an editable
+    // combo box's own edit, the text boxes; in the active and the inactive window.
     QWidget page;
-    page.setPalette(darkPalette());
     auto* table = new QTableWidget(2, 2, &page);
-    auto* field = new QLineEdit(&page);
-    prepareForKeyboardAndReaders(&page);
-    for (auto group : {QPalette::Active, QPalette::Inactive})
-        EXPECT_EQ(table->palette().color(group, QPalette::Highlight), readableHighlight(darkPalette()));
-    EXPECT_EQ(field->palette().color(QPalette::Highlight), darkPalette().color(QPalette::Highlight));
-    // A palette changed later is followed the next time the page is prepared.
-    page.setPalette(fusion->standardPalette());
-    prepareForKeyboardAndReaders(&page);
-    EXPECT_EQ(table->palette().color(QPalette::Highlight), readableHighlight(fusion->standardPalette()));
+    auto* field = new QLineEdit(QStringLiteral("12.5"), &page);
+    auto* spin = new QSpinBox(&page);
+    auto* combo = new QComboBox(&page);
+    combo->setEditable(true);
+    auto* plain = new QPlainTextEdit(QStringLiteral("note"), &page);
+    auto* rich = new QTextEdit(&page);
+    const std::vector<std::pair<const char*, QWidget*>> shown = {{"grid", table},
+                                                                 {"field", field},
+                                                                 {"spin box", spin->findChild<QLineEdit*>()},
+                                                                 {"combo box", combo->lineEdit()},
+                                                                 {"plain text", plain},
+                                                                 {"text", rich}};
+    const std::vector<std::pair<const char*, QPalette>> palettes = {{"dark", darkPalette()},
+                                                                    {"light", fusion->standardPalette()}};
+    // The light palette second: a palette changed later is followed the next time the page is
+    // prepared.
+    for (const auto& [name, pal] : palettes) {
+        page.setPalette(pal);
+        prepareForKeyboardAndReaders(&page);
+        for (const auto& [what, w] : shown) {
+            ASSERT_NE(w, nullptr) << what;
+            for (auto group : {QPalette::Active, QPalette::Inactive}) {
+                const QPalette& p = w->palette();
+                EXPECT_GE(contrastRatio(p.color(group, QPalette::HighlightedText),
+                                        p.color(group, QPalette::Highlight)),
+                          kMinTextContrast)
+                    << name << " " << what << " group " << group;
+                EXPECT_EQ(p.color(group, QPalette::Highlight), readableHighlight(pal)) << name << " " << what;
+            }
+        }
+    }
 }

@@ -428,8 +428,11 @@ TEST_F(LinksTest, ValueWithNotesIsUnderlinedInRed) {
     const QColor mark = name->palette().color(QPalette::Text);
     EXPECT_EQ(mark.hslHue(), QColor(Qt::red).hslHue());
     EXPECT_GE(contrastRatio(mark, name->palette().color(QPalette::Base)), kMinTextContrast);
+    EXPECT_EQ(name->palette().color(QPalette::Highlight), readableHighlight(name->parentWidget()->palette()));
     val(item(0), U.valName)->setHasNotes(2);
     EXPECT_FALSE(name->font().underline());
+    // The mark goes, the readable selection stays.
+    EXPECT_EQ(name->palette().color(QPalette::Highlight), readableHighlight(name->parentWidget()->palette()));
 }
 
 TEST_F(LinksTest, RefusedClickPutsTheBoxBack) {

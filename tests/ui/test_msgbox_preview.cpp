@@ -1,4 +1,5 @@
 // The message boxes as windows and the report preview.
+#include "accessibility.h"
 #include "msgbox.h"
 #include "preview.h"
 
@@ -9,10 +10,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextBrowser>
@@ -141,6 +144,61 @@ TEST_F(PreviewTest, SaveWritesTheHtmlWholeAndAFailureKeepsTheOldFile) {
     EXPECT_TRUE(fSink.fShown[0].fText.contains(QStringLiteral("could not be saved")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("<p>new</p>"));
+}
+
+TEST_F(PreviewTest, TheReportReadsAsOnPaperOnALightAndADarkColourScheme) {
+    const QPalette system = QApplication::palette();
+    for (const auto& [name, scheme] : {std::pair{"light", system}, std::pair{"dark", darkPalette()}}) {
+        QApplication::setPalette(scheme);
+        TfrmURLPreview form;
+        // The report's style sheet writes dark text on white; its list bullets take the browser's text
+        // colour.
+        form.setContent(QStringLiteral("<html><body style=\"color:#202020; background:#ffffff\"><ul><li>"
+                                       "Pasteurisation</li></ul></body></html>"),
+                        QString(), QString());
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+        const QPalette& paper = form.browser()->palette();
+        EXPECT_GE(contrastRatio(paper.color(QPalette::Text), Qt::white), kMinTextContrast) << name;
+        EXPECT_GE(contrastRatio(paper.color(QPalette::Text), paper.color(QPalette::Base)), kMinTextContrast)
+            << name;
+        EXPECT_GE(contrastRatio(paper.color(QPalette::HighlightedText), paper.color(QPalette::Highlight)),
+                  kMinTextContrast)
+            << name;
+        // The bullet as drawn: the darkest point left of the item's text.
+        const QImage shown = form.browser()->viewport()->grab().toImage();
+        QColor darkest = Qt::white;
+        for (int y = 0; y < std::min(shown.height(), 60); ++y)
+            for (int x = 0; x < 42; ++x)
+                if (relativeLuminance(shown.pixelColor(x, y)) < relativeLuminance(darkest))
+                    darkest = shown.pixelColor(x, y);
+        EXPECT_GE(contrastRatio(darkest, Qt::white), kMinTextContrast)
+            << name << " " << darkest.name().toStdString();
+    }
+    QApplication::setPalette(system);
+}
+
+TEST_F(PreviewTest, TabLeavesTheReportForTheButtonsWhichHaveTheirAltLetters) {
+    TfrmURLPreview form;
+    form.setContent(QStringLiteral("<p>Summary</p>"), QString(), QString());
+    form.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::setActiveWindow(&form);
+    form.browser()->setFocus(Qt::TabFocusReason);
+    QStringList reached;
+    QSet<QChar> letters;
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        auto* b = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        ASSERT_NE(b, nullptr) << i;
+        reached << b->objectName();
+        const qsizetype amp = b->text().indexOf(QLatin1Char('&'));
+        ASSERT_GE(amp, 0) << b->text().toStdString();
+        letters.insert(b->text().at(amp + 1).toUpper());
+    }
+    EXPECT_EQ(reached, (QStringList{QStringLiteral("btPrint"), QStringLiteral("btPrintPreview"),
+                                    QStringLiteral("btSaveAs"), QStringLiteral("btClose")}));
+    EXPECT_EQ(letters.size(), 4); // each its own letter
 }
 
 TEST_F(PreviewTest, PrintsLongDocumentsWithHeaderAndFooter) {
