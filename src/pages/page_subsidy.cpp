@@ -44,7 +44,7 @@ struct TGerColumn {
     QString title;
 };
 const TGerColumn kGerColumns[] = {
-    {"LL", tlLater("Lower limit")},     {"UL", tlLater("Upper limit")},
+    {"LL", tlLater("CHP LowerLimit")},  {"UL", tlLater("CHP UpperLimit")},
     {"BasicFee", tlLater("Basic fee")}, {"Formaldehyde", tlLater("Formaldehyde")},
     {"Nawaro", tlLater("Nawaro")},      {"Manure", tlLater("Manure")},
     {"Residues", tlLater("Residues")},  {"Technology", tlLater("Technology")}};

@@ -282,35 +282,35 @@ struct TComponentGroup {
     const char* codes;
 };
 const TComponentGroup kComponentGroups[] = {
-    {"_Digester_A", "Vertical digester", "C1 C2 C3 BY C11 C21 C31 C32 C33 C34 C51"},
-    {"_Digester_B", "Plug-flow digester", "C1 C2 BY C11 C21 C31 C32 C33 C34 C51"},
-    {"_Concrete", "Concrete storage tank", "C1 C2 C3 BY"},
-    {"_Steel", "Steel storage tank", "C1 C2 BY"},
-    {"_Bag", "Storage bag", "C1 C2 BY"},
-    {"_Polyester", "Polyester storage tank", "C1 C2 C3 BY"},
-    {"_Trench", "Concrete trench silo", "C1 C2 C3 BY"},
+    {"_Digester_A", "DigesterVertical", "C1 C2 C3 BY C11 C21 C31 C32 C33 C34 C51"},
+    {"_Digester_B", "DigesterPlugFlow", "C1 C2 BY C11 C21 C31 C32 C33 C34 C51"},
+    {"_Concrete", "StorageConcreteVertical", "C1 C2 C3 BY"},
+    {"_Steel", "StorageSteelVertical", "C1 C2 BY"},
+    {"_Bag", "StorageBag", "C1 C2 BY"},
+    {"_Polyester", "StoragePolyesterVertical", "C1 C2 C3 BY"},
+    {"_Trench", "StorageConcreteTrench", "C1 C2 C3 BY"},
     {"_Past", "Pasteurisation", "C1 C2 C3 BY"},
     {"_Torch", "Flare", "C1 C2 C3 BY C11"},
     {"_Sep", "Separation", "C1 C2 C3 BY C11 C12 C31 C51 C52 C53 C54"},
-    {"_UFRO", "Ultrafiltration and reverse osmosis", "C1 C2 C3 C4 C5 BY C11 C31 C32 C33 C51 C52 C53 C54"},
+    {"_UFRO", "UFRO", "C1 C2 C3 C4 C5 BY C11 C31 C32 C33 C51 C52 C53 C54"},
     {"_Dry", "Dryer", "C1 C2 BY C11 C21 C31 C51"},
-    {"_BoilerA", "Boiler 20-100 kW", "C1 BY C11 C12"},
-    {"_BoilerB", "Boiler 100-500 kW", "C1 C2 BY C11 C12"},
-    {"_BoilerC", "Boiler 500-1,500 kW", "C1 C2 BY C11 C12"},
+    {"_BoilerA", "Boiler_20-100kW", "C1 BY C11 C12"},
+    {"_BoilerB", "Boiler_100-500kW", "C1 C2 BY C11 C12"},
+    {"_BoilerC", "Boiler_500-1500kW", "C1 C2 BY C11 C12"},
     {"_CHP", "CHP", "C1 C2 BY C11 C12 C13 C14 C15 C16"},
-    {"_HeatNetwork", "Heat network", "C1 C2 C3 BY C21 C22 C23 C24"},
-    {"_Upgrade_a", "Upgrading below 662 Nm3/h", "C1 C2 C3 BY C11 C31"},
-    {"_Upgrade_b", "Upgrading from 662 Nm3/h", "C1 C2 C3 BY C11 C31"},
-    {"_GasConnect", "Connection to the gas grid", "C1 C2 C3 C4 C5 BY C11"},
-    {"_GasNetwork", "Gas pipeline", "C1 C2 C3 BY C11"},
-    {"_Shovel", "Loader", "C1 BY C11 C41"},
-    {"_Civil", "Civil works", "C1 C2 C3 BY"},
-    {"_PERadvise", "Advice and permits", "C1 C2"},
+    {"_HeatNetwork", "HeatNetwork", "C1 C2 C3 BY C21 C22 C23 C24"},
+    {"_Upgrade_a", "Upgrade_LessThan662Nm3", "C1 C2 C3 BY C11 C31"},
+    {"_Upgrade_b", "Upgrade_MoreThan662Nm3", "C1 C2 C3 BY C11 C31"},
+    {"_GasConnect", "ConnectionToGasGrid", "C1 C2 C3 C4 C5 BY C11"},
+    {"_GasNetwork", "GasPipeline", "C1 C2 C3 BY C11"},
+    {"_Shovel", "Shovel", "C1 BY C11 C41"},
+    {"_Civil", "CivilWorks", "C1 C2 C3 BY"},
+    {"_PERadvise", "Advise", "C1 C2"},
     {"_PERinspection", "Inspection", "C1 C2"},
     {"_PERengineering", "Engineering", "C1"},
-    {"_PERcontractorfee", "Contractor's fee", "C1"},
-    {"_PERcontingency", "Unforeseen costs", "C1"},
-    {"_PERstartup", "Start-up costs", "C1"},
+    {"_PERcontractorfee", "Contractorfee", "C1"},
+    {"_PERcontingency", "UnforeseenCosts", "C1"},
+    {"_PERstartup", "StartupCosts", "C1"},
 };
 
 struct TComponentExtra {
@@ -321,19 +321,18 @@ struct TComponentExtra {
     const char* note;
 };
 const TComponentExtra kComponentExtras[] = {
-    {"_Digester_B", "AdmRATeffElecStorage", "", "Storage tank mixers: share of the time running",
+    {"_Digester_B", "AdmRATeffElecStorage", "", "DigesterEffElecStorage",
      "Note: Share of the time (0-1) the mixers of the storage tanks run; 0.25 with 4 W per m3 "
      "of tank. Sets their electricity use."},
-    {"_Digester_B", "AdmRATeffElecDigester", "", "Digester stirrers and feeding: share of the time running",
+    {"_Digester_B", "AdmRATeffElecDigester", "", "DigesterEffElecStir",
      "Note: Share of the time (0-1) the digester stirrers and the feeding run; 0.5 with 15 W "
      "per m3 of digester. Sets their electricity use."},
-    {"_Digester_B", "AdmCh_heating_digester", "m", "Digester heating: pressure head of the heating water",
+    {"_Digester_B", "AdmCh_heating_digester", "m", "DigesterResistanceHeatingmedium",
      "Note: Pressure head of the heating water circuit of the digester, in metres; with the "
      "pump efficiency it sets the electricity of the heating pump."},
-    {"_Digester_B", "AdmEffpump", "", "Digester heating: pump efficiency",
+    {"_Digester_B", "AdmEffpump", "", "DigesterEffElecPump",
      "Note: Efficiency of the heating water pump (0-1)."},
-    {"_Digester_B", "AdmC_dTdigesterHeating", "degrees",
-     "Digester heating: temperature drop of the heating water",
+    {"_Digester_B", "AdmC_dTdigesterHeating", "degrees", "DigesterTempDiffHeating",
      "Note: Temperature drop of the heating water in the digester, in degrees; a smaller drop "
      "means more water to pump."},
     {"_Past", "AdmRATeff_past", "", "Efficiency of pasteurisation process",
@@ -342,25 +341,25 @@ const TComponentExtra kComponentExtras[] = {
     {"_Past", "AdmTEMPpasteurisation", "Degrees", "Pasteurisation temperature",
      "Note: Pasteurisation temperature in degrees C; 70 C for one hour for category 3 animal "
      "by-products (EC 1069/2009)."},
-    {"_CHP", "AdmC_chpFuelmax", "kW", "CHP: largest fuel power of one engine",
+    {"_CHP", "AdmC_chpFuelmax", "kW", "CHP_max_powerconsumption",
      "Note: Largest fuel power one CHP engine can burn, in kW; about 4,900 kW for a 2.1 MWe "
      "engine (ASUE2011). Above it more engines are used."},
-    {"_CHP", "AdmRATeffCHP_C1", "", "CHP: electrical efficiency, C1",
+    {"_CHP", "AdmRATeffCHP_C1", "", "CHP_Efficiency_C1",
      "Note: Factor of the curve of the CHP's electrical efficiency: efficiency = (fuel power "
      "per engine)^C2 x C1, fitted to 33 % at 150 kW and 43 % at 4,900 kW fuel (ASUE2011)."},
-    {"_CHP", "AdmRATeffCHP_C2", "", "CHP: electrical efficiency, C2",
+    {"_CHP", "AdmRATeffCHP_C2", "", "CHP_Efficiency_C2",
      "Note: Exponent of the curve of the CHP's electrical efficiency (see C1); larger engines "
      "are more efficient."},
-    {"_CHP", "AdmRATeffCHP_C3", "", "CHP: total efficiency",
+    {"_CHP", "AdmRATeffCHP_C3", "", "CHP_Total_efficiency",
      "Note: Total efficiency of the CHP (0-1), 0.85 (ASUE2011); the thermal efficiency is this "
      "less the electrical efficiency."},
-    {"_Upgrade_b", "AdmRATeffBiogasUpgr", "", "Upgrading: share of the methane recovered",
+    {"_Upgrade_b", "AdmRATeffBiogasUpgr", "", "UpgradeEfficiency",
      "Note: Share of the methane that the upgrading recovers as biomethane (0-1); the rest is "
      "lost in the off-gas (URBAN2009, BAUER2013)."},
-    {"_GasConnect", "AdmRATeff_compr", "", "Connection to the gas grid: compressor efficiency",
+    {"_GasConnect", "AdmRATeff_compr", "", "ConnectionToGasGrid_ComprEfficiency",
      "Note: Efficiency of the compressor that raises the biomethane to the feed-in pressure "
      "(0-1); a lower efficiency needs more power."},
-    {"_GasConnect", "AdmPRESSin", "bar", "Connection to the gas grid: pressure leaving the upgrading",
+    {"_GasConnect", "AdmPRESSin", "bar", "ConnectionToGasGrid_PressIn",
      "Note: Pressure of the biomethane leaving the upgrading, in bar; it is compressed from "
      "here to the feed-in pressure."},
 };
@@ -382,10 +381,10 @@ const TNoteOverride kComponentNotes[] = {
     {"AdmC3_Trench", kUnusedCoefficientNote},
     {"AdmC3_Upgrade_a", kUnusedCoefficientNote},
     {"AdmC3_Upgrade_b", kUnusedCoefficientNote},
-    {"AdmC1_PERadvise", "Note: Advice and permit costs = C1 + C2 x the investment subtotal"},
-    {"AdmC1_PERinspection", "Note: Percentage of the investment needed for inspection = C1 + C2 x the total "
-                            "biomass input"},
-    {"AdmC1_PERengineering", "Note: Percentage of the investment subtotal for engineering costs"},
+    {"AdmC1_PERadvise", "Note: Total advice and permits costs = Advise_C1 + Advise_C2*Investment_subtotal "},
+    {"AdmC1_PERinspection", "Note: Total percentage over investment needed for inspection = inspection_C1 + "
+                            "Inspection_C2*Total_biomass_input"},
+    {"AdmC1_PERengineering", "Note: Percentage over investment_subtotal for engineering costs"},
     {"AdmC1_PERcontingency",
      "Note: Percentage over total investment including advice, permits, engineering, inspection, "
      "contractor's fee to account for unforeseen costs/contingency"},
@@ -403,10 +402,13 @@ void declareComponentValues() {
                                                                         : QString();
         for (const QString& code : QString::fromLatin1(g.codes).split(QLatin1Char(' '))) {
             const QString xml = QStringLiteral("Adm") + code + suffix;
-            // "Vertical digester: C1"; BY is the year of the prices.
-            const QString caption =
-                QLatin1String(g.prefix) + QStringLiteral(": ") +
-                (code == QLatin1String("BY") ? QStringLiteral("price reference year") : code);
+            QString caption = QLatin1String(g.prefix) + QLatin1Char('_');
+            if (code != QLatin1String("BY"))
+                caption += code;
+            else if (suffix == QLatin1String("_Polyester"))
+                caption += QStringLiteral("BY");
+            else
+                caption += QStringLiteral("PriceRefYear");
             QString note = u8(kCoefficientNote);
             for (const TNoteOverride& n : kComponentNotes)
                 if (xml == QLatin1String(n.xml)) note = u8(n.note);

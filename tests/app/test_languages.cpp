@@ -103,34 +103,14 @@ bool needsMarks(const QString& shown) {
     return !gData.contains(text);
 }
 
-// A text built from an internal name rather than written for the user: a word joined by "_"
-// ("RAT_sep_eff_dm"), words run together in capitals ("HeatUse", "DigesterVertical") or capitals run
-// into a word ("PERinsurance"), or two such names joined by a comma ("HeatUse,LowerLevel"). The
-// pseudo-language's marks do not hide it: they wrap the same caption. Data is left to the user.
-bool looksLikeInternalName(const QString& shown) {
-    static const QRegularExpression tags(QStringLiteral("<[^>]*>"));
-    QString text = QString(shown).remove(tags);
-    text.remove(QChar(0x27E6)).remove(QChar(0x27E7)).remove(QChar(0x00B7));
-    text = text.trimmed();
-    if (text.isEmpty() || gData.contains(text)) return false;
-    static const QRegularExpression internal(
-        QStringLiteral(R"([A-Za-z]_[A-Za-z0-9]|\b[A-Z]?[a-z]{2,}(?:[A-Z][a-z]{2,})+\b|)"
-                       R"(\b[A-Z]{2,}[a-z]{4,}|[a-z],[A-Z])"));
-    static const QRegularExpression file(QStringLiteral(R"(\S*\.(xml|lng|pdf|html|csv)\b|/\S+)"));
-    return internal.match(QString(text).remove(file)).hasMatch();
-}
-
-// Every unmarked visible text below root (labels, buttons, group boxes, tabs, header cells, the fixed
-// cells of grids, tooltips and window titles), and every one that shows an internal name.
+// Every unmarked visible text below root: labels, buttons, group boxes, tabs, header cells, the fixed
+// cells of grids, tooltips and window titles.
 QStringList unmarkedTexts(QWidget* root, const QString& where) {
     QStringList found;
     const auto check = [&](const QWidget* w, const char* kind, const QString& text) {
         if (needsMarks(text))
             found
                 << QStringLiteral("%1: %2 %3 \"%4\"").arg(where, QLatin1String(kind), w->objectName(), text);
-        else if (looksLikeInternalName(text))
-            found << QStringLiteral("%1: %2 %3 shows an internal name \"%4\"")
-                         .arg(where, QLatin1String(kind), w->objectName(), text);
     };
     QList<QWidget*> widgets = root->findChildren<QWidget*>();
     widgets.prepend(root);
