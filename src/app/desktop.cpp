@@ -45,7 +45,6 @@
 #include <QScrollArea>
 #include <QSettings>
 #include <QShortcut>
-#include <QStyleFactory>
 #include <QThread>
 
 #include <cstdio>
@@ -381,7 +380,7 @@ bool raiseRunningInstance(const QString& title) {
 
 int runDesktop(int argc, char** argv) {
     QApplication app(argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication::setStyle(newReadableStyle()); // Fusion, its check boxes framed readably
     QStringList arguments = QCoreApplication::arguments();
     arguments.removeFirst();
     const QString shots = namedArgument(arguments, QStringLiteral("SCREENSHOTS"));

@@ -12,8 +12,10 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPalette>
 #include <QPlainTextEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
@@ -363,17 +365,64 @@ double contrastRatio(const QColor& a, const QColor& b) {
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
-QColor readableTextColor(const QColor& preferred, const QColor& background) {
+namespace {
+
+// preferred, made darker (on a light background) or lighter (on a dark one) in steps until it
+// reaches minRatio against the background; its hue stays.
+QColor withContrast(const QColor& preferred, const QColor& background, double minRatio) {
     QColor c = preferred.toRgb();
     const bool darken = relativeLuminance(background) > 0.18;
-    for (int step = 0; step < 40 && contrastRatio(c, background) < kMinTextContrast; ++step) {
+    for (int step = 0; step < 40 && contrastRatio(c, background) < minRatio; ++step) {
         QColor hsl = c.toHsl();
         const int l = hsl.lightness();
         hsl.setHsl(hsl.hslHue(), hsl.hslSaturation(), darken ? std::max(0, l - 8) : std::min(255, l + 8));
         c = hsl.toRgb();
     }
-    if (contrastRatio(c, background) < kMinTextContrast) c = darken ? QColor(Qt::black) : QColor(Qt::white);
+    if (contrastRatio(c, background) < minRatio) c = darken ? QColor(Qt::black) : QColor(Qt::white);
     return c;
+}
+
+class TReadableStyle : public QProxyStyle {
+public:
+    TReadableStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                       const QWidget* widget) const override {
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) return;
+        // A disabled control keeps its faint look; a focused one Fusion's focus colour.
+        if (!(option->state & State_Enabled)) return;
+        if ((option->state & State_HasFocus) && (option->state & State_KeyboardFocusChange)) return;
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing, true);
+        painter->setBrush(Qt::NoBrush);
+        painter->setPen(QPen(controlEdgeColor(option->palette), 1));
+        const QRect r = option->rect;
+        if (element == PE_IndicatorCheckBox) {
+            painter->translate(0.5, 0.5);
+            painter->drawRect(r.adjusted(0, 0, -1, -1));
+        } else { // Fusion's circle, a little wider: a thin round line is blended into its surround
+            painter->setPen(QPen(controlEdgeColor(option->palette), 1.5));
+            const qreal radius = (r.width() + (r.width() + 1) % 2) / 2.0 - 1;
+            painter->drawEllipse(QPointF(r.center()) + QPointF(1, 1), radius, radius);
+        }
+        painter->restore();
+    }
+};
+
+} // namespace
+
+QColor readableTextColor(const QColor& preferred, const QColor& background) {
+    return withContrast(preferred, background, kMinTextContrast);
+}
+
+QColor controlEdgeColor(const QPalette& palette) {
+    const QColor window = palette.color(QPalette::Window);
+    return withContrast(window.darker(140), window, kMinControlContrast);
+}
+
+QStyle* newReadableStyle() {
+    return new TReadableStyle;
 }
 
 QColor warningTextColor(const QPalette& palette) {

@@ -14,6 +14,7 @@
 
 class QLayout;
 class QPalette;
+class QStyle;
 class QWidget;
 
 namespace fmx {
@@ -64,6 +65,17 @@ inline constexpr double kMinTextContrast = 4.5;
 QColor readableTextColor(const QColor& preferred, const QColor& background);
 // The red of warnings and notes on a page of this palette.
 QColor warningTextColor(const QPalette& palette);
+
+// The least contrast of a control's edge (a check box's frame) with the window around it (WCAG AA
+// for what is no text).
+inline constexpr double kMinControlContrast = 3.0;
+// The frame of check boxes and radio buttons on this palette: Fusion's own (a shade darker than the
+// window) made darker or lighter until it reaches kMinControlContrast against the window.
+QColor controlEdgeColor(const QPalette& palette);
+// Qt's Fusion style as the program draws it: enabled check boxes and radio buttons framed in
+// controlEdgeColor. Fusion's own frame all but vanishes on a dark scheme (1.2:1) and is faint on a
+// light one. The caller owns the style (QApplication::setStyle takes it).
+QStyle* newReadableStyle();
 
 // The palette a desktop's dark colour scheme gives the program: dark windows and fields, light
 // text, the usual blue highlight. The SCREENSHOTS run takes it (PALETTE:dark) to show the pages as

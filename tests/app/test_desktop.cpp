@@ -1761,6 +1761,16 @@ TEST_F(DesktopUseTest, NavigationChartsAndTheirTextsKeepTheirLightSurfaceOnADark
                     << name << " " << area;
             }
         }
+        // The header's white slogan and version on its green.
+        auto* header = w->findChild<QWidget*>(QStringLiteral("pnHeader"));
+        ASSERT_NE(header, nullptr);
+        for (auto* text : header->findChildren<QLabel*>()) {
+            if (text->text().isEmpty()) continue;
+            EXPECT_GE(contrastRatio(text->palette().color(QPalette::WindowText),
+                                    header->palette().color(QPalette::Window)),
+                      kMinTextContrast)
+                << name << " " << text->objectName().toStdString();
+        }
         for (auto* label : w->findChildren<TNavLabel*>()) {
             auto* shape = label->parentWidget() ? label->parentWidget()->findChild<TNavShape*>() : nullptr;
             if (!shape || !label->isVisibleTo(w) || label->text().isEmpty()) continue;

@@ -4,18 +4,22 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTextEdit>
@@ -319,6 +323,55 @@ TEST(Contrast, SelectionOfGridsAndListsIsReadableOnTheLightAndTheDarkPalette) {
     EXPECT_LT(contrastRatio(Qt::white, fusion->standardPalette().color(QPalette::Highlight)),
               kMinTextContrast)
         << "Qt's own highlight, mended above";
+}
+
+// The strongest contrast of any point of a check box's or radio button's indicator with the window
+// around it, as drawn.
+double indicatorContrast(QAbstractButton* button, QStyle::SubElement indicator) {
+    QStyleOptionButton opt;
+    opt.initFrom(button);
+    const QRect r = button->style()->subElementRect(indicator, &opt, button);
+    const QImage shown = button->grab().toImage();
+    const QColor window = button->palette().color(QPalette::Window);
+    double best = 1;
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            best = std::max(best, contrastRatio(shown.pixelColor(x, y), window));
+    return best;
+}
+
+TEST(Contrast, CheckBoxesAndRadioButtonsStandOutFromTheWindowOnTheLightAndTheDarkPalette) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    std::unique_ptr<QStyle> readable(newReadableStyle());
+    ASSERT_NE(fusion, nullptr);
+    const std::vector<std::pair<const char*, QPalette>> palettes = {{"light", fusion->standardPalette()},
+                                                                    {"dark", darkPalette()}};
+    for (const auto& [name, pal] : palettes) {
+        EXPECT_GE(contrastRatio(controlEdgeColor(pal), pal.color(QPalette::Window)), kMinControlContrast)
+            << name;
+        QWidget window;
+        window.setPalette(pal);
+        auto* column = new QVBoxLayout(&window);
+        auto* check = new QCheckBox(QStringLiteral("Apply a fixed flare?"));
+        auto* radio = new QRadioButton(QStringLiteral("Electricity"));
+        column->addWidget(check);
+        column->addWidget(radio);
+        // Unchecked: nothing but the frame tells the box from the window.
+        for (auto [button, indicator] :
+             {std::pair<QAbstractButton*, QStyle::SubElement>{check, QStyle::SE_CheckBoxIndicator},
+              std::pair<QAbstractButton*, QStyle::SubElement>{radio, QStyle::SE_RadioButtonIndicator}}) {
+            button->setStyle(readable.get());
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+            EXPECT_GE(indicatorContrast(button, indicator), kMinControlContrast) << name << " " << indicator;
+            if (std::string(name) == "dark") {
+                button->setStyle(fusion.get());
+                EXPECT_LT(indicatorContrast(button, indicator), kMinControlContrast)
+                    << "Fusion's own, mended above";
+                button->setStyle(readable.get());
+            }
+        }
+    }
 }
 
 TEST(Contrast, SelectedTextInGridsAndFieldsIsReadableOnThePalettePageHas) {
