@@ -22,6 +22,7 @@
 #include "project.h"
 #include "project_calc.h"
 #include "project_schema.h"
+#include "shown_text.h"
 #include "translate.h"
 #include "utils.h"
 
@@ -59,7 +60,7 @@ QString esc(const QString& text) {
 }
 
 QString roundedText(double v) {
-    return QString::number(static_cast<qint64>(roundTiesToEven(v)));
+    return formatFloat(roundTiesToEven(v), 0, gUserFormatSettings);
 }
 
 // The four energy cases: the name parts their values carry in each object, and their titles.
@@ -132,8 +133,9 @@ public:
 
 private:
     // ---- value texts ----
-    // A value's text as the pages show it: a name the installation ships in the user's language.
-    static QString text(TAbstractDataValue* v) { return esc(shownName(v->getAsString())); }
+    // A value's text as the pages show it: numbers grouped, a name the installation ships in the
+    // user's language.
+    static QString text(TAbstractDataValue* v) { return esc(displayText(v)); }
     static QString caption(TAbstractDataValue* v) { return esc(v->DisplayName()) + QStringLiteral(":"); }
     static QString unit(TAbstractDataValue* v) { return esc(v->Definition()->unitDescr()); }
     QString unitCur(TAbstractDataValue* v) const {
@@ -308,8 +310,8 @@ QString TReportBuilder::substratesTable() const {
         t->AddRow(QString());
         t->AddCol(nameOf(row, "SubstrateManureAdmRef"), QString());
         for (const char* xml : {"Nanimal", "Tbarn", "Vsub_i"}) {
-            const QString s = val(row, xml)->getAsString();
-            t->AddCol(s == QLatin1String("0") ? kNbsp : esc(s), QString());
+            TAbstractDataValue* v = val(row, xml);
+            t->AddCol(v->getAsString() == QLatin1String("0") ? kNbsp : text(v), QString());
         }
         t->AddCol(text(val(row, "Msub_i")), QString());
         t->AddCol(text(val(row, "Relcost_i")), QString());

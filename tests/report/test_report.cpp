@@ -433,6 +433,7 @@ TEST_F(ReportTest, TheSummaryListsTheChecksWhenThereAreFindings) {
     EXPECT_FALSE(html.contains(QStringLiteral("<i>us</i>")));
 }
 
+// Figures read as on the pages: the summary's rounded area and the inputs grouped by thousands.
 TEST_F(ReportTest, AreaAndManHoursAreRoundedOrUnknown) {
     setInputs([&] {
         val("InstallationIn", "land_c1_user")->setAsFloat(40000);
@@ -441,7 +442,9 @@ TEST_F(ReportTest, AreaAndManHoursAreRoundedOrUnknown) {
     val("InstallationOut", "Land_CHP")->setAsFloat(100000);                              // 2.5 ha -> 25000 m2
     val("ExploitationOut", "out_personnel_cost_b_ext_heat")->setAsFloat(25 * 52 * 10.5); // halves to even
     QString html = report();
-    EXPECT_TRUE(html.contains(QStringLiteral("building area of approximately <b>25000</b> m2.")));
+    EXPECT_TRUE(html.contains(QStringLiteral("building area of approximately <b>25,000</b> m2.")));
+    EXPECT_TRUE(html.contains(QStringLiteral(">40,000<"))) << "the land price among the inputs";
+    EXPECT_FALSE(html.contains(QStringLiteral(">40000<")));
     EXPECT_TRUE(html.contains(QStringLiteral("Approximately <b>10</b> man-hours per week")));
     setInputs([&] {
         val("InstallationIn", "land_c1_user")->setAsFloat(0);
