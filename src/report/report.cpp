@@ -642,6 +642,8 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         paybackShown =
             n >= 2 && cumulative(n - 1) <= cumulative(n - 2) ? esc(rt(rtFinPaybackNever)) : paybackConcluded;
     }
+    // A number of years names its unit as the quick results do ("8 years"); "never" stands alone.
+    if (paybackShown == paybackConcluded) paybackShown += kNbsp + unit(val(fCashflowIn, "Tcashflow"));
     const QString npvShown = formatFloat(bestNpv, 0, gUserFormatSettings) + kNbsp +
                              (fPln ? QStringLiteral("PLN") : QStringLiteral("€"));
 

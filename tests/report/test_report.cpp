@@ -391,7 +391,8 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
         SCOPED_TRACE(payback.toStdString());
         const QString word =
             c.profitable ? QStringLiteral("\"profitable\"") : QStringLiteral("\"not profitable\"");
-        const QString shown = c.firstPositive == -2 ? QStringLiteral("never") : payback;
+        const QString shown =
+            c.firstPositive == -2 ? QStringLiteral("never") : payback + QStringLiteral("&nbsp;years");
         EXPECT_TRUE(html.contains(QStringLiteral("<li>Payback period (based on the cashflow): <b>") + shown +
                                   QStringLiteral("</b></li>")));
         EXPECT_TRUE(
