@@ -1299,6 +1299,23 @@ TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
     EXPECT_EQ(dutch->width(), dutch->horizontalHeader()->length() + 2 * dutch->frameWidth());
 }
 
+TEST_F(DesktopUseTest, TheMenuButtonOfTheActionBarShowsItsTextBesideItsArrow) {
+    auto* bar = static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page());
+    auto* recent = bar->contentPanel()->findChild<QToolButton*>(QStringLiteral("btRecentProjects"));
+    ASSERT_NE(recent, nullptr);
+    ASSERT_NE(recent->menu(), nullptr);
+    for (int language : {kDefaultLanguage, 1061, 1036}) {
+        QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        settle();
+        QString text = recent->text();
+        text.remove(QLatin1Char('&'));
+        const int textWidth = recent->fontMetrics().horizontalAdvance(text);
+        const int arrow = recent->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, recent);
+        // The text is centred; the arrow stands in the right corner.
+        EXPECT_LE((recent->width() + textWidth) / 2, recent->width() - arrow) << language;
+    }
+}
+
 TEST_F(DesktopUseTest, PicturesAreTakenOnceTheCaptionsStandLeftOfTheirFields) {
     ASSERT_TRUE(fDesk->writeScreenshots(fDir.path(), {QStringLiteral("511")}));
     QWidget* page = proj()->getPageWithID(511)->page()->contentPanel();
