@@ -140,9 +140,11 @@ void TExtStringGrid::setHeightFromRows(int minRows, int maxRows) {
     fitHeight();
 }
 
-void TExtStringGrid::setWidthFromColumns(bool on) {
+void TExtStringGrid::setWidthFromColumns(bool on, int atLeast) {
     fWidthFromColumns = on;
+    fLeastWidth = on ? std::max(0, atLeast) : 0;
     if (!on) {
+        setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
         return;
     }
@@ -180,6 +182,8 @@ int TExtStringGrid::columnsWidth() const {
 void TExtStringGrid::fitWidth() {
     if (!fWidthFromColumns) return;
     const int w = columnsWidth();
+    const int least = std::min(fLeastWidth, w);
+    if (minimumWidth() != least) setMinimumWidth(least);
     if (maximumWidth() != w) setMaximumWidth(w);
 }
 

@@ -1297,6 +1297,14 @@ TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
     ASSERT_NE(dutch, nullptr);
     EXPECT_GE(dutch->colCount(), 3);
     EXPECT_EQ(dutch->width(), dutch->horizontalHeader()->length() + 2 * dutch->frameWidth());
+    // 1004: the Flemish list of many years takes the width of the fields before it scrolls.
+    rules->navigateTo(rules->getPageWithID(1004));
+    settle();
+    auto* flemish =
+        rules->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(QStringLiteral("sgSubFlaList"));
+    ASSERT_NE(flemish, nullptr);
+    EXPECT_GE(flemish->width(),
+              std::min(720, flemish->horizontalHeader()->length() + 2 * flemish->frameWidth()));
 }
 
 TEST_F(DesktopUseTest, TheMenuButtonOfTheActionBarShowsItsTextBesideItsArrow) {
