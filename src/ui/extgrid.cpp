@@ -173,8 +173,8 @@ int TExtStringGrid::columnsWidth() const {
     int w = 2 * frameWidth() + horizontalHeader()->length();
     if (verticalHeader()->isVisible()) w += verticalHeader()->width();
     // Rows beyond the grid's height bring the vertical scroll bar.
-    const bool rowsScroll =
-        fMaxRows > 0 ? rowCount() > std::max(fMaxRows, fMinRows) : verticalScrollBar()->maximum() > 0;
+    const bool rowsScroll = fMaxRows > 0 ? rowCount() > std::max(fMaxRows, fMinRows)
+                                         : verticalHeader()->length() > viewport()->height();
     if (rowsScroll) w += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return w;
 }
@@ -209,6 +209,7 @@ void TExtStringGrid::fitHeight() {
 void TExtStringGrid::resizeEvent(QResizeEvent* event) {
     QTableWidget::resizeEvent(event);
     fitHeight(); // a narrower grid may need its horizontal scroll bar
+    fitWidth();  // a lower one its vertical scroll bar
 }
 
 TExtGridItem* TExtStringGrid::itemAt(int col, int row, bool create) const {

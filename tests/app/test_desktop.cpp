@@ -1237,6 +1237,17 @@ TEST_F(DesktopUseTest, TheRiskPageFitsTheWidthOfTheWindowInEveryLanguage) {
 }
 
 TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
+    // 124: the components database is as wide as its columns and its scroll bar.
+    proj()->navigateTo(124);
+    settle();
+    {
+        auto* grid = proj()->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(
+            QStringLiteral("sg_admcomponents_database"));
+        ASSERT_NE(grid, nullptr);
+        const QScrollBar* bar = grid->verticalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(grid->width(), grid->horizontalHeader()->length() + 2 * grid->frameWidth() + bar->width());
+    }
     // 31: the substrate grids are as high as their rows, without scrolling or blank space.
     proj()->navigateTo(31);
     settle();
