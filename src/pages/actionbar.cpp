@@ -35,6 +35,7 @@
 #include <QMenu>
 #include <QPrinter>
 #include <QPushButton>
+#include <QStyle>
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
@@ -43,6 +44,21 @@
 #include <stdexcept>
 
 namespace fmx {
+
+namespace {
+// A tool button whose menu opens on a click draws its arrow in its lower right corner, over the
+// end of its text: it takes room for the arrow beside the centred text.
+class TMenuToolButton : public QToolButton {
+public:
+    using QToolButton::QToolButton;
+    QSize sizeHint() const override {
+        QSize s = QToolButton::sizeHint();
+        s.rwidth() += 2 * style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, this);
+        return s;
+    }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+};
+} // namespace
 
 TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     setObjectName(QStringLiteral("frmOfflineProjectActionBar"));
@@ -82,7 +98,7 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     fUndo = addUndoButton("btUndo", "Undo", false);
     fRedo = addUndoButton("btRedo", "Redo", true);
     // The recent projects, as a menu of the window.
-    auto* recent = new QToolButton(fCntPanel);
+    auto* recent = new TMenuToolButton(fCntPanel);
     recent->setObjectName(QStringLiteral("btRecentProjects"));
     recent->setPopupMode(QToolButton::InstantPopup);
     recent->setFocusPolicy(Qt::TabFocus);

@@ -99,6 +99,8 @@ TExtStringGrid* TfrmAdmPage::makeGrid(const char* name, QWidget* parent, const Q
     auto* grid = new TExtStringGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->verticalHeader()->setDefaultSectionSize(21);
+    // As wide as its columns: no blank space right of the values.
+    grid->setWidthFromColumns(true);
     fDolAdminVars->linkGrid(grid, path);
     fGrids.push_back(grid);
     return grid;

@@ -166,9 +166,9 @@ TfrmSubsidyListCountry::TfrmSubsidyListCountry(const char* name, int32_t country
     fGrid = new TExtStringGrid(box);
     fGrid->setObjectName(QString::fromLatin1(gridName));
     // As high as the entries (or values) need and as wide as the columns, no blank box around a
-    // single entry.
+    // single entry; a long list takes the width of the page's fields before it scrolls.
     fGrid->setHeightFromRows(horizontal ? 2 : 3, 14);
-    fGrid->setWidthFromColumns(true);
+    fGrid->setWidthFromColumns(true, 720);
     column->addWidget(fGrid);
     QVBoxLayout* pageColumn = fBuilt->columnLayout(0);
     pageColumn->insertWidget(pageColumn->count() - 1, box);

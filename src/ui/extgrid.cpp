@@ -140,9 +140,11 @@ void TExtStringGrid::setHeightFromRows(int minRows, int maxRows) {
     fitHeight();
 }
 
-void TExtStringGrid::setWidthFromColumns(bool on) {
+void TExtStringGrid::setWidthFromColumns(bool on, int atLeast) {
     fWidthFromColumns = on;
+    fLeastWidth = on ? std::max(0, atLeast) : 0;
     if (!on) {
+        setMinimumWidth(0);
         setMaximumWidth(QWIDGETSIZE_MAX);
         return;
     }
@@ -171,8 +173,8 @@ int TExtStringGrid::columnsWidth() const {
     int w = 2 * frameWidth() + horizontalHeader()->length();
     if (verticalHeader()->isVisible()) w += verticalHeader()->width();
     // Rows beyond the grid's height bring the vertical scroll bar.
-    const bool rowsScroll =
-        fMaxRows > 0 ? rowCount() > std::max(fMaxRows, fMinRows) : verticalScrollBar()->maximum() > 0;
+    const bool rowsScroll = fMaxRows > 0 ? rowCount() > std::max(fMaxRows, fMinRows)
+                                         : verticalHeader()->length() > viewport()->height();
     if (rowsScroll) w += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
     return w;
 }
@@ -180,6 +182,8 @@ int TExtStringGrid::columnsWidth() const {
 void TExtStringGrid::fitWidth() {
     if (!fWidthFromColumns) return;
     const int w = columnsWidth();
+    const int least = std::min(fLeastWidth, w);
+    if (minimumWidth() != least) setMinimumWidth(least);
     if (maximumWidth() != w) setMaximumWidth(w);
 }
 
@@ -205,6 +209,7 @@ void TExtStringGrid::fitHeight() {
 void TExtStringGrid::resizeEvent(QResizeEvent* event) {
     QTableWidget::resizeEvent(event);
     fitHeight(); // a narrower grid may need its horizontal scroll bar
+    fitWidth();  // a lower one its vertical scroll bar
 }
 
 TExtGridItem* TExtStringGrid::itemAt(int col, int row, bool create) const {

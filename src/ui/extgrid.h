@@ -78,8 +78,9 @@ public:
     int rowsHeight() const;
     // The grid is at most as wide as its columns (and a vertical scroll bar where the rows need
     // one), so no blank space stands right of the last column; narrower it scrolls sideways. It
-    // follows columns resized, added and removed. false ends this.
-    void setWidthFromColumns(bool on);
+    // takes at least atLeast pixels where its columns need them (a long list gets room before it
+    // scrolls). It follows columns resized, added and removed. false ends this.
+    void setWidthFromColumns(bool on, int atLeast = 0);
     // The width the columns need.
     int columnsWidth() const;
 
@@ -234,6 +235,7 @@ private:
     int fMaxRows = 0;
     bool fFitConnected = false;
     bool fWidthFromColumns = false;
+    int fLeastWidth = 0;
     QPointer<QMenu> fPopupMenu;
     std::vector<TGridComboItem> fComboItems;
 };

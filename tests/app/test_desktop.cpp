@@ -1238,6 +1238,17 @@ TEST_F(DesktopUseTest, TheRiskPageFitsTheWidthOfTheWindowInEveryLanguage) {
 }
 
 TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
+    // 124: the components database is as wide as its columns and its scroll bar.
+    proj()->navigateTo(124);
+    settle();
+    {
+        auto* grid = proj()->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(
+            QStringLiteral("sg_admcomponents_database"));
+        ASSERT_NE(grid, nullptr);
+        const QScrollBar* bar = grid->verticalScrollBar();
+        EXPECT_TRUE(bar->isVisible());
+        EXPECT_EQ(grid->width(), grid->horizontalHeader()->length() + 2 * grid->frameWidth() + bar->width());
+    }
     // 31: the substrate grids are as high as their rows, without scrolling or blank space.
     proj()->navigateTo(31);
     settle();
@@ -1298,6 +1309,31 @@ TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
     ASSERT_NE(dutch, nullptr);
     EXPECT_GE(dutch->colCount(), 3);
     EXPECT_EQ(dutch->width(), dutch->horizontalHeader()->length() + 2 * dutch->frameWidth());
+    // 1004: the Flemish list of many years takes the width of the fields before it scrolls.
+    rules->navigateTo(rules->getPageWithID(1004));
+    settle();
+    auto* flemish =
+        rules->currPage()->page()->contentPanel()->findChild<TExtStringGrid*>(QStringLiteral("sgSubFlaList"));
+    ASSERT_NE(flemish, nullptr);
+    EXPECT_GE(flemish->width(),
+              std::min(720, flemish->horizontalHeader()->length() + 2 * flemish->frameWidth()));
+}
+
+TEST_F(DesktopUseTest, TheMenuButtonOfTheActionBarShowsItsTextBesideItsArrow) {
+    auto* bar = static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page());
+    auto* recent = bar->contentPanel()->findChild<QToolButton*>(QStringLiteral("btRecentProjects"));
+    ASSERT_NE(recent, nullptr);
+    ASSERT_NE(recent->menu(), nullptr);
+    for (int language : {kDefaultLanguage, 1061, 1036}) {
+        QTest::mouseClick(fDesk->controller()->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        settle();
+        QString text = recent->text();
+        text.remove(QLatin1Char('&'));
+        const int textWidth = recent->fontMetrics().horizontalAdvance(text);
+        const int arrow = recent->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, recent);
+        // The text is centred; the arrow stands in the right corner.
+        EXPECT_LE((recent->width() + textWidth) / 2, recent->width() - arrow) << language;
+    }
 }
 
 TEST_F(DesktopUseTest, PicturesAreTakenOnceTheCaptionsStandLeftOfTheirFields) {

@@ -276,7 +276,7 @@ TEST_F(PagesIOTest, OwnAmountRowsWithoutDescriptionShowTheAmountsCaption) {
     TExtStringGrid* g = open<TfrmExploitationOut>(522)->grid();
     bool found = false;
     for (int row = 1; row < g->rowCount(); ++row)
-        found = found || g->cells(0, row) == QStringLiteral("- Extra yearly costs amount");
+        found = found || g->cells(0, row) == QStringLiteral(" - Extra yearly costs amount");
     EXPECT_TRUE(found);
 }
 
@@ -309,7 +309,7 @@ TEST_F(PagesIOTest, YearlyOverviewOfEachCase) {
             if (!v) continue;
             const QString xml = v->XMLName();
             if (xml.endsWith(QLatin1String("_costuser_amount"))) {
-                EXPECT_EQ(g->cells(0, row), QStringLiteral("- Laboratory"));
+                EXPECT_EQ(g->cells(0, row), QStringLiteral(" - Laboratory")); // indented as its neighbours
                 ++costRows;
             }
             if (xml == QLatin1String("pro_rev_total") || xml == QLatin1String("cas_res_head")) {
