@@ -436,7 +436,7 @@ bool TDataObjList::checkIndexConstraints(std::vector<TIndexError>& errors) {
                 errors.push_back(
                     {dmFormat(
                          dmTl(QStringLiteral(
-                             "Duplicate for primary index object definition %s with object name "
+                             "Duplicate for primairy index object definition %s with object name "
                              "\"%s\" (R_ID=%d O_ID=%d)")),
                          {def->DisplayName(), o->name(), QString::number(rootID), QString::number(o->ID())}),
                      o});
@@ -455,7 +455,7 @@ bool TDataObjList::checkIndexConstraints(std::vector<TIndexError>& errors) {
                 }
                 if (!keys.insert(k.toUpper()).second)
                     errors.push_back(
-                        {dmFormat(dmTl(QStringLiteral("Duplicate for index %d object definition %s with "
+                        {dmFormat(dmTl(QStringLiteral("Duplicate for  index %d object definition %s with "
                                                       "object name \"%s\" (R_ID=%d O_ID=%d)")),
                                   {QString::number(x), def->DisplayName(), o->name(), QString::number(rootID),
                                    QString::number(o->ID())}),

@@ -340,7 +340,7 @@ TEST_F(Tree, UniqueIndexViolationsAreReported) {
     EXPECT_EQ(errors[0].obj, item(2));
     EXPECT_EQ(errors[0].message,
               QStringLiteral(
-                  "Duplicate for index 0 object definition Item with object name \"b\" (R_ID=%1 O_ID=%2)")
+                  "Duplicate for  index 0 object definition Item with object name \"b\" (R_ID=%1 O_ID=%2)")
                   .arg(root->ID())
                   .arg(item(2)->ID()));
     item(2)->setRawID(item(0)->ID());
@@ -348,7 +348,7 @@ TEST_F(Tree, UniqueIndexViolationsAreReported) {
     root->items()->checkIndexConstraints(errors);
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_TRUE(
-        errors[0].message.startsWith(QStringLiteral("Duplicate for primary index object definition Item")));
+        errors[0].message.startsWith(QStringLiteral("Duplicate for primairy index object definition Item")));
 }
 
 TEST_F(Tree, RefusedRightsLeaveTheTreeUnchanged) {
