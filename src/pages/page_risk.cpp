@@ -2,6 +2,7 @@
 
 #include "guard.h"
 #include "page_actions.h"
+#include "pagebuilder.h"
 
 #include "project_session.h"
 
@@ -688,7 +689,8 @@ void TfrmRiskOut::fillDrivers() {
 void TfrmRiskOut::fillFigures() {
     TExtStringGrid* g = fGridFigures;
     setTexts(); // the payback chance's row names the result's years
-    const QString unit = fResult ? fResult->currencyUnit : QString();
+    // The pages' notation: "€" for euro, as every other money unit shows it.
+    const QString unit = fResult ? currencyUnit(fResult->currencyUnit, false) : QString();
     g->setCells(0, 0, unit.isEmpty() ? QString() : QStringLiteral("(%1)").arg(unit));
     for (int c = 0; c < kRiskCaseCount; ++c) {
         const int col = 1 + c;

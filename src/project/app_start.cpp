@@ -50,9 +50,9 @@ void registerProjectTexts() {
     const QStringList dataModel = {
         QStringLiteral("Error: too many decimal digits used, max %d allowed."),
         QStringLiteral(
-            "Duplicate for primary index object definition %s with object name \"%s\" (R_ID=%d O_ID=%d)"),
+            "Duplicate for primairy index object definition %s with object name \"%s\" (R_ID=%d O_ID=%d)"),
         QStringLiteral(
-            "Duplicate for index %d object definition %s with object name \"%s\" (R_ID=%d O_ID=%d)"),
+            "Duplicate for  index %d object definition %s with object name \"%s\" (R_ID=%d O_ID=%d)"),
         QStringLiteral("Invalid binary data"),
         QStringLiteral("Value %d is above the maximum %d"),
         QStringLiteral("Value %d is below the minimum %d"),
