@@ -82,6 +82,9 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
         "that variant; the variants are saved with the project.");
     column->addWidget(fLbIntro);
 
+    // Two rows: naming and keeping a variant, then what is done with a chosen column; one row of all
+    // six is wider than the page in French and Polish.
+    auto* keepRow = new QHBoxLayout;
     auto* buttons = new QHBoxLayout;
     fLbName = new QLabel(fCntPanel);
     fEdName = new QLineEdit(fCntPanel);
@@ -90,16 +93,20 @@ TfrmCompareOut::TfrmCompareOut() : fWatcher([this] { refresh(); }) {
     fEdName->setMinimumWidth(180);
     fLbName->setBuddy(fEdName);
     declareText(fLbName, "Name of the variant:");
-    buttons->addWidget(fLbName);
-    buttons->addWidget(fEdName);
+    keepRow->addWidget(fLbName);
+    keepRow->addWidget(fEdName);
+    QHBoxLayout* row = keepRow;
     const auto button = [&](QPushButton*& b, const char* name, void (TfrmCompareOut::*action)()) {
         b = new QPushButton(fCntPanel);
         b->setObjectName(QLatin1String(name));
         connect(b, &QPushButton::clicked, this,
                 guarded(kFailChangeVariants, [this, action] { (this->*action)(); }));
-        buttons->addWidget(b);
+        row->addWidget(b);
     };
     button(fBtKeep, "btVariantKeep", &TfrmCompareOut::keepCurrent);
+    keepRow->addStretch(1);
+    column->addLayout(keepRow);
+    row = buttons;
     declareText(fBtKeep, "Keep as variant");
     button(fBtRename, "btVariantRename", &TfrmCompareOut::renameChosen);
     declareText(fBtRename, "Rename");

@@ -1173,6 +1173,28 @@ TEST_F(DesktopUseTest, TheGermanTariffTableFitsThePageInEveryLanguage) {
     }
 }
 
+// No page of either set scrolls sideways at 1280 x 800 in the languages with the longest words and
+// the widest navigation column: captions, fields and button rows stay within the page's width.
+TEST_F(DesktopUseTest, NoPageScrollsSidewaysInFrenchOrPolish) {
+    TProjMainController* main = fDesk->controller();
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    for (const int language : {1036, 1045}) {
+        QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        ASSERT_EQ(currentLanguage(), language);
+        for (const int set : {kProjectSetID, kSubsidySetID}) {
+            main->navigateTo(set);
+            TPageSetController* c = main->getPageSetDescrID(set)->controller();
+            for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+                c->navigateTo(page);
+                settle();
+                EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0)
+                    << "page " << page->pageID() << " in " << language;
+            }
+        }
+    }
+}
+
 TEST_F(DesktopUseTest, TheRiskPageFitsTheWidthOfTheWindowInEveryLanguage) {
     TProjMainController* main = fDesk->controller();
     proj()->navigateTo(53);
