@@ -1173,13 +1173,13 @@ TEST_F(DesktopUseTest, TheGermanTariffTableFitsThePageInEveryLanguage) {
     }
 }
 
-// No page of either set scrolls sideways at 1280 x 800 in the languages with the longest words and
-// the widest navigation column: captions, fields and button rows stay within the page's width.
-TEST_F(DesktopUseTest, NoPageScrollsSidewaysInFrenchOrPolish) {
+// No page of either set scrolls sideways at 1280 x 800 in any language: captions, fields and button
+// rows stay within the page's width beside the navigation column of that language.
+TEST_F(DesktopUseTest, NoPageScrollsSidewaysInAnyLanguage) {
     TProjMainController* main = fDesk->controller();
     auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
     ASSERT_NE(content, nullptr);
-    for (const int language : {1036, 1045}) {
+    for (const int language : {2057, 1043, 1031, 1036, 1040, 1045, 1061}) {
         QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
         ASSERT_EQ(currentLanguage(), language);
         for (const int set : {kProjectSetID, kSubsidySetID}) {
