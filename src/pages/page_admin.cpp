@@ -86,15 +86,6 @@ TProject* TfrmAdmPage::project() const {
     return fProject;
 }
 
-namespace {
-// The databases hold euro whatever the project's currency: their money units in the pages' notation
-// ("€/kWh/year", never "EUR"), in the unit column of a property grid or the unit row of a list.
-void euroUnitColumn(TExtStringGrid* grid) {
-    for (int row = 0; row < grid->rowCount(); ++row)
-        grid->setCells(1, row, currencyUnit(grid->cells(1, row), false));
-}
-} // namespace
-
 TExtStringGrid* TfrmAdmPage::makeGrid(const char* name, QWidget* parent, const QString& path) {
     auto* grid = new TExtStringGrid(parent);
     grid->setObjectName(QString::fromLatin1(name));
@@ -343,7 +334,7 @@ TfrmAdmVars::TfrmAdmVars() {
 
 void TfrmAdmVars::fillGrids() {
     GridFillWithObjProps(fGrids[0], fDolAdminVars->dataObj(), true, true);
-    euroUnitColumn(fGrids[0]);
+    applyCurrencyToGridColumn(fGrids[0], 1, false); // the databases hold euro whatever the project
     fGrids[0]->autoSizeColumns();
     alignValueColumn(fGrids[0]);
 }
@@ -373,7 +364,7 @@ void TfrmAdmComp::fillGrids() {
     TDataObj* adminVars = fDolAdminVars->dataObj();
     GridFillWithObjProps(
         fGrids[0], adminVars ? adminVars->getSubObjWithDefID(defAdmComponentsDatabase) : nullptr, true, true);
-    euroUnitColumn(fGrids[0]);
+    applyCurrencyToGridColumn(fGrids[0], 1, false); // the databases hold euro whatever the project
     fGrids[0]->autoSizeColumns();
     alignValueColumn(fGrids[0]);
 }

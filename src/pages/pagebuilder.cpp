@@ -79,13 +79,24 @@ QString currencyUnit(const QString& unit, bool pln) {
     return u;
 }
 
+namespace {
+void applyCurrencyToGridCells(TExtStringGrid* grid, int col, int row, bool pln) {
+    const QString unit = grid->cells(col, row);
+    if (unit.contains(QLatin1String("EUR")) || unit.contains(QStringLiteral("€")))
+        grid->setCells(col, row, currencyUnit(unit, pln));
+}
+} // namespace
+
 void applyCurrencyToGridRow(TExtStringGrid* grid, int row, bool pln) {
     if (!grid || row < 0 || row >= grid->rowCount()) return;
-    for (int col = 0; col < grid->colCount(); ++col) {
-        const QString unit = grid->cells(col, row);
-        if (unit.contains(QLatin1String("EUR")) || unit.contains(QStringLiteral("€")))
-            grid->setCells(col, row, currencyUnit(unit, pln));
-    }
+    for (int col = 0; col < grid->colCount(); ++col)
+        applyCurrencyToGridCells(grid, col, row, pln);
+}
+
+void applyCurrencyToGridColumn(TExtStringGrid* grid, int col, bool pln) {
+    if (!grid || col < 0 || col >= grid->colCount()) return;
+    for (int row = 0; row < grid->rowCount(); ++row)
+        applyCurrencyToGridCells(grid, col, row, pln);
 }
 
 TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec pageDecl)

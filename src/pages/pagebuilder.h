@@ -181,7 +181,8 @@ private:
 bool projectUsesPLN(TProject* project);
 // "€" or "PLN" put into a unit text that names EUR or €: "EUR/ton" -> "PLN/ton", "(€)" -> "(PLN)".
 QString currencyUnit(const QString& unit, bool pln);
-// The same for every cell of a grid's row of units.
+// The same for every cell of a grid's row, or column, of units.
 void applyCurrencyToGridRow(class TExtStringGrid* grid, int row, bool pln);
+void applyCurrencyToGridColumn(class TExtStringGrid* grid, int col, bool pln);
 
 } // namespace fmx
