@@ -79,6 +79,8 @@ struct TBGXSubstrate {
     double Min_Nitrogen = 0; // mineral
     double RELprod_i = 0;    // production per animal
     double REL_redCDE = 0;   // CO2-equivalent reduction
+    bool ManureShare = true; // counts toward a scheme's manure share (poultry manure does not in Germany)
+    bool MaizeGrain = false; // maize or cereal grain, whose share the German tenders cap
 };
 
 // One line of the farm's substrate input.
@@ -213,6 +215,9 @@ struct TBGXAdminVars {
 
 // For each energy carrier: Compl means the subsidy price already includes the commercial price;
 // Marketprice means the energy may be sold at the commercial price at all.
+inline constexpr int32_t kElecBasisScheme = 1, kElecBasisGross = 2, kElecBasisNet = 3;
+inline constexpr int32_t kSizeBasisAverage = 1, kSizeBasisInstalled = 2;
+
 struct TBGXSubsidyApply {
     bool SubApplyElecCompl = false;
     bool SubApplyElecMarketprice = false;
@@ -220,6 +225,9 @@ struct TBGXSubsidyApply {
     bool SubApplyThermMarketprice = false;
     bool SubApplyBiomethCompl = false;
     bool SubApplyBiomethMarketprice = false;
+    // Which electricity earns the support: the scheme's own quantity of the 2011 rules, the gross
+    // output, or the electricity fed into the grid (gross output less the plant's own use).
+    int32_t SubApplyElecBasis = kElecBasisScheme;
 };
 
 struct TBGXSubsidyNet {
@@ -253,6 +261,19 @@ struct TBGXSubsidy {
     // The band rates fall by SubGerDegression % a year for each commissioning year after
     // SubGerDegressionYear (0 %: no degression).
     double SubGerDegression = 0, SubGerDegressionYear = 0;
+    // The average power of the bands and limits is the yearly electricity over SubGerYearHours
+    // (0: over the plant's full-load hours).
+    double SubGerYearHours = 0;
+    // Statutory value (ct/kWh; 0: none) on the share of the average power up to SubGerStatMaxPower,
+    // for plants outside the small-manure rule of at most SubGerTenderMinPower kW installed; above
+    // SubGerCapPower kW installed it is paid only for the output of an average power of
+    // SubGerCapShare % of the installed power.
+    double SubGerStatValue = 0, SubGerStatMaxPower = 0, SubGerTenderMinPower = 0, SubGerCapPower = 0,
+           SubGerCapShare = 0;
+    // Tender plants: the premium is paid for SubGerPaidHours hours of the installed power a year
+    // (SubGerPaidHoursSmall up to SubGerPaidHoursSmallPower kW installed; 0: every hour), and not at
+    // all in a year whose input is more than SubGerMaizeCap % maize and cereal grain (0: no cap).
+    double SubGerPaidHours = 0, SubGerPaidHoursSmall = 0, SubGerPaidHoursSmallPower = 0, SubGerMaizeCap = 0;
     TBGXSubsidyApply SubGerApply;
 
     // Netherlands.
@@ -282,10 +303,11 @@ struct TBGXSubsidy {
     // Poland.
     double SubPolEffrefTherm = 0, SubPolEffrefElec = 0, SubPolCritPower = 0, SubPolCritViolet = 0,
            SubPolCritYellow = 0;
-    // Fixed tariff or premium: reference price (PLN/MWh) for plants below SubPolRefLimit kW of
-    // average power, for SubPolRefYears years; the biomethane reference price (PLN/MWh) likewise.
+    // Fixed tariff: SubPolRefShare % (0: all) of the reference price (PLN/MWh) for plants below
+    // SubPolRefLimit kW installed, for SubPolRefYears years; the biomethane reference price
+    // (PLN/MWh) likewise, for plants up to SubPolBiomethMaxPower kW electric (0: any size).
     double SubPolRefPrice = 0, SubPolRefLimit = 0, SubPolRefYears = 0, SubPolBiomethRef = 0,
-           SubPolBiomethYears = 0;
+           SubPolBiomethYears = 0, SubPolRefShare = 0, SubPolBiomethMaxPower = 0;
     TBGXSubsidyApply SubPolApply;
 
     // Italy.
@@ -294,6 +316,8 @@ struct TBGXSubsidy {
     // Biomethane: tariff (euro/MWh) for SubItaBiomethYears years; capital grant as a share (%) of
     // the eligible cost, which is capped per Sm3/h of upgrading capacity (euro per Sm3/h).
     double SubItaBiomethTariff = 0, SubItaBiomethYears = 0, SubItaGrantShare = 0, SubItaGrantCap = 0;
+    // What the size criterion measures: kSizeBasisAverage or kSizeBasisInstalled power.
+    double SubItaSizeBasis = kSizeBasisAverage;
     TBGXSubsidyApply SubItaApply;
 
     // Estonia.

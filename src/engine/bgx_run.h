@@ -167,6 +167,8 @@ private:
     void interestDuringConstruction();
     void buildStreams();
     double biomethKWhPerNm3() const; // energy of one Nm3 of biomethane
+    // Share of the input mass (%) of the lines whose database entry passes counts.
+    double inputSharePct(bool (*counts)(const TBGXSubstrate&)) const;
     void revenues();
     void financing();
 };

@@ -65,14 +65,15 @@ double subsidyRevenue(const TBGXFinanceArgs& a, int y, double gEnergy) {
     switch (a.energyCase) {
     case kCaseCHP:
         // Both electricity streams, as in the first year (the second carries certificates such as
-        // the Flemish green or the Polish yellow and violet ones).
-        return inclusive(R1.applySubsCompl,
-                         (R1.RELSubs * R1.CFsubs[f] + R2.RELSubs * R2.CFsubs[f]) * R1.Esubs,
-                         gEnergy * R1.Esubs * a.relpriceelec);
+        // the Flemish green or the Polish yellow and violet ones, or the German flexibility
+        // surcharge): only the first may include the market value.
+        return inclusive(R1.applySubsCompl, R1.RELSubs * R1.CFsubs[f] * R1.Esubs,
+                         gEnergy * R1.Esubs * a.relpriceelec) +
+               R2.RELSubs * R2.CFsubs[f] * R1.Esubs;
     case kCaseCHPHeat:
-        return inclusive(R1.applySubsCompl,
-                         (R1.RELSubs * R1.CFsubs[f] + R2.RELSubs * R2.CFsubs[f]) * R2.Esubs,
+        return inclusive(R1.applySubsCompl, R1.RELSubs * R1.CFsubs[f] * R2.Esubs,
                          gEnergy * R2.Esubs * a.relpriceelec) +
+               R2.RELSubs * R2.CFsubs[f] * R2.Esubs +
                inclusive(R5.applySubsCompl, R5.RELSubs * R5.CFsubs[f] * a.heatSold / 1000,
                          gEnergy * a.heatSold / 1000 * a.relpricetherm);
     case kCaseBiomethane:

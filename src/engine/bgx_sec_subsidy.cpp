@@ -75,6 +75,14 @@ void setCombinedFactors(TSubsidyRec& r, double price1, double esc1, double years
     }
 }
 
+// The electricity that earns a scheme's support: the gross output or the output less the plant's
+// own use; the scheme's own basis is the one its calculation has always used.
+double supportedElec(const TBGXSubsidyApply& a, double gross, double ownUse, bool schemeNet) {
+    const bool net =
+        a.SubApplyElecBasis == kElecBasisNet || (a.SubApplyElecBasis != kElecBasisGross && schemeNet);
+    return net ? gross - ownUse : gross;
+}
+
 } // namespace
 
 void BGXRun::investmentSubsidies() {
@@ -136,7 +144,8 @@ void BGXRun::buildStreams() {
 
     switch (activeScheme(UD)) {
     case kCountryGermany: {
-        const double P = Pavg_kW;
+        // Average power in the law's sense: the year's electricity over the hours of the year.
+        const double P = S.SubGerYearHours > 0 ? Eel / S.SubGerYearHours : Pavg_kW;
         const double a = P < S.SubGerAUL ? 1 : S.SubGerAUL / P;
         const double b = P <= S.SubGerAUL ? 0 : (P <= S.SubGerBUL ? 1 - a : (S.SubGerBUL - S.SubGerAUL) / P);
         const double c =
@@ -159,31 +168,56 @@ void BGXRun::buildStreams() {
              ConvBool(UD.subgerapplygas700) * S.SubGerGas700 +
              ConvBool(UD.subgerapplychp) * S.SubGerCHPBonus) /
             100;
-        // The bands are the rule for small plants: up to an installed power and from a manure share
-        // (no limit when the rule file sets none). A larger plant earns the tender value on all its
-        // electricity and the flexibility surcharge on its installed power.
+        const double years = UD.commissioning_year - S.SubGerDegressionYear;
+        const auto degressed = [&](double value) {
+            return S.SubGerDegression != 0 && years > 0
+                       ? value * std::pow(1 - S.SubGerDegression / 100, years)
+                       : value;
+        };
+        // Three paths: the bands for small manure plants (up to an installed power and from a manure
+        // share, no limit when the rule file sets none); the statutory value for other plants up to
+        // the tender limit; the tender value for the rest, with the flexibility surcharge on the
+        // installed power.
         const double installed_kW = Pe_kW * nEngines;
-        double manure_t = 0;
-        for (int l = 0; l < nLines; ++l) {
-            const TBGXSubstrate_mix& line = UD.substrates_mix[static_cast<size_t>(l)];
-            if (line.SubType_i == 1 || line.SubType_i == 2) manure_t += line.Msub_i;
-        }
-        const double manurePct = M_t > 0 ? manure_t / M_t * 100 : 0;
+        const double manurePct = inputSharePct(
+            [](const TBGXSubstrate& e) { return (e.SubType_i == 1 || e.SubType_i == 2) && e.ManureShare; });
+        const double maizePct = inputSharePct([](const TBGXSubstrate& e) { return e.MaizeGrain; });
         const bool bandRule = (S.SubGerSmallMaxPower <= 0 || installed_kW <= S.SubGerSmallMaxPower) &&
                               manurePct >= S.SubGerMinManure;
-        double price = S.SubGerTenderValue / 100, flex = 0;
+        const bool statutory = !bandRule && S.SubGerStatValue > 0 && installed_kW <= S.SubGerTenderMinPower;
+        const double hoursOfYear = S.SubGerYearHours > 0 ? S.SubGerYearHours : C.Tyear;
+        double price = 0, paidLimit_kWh = -1, flexPerYear = 0;
         if (bandRule) {
-            const double years = UD.commissioning_year - S.SubGerDegressionYear;
-            price = S.SubGerDegression != 0 && years > 0
-                        ? tariff * std::pow(1 - S.SubGerDegression / 100, years)
-                        : tariff;
-        } else if (Eel > 0) {
-            flex = S.SubGerFlexSurcharge * installed_kW / Eel; // euro per kWh
+            price = degressed(tariff);
+        } else if (statutory) {
+            const double share =
+                S.SubGerStatMaxPower > 0 && P > S.SubGerStatMaxPower ? S.SubGerStatMaxPower / P : 1;
+            price = degressed(S.SubGerStatValue / 100 * share);
+            // A larger biogas plant is paid only for the output of a fixed share of its power, and
+            // earns the flexibility surcharge for the power it holds ready.
+            if (S.SubGerCapPower > 0 && installed_kW > S.SubGerCapPower) {
+                if (S.SubGerCapShare > 0) paidLimit_kWh = S.SubGerCapShare / 100 * installed_kW * hoursOfYear;
+                flexPerYear = S.SubGerFlexSurcharge * installed_kW;
+            }
+        } else {
+            // Above the maize and grain cap the year earns no premium; the surcharge stays.
+            price = S.SubGerMaizeCap > 0 && maizePct > S.SubGerMaizeCap ? 0 : S.SubGerTenderValue / 100;
+            const double hours =
+                S.SubGerPaidHoursSmallPower > 0 && installed_kW <= S.SubGerPaidHoursSmallPower
+                    ? S.SubGerPaidHoursSmall
+                    : S.SubGerPaidHours;
+            if (hours > 0) paidLimit_kWh = hours * installed_kW;
+            flexPerYear = S.SubGerFlexSurcharge * installed_kW;
         }
-        setStream(R1, elecFlags(S.SubGerApply), price, Eel);
+        const auto paid = [&](double kWh) { return paidLimit_kWh >= 0 ? std::min(kWh, paidLimit_kWh) : kWh; };
+        const double E1 = paid(supportedElec(S.SubGerApply, Eel, U1, false));
+        const double E2 = paid(supportedElec(S.SubGerApply, (1 - s2) * Eel, U2, false));
+        setStream(R1, elecFlags(S.SubGerApply), price, E1);
         setFactors(R1, 1);
-        // The surcharge rides on the second stream, priced per kWh of the plant's electricity.
-        setStream(R2, elecFlags(S.SubGerApply), flex, (1 - s2) * Eel);
+        // The surcharge rides on the second stream, priced per kWh of the first stream's
+        // electricity; it is paid on top of the sales, never netted against the market value.
+        const double flex = E1 > 0 ? flexPerYear / E1 : 0;
+        setStream(R2, elecFlags(S.SubGerApply), flex, E2);
         setFactors(R2, flex != 0 ? 1 : 0);
         setStream(R3, thermFlags(S.SubGerApply), 0, Q3_Nm3);
         setFactors(R3, 1);
@@ -192,8 +226,8 @@ void BGXRun::buildStreams() {
         break;
     }
     case kCountryNetherlands:
-        setStream(R1, elecFlags(S.SubNetApply), UD.subnetelec, Eel - U1);
-        setStream(R2, elecFlags(S.SubNetApply), 0, (1 - s2) * Eel - U2);
+        setStream(R1, elecFlags(S.SubNetApply), UD.subnetelec, supportedElec(S.SubNetApply, Eel, U1, true));
+        setStream(R2, elecFlags(S.SubNetApply), 0, supportedElec(S.SubNetApply, (1 - s2) * Eel, U2, true));
         setStream(R3, thermFlags(S.SubNetApply), 0, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubNetApply), UD.subnetbiometh, Q4_Nm3);
         // The heat premium (euro/GJ) is paid on the heat sold to the customer and the farm, the
@@ -215,23 +249,27 @@ void BGXRun::buildStreams() {
         }
         break;
     case kCountryFlanders: {
+        // The own use deducted from the certificates' quantities (none when paid on gross output).
+        const double U1f = Eel - supportedElec(S.SubFlaApply, Eel, U1, true);
+        const double U2f = (1 - s2) * Eel - supportedElec(S.SubFlaApply, (1 - s2) * Eel, U2, true);
         const double F = 1 - 1 / (etaEl / S.SubFlaEffrefElec + etaTh / S.SubFlaEffrefTherm);
         // The quantities stay in kWh, as the prices are per kWh (the certificate prices per MWh
         // divided by 1000); a quantity in MWh as well would make the revenue 1000 times too small.
         const double q1 =
-            Eel / S.SubFlaEffrefElec + (heatUse_MJ[kCaseCHP] / C.C_kwhToMJ) / S.SubFlaEffrefTherm - U1;
+            Eel / S.SubFlaEffrefElec + (heatUse_MJ[kCaseCHP] / C.C_kwhToMJ) / S.SubFlaEffrefTherm - U1f;
         // The heat sold is in MJ like the heat use, so both are converted to kWh together.
         const double q2 = (1 - s2) * Eel / S.SubFlaEffrefElec +
-                          ((heatUse_MJ[kCaseCHPHeat] + heatSold_MJ) / C.C_kwhToMJ) / S.SubFlaEffrefTherm - U2;
+                          ((heatUse_MJ[kCaseCHPHeat] + heatSold_MJ) / C.C_kwhToMJ) / S.SubFlaEffrefTherm -
+                          U2f;
         const double chpPrice = std::max(UD.subflachpprice, S.SubFlaCHPMinPrice) / 1000;
         const double greenPrice = std::max(UD.subflagreenprice, S.SubFlaGreenMinPrice) / 1000;
         if (S.SubFlaBanding > 0) {
             // Green-power certificates on the net electricity times the banding factor, for the
             // support period; the CHP certificates on the primary energy saved, per net kWh, so
             // that both are paid on the one quantity of the stream.
-            const double net = Eel - U1;
+            const double net = Eel - U1f;
             setStream(R1, elecFlags(S.SubFlaApply), net > 0 ? chpPrice * q1 * F / net : 0, net);
-            setStream(R2, elecFlags(S.SubFlaApply), greenPrice * S.SubFlaBanding, (1 - s2) * Eel - U2);
+            setStream(R2, elecFlags(S.SubFlaApply), greenPrice * S.SubFlaBanding, (1 - s2) * Eel - U2f);
         } else {
             setStream(R1, elecFlags(S.SubFlaApply), chpPrice, q1 * F);
             setStream(R2, elecFlags(S.SubFlaApply), greenPrice, q2 * F);
@@ -261,14 +299,15 @@ void BGXRun::buildStreams() {
         // Certificates per MWh: the CO2 rate times the economic factor, up to the ceiling.
         double certs = k * S.SubWalKECO;
         if (S.SubWalMaxCert > 0) certs = std::min(certs, S.SubWalMaxCert);
-        setStream(R1, elecFlags(S.SubWalApply), certs * UD.subwalgreenprice / 1000, Eel - U1);
+        setStream(R1, elecFlags(S.SubWalApply), certs * UD.subwalgreenprice / 1000,
+                  supportedElec(S.SubWalApply, Eel, U1, true));
         // The certificate price changes by its escalation each year, as the Flemish and Polish
         // certificate prices do; the rate falls to the correction after the full-rate period.
         for (int y = 1; y <= kBGXOperatingYears; ++y)
             R1.CFsubs[static_cast<size_t>(y - 1)] =
                 std::pow(1 + UD.subwalgreenesc / 100, y - 1) *
                 (y <= S.SubWalT100 ? 1 : (y <= S.SubWalTTotal ? S.SubWalCCorrGC / 100 : 0));
-        setStream(R2, elecFlags(S.SubWalApply), 0, (1 - s2) * Eel - U2);
+        setStream(R2, elecFlags(S.SubWalApply), 0, supportedElec(S.SubWalApply, (1 - s2) * Eel, U2, true));
         setStream(R3, thermFlags(S.SubWalApply), 0, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubWalApply), 0, Q4_Nm3);
         break;
@@ -283,38 +322,48 @@ void BGXRun::buildStreams() {
         const double v = (violet * violetPrice + yellow * yellowPrice) / 1000;
         const double ev = violet * UD.subpolvioletesc + yellow * UD.subpolyellowesc;
         const double tv = violet * UD.subpolvioletduration + yellow * UD.subpolyellowduration;
-        setStream(R1, elecFlags(S.SubPolApply), green / 1000, Eel);
+        setStream(R1, elecFlags(S.SubPolApply), green / 1000, supportedElec(S.SubPolApply, Eel, U1, false));
         setEscalatingFactors(R1, UD.subpolgreenesc, UD.subpolgreenduration);
-        // The fixed tariff or premium of small plants is paid on the same electricity as the green
-        // certificates, for its own period.
-        if (S.SubPolRefPrice > 0 && Pavg_kW < S.SubPolRefLimit)
+        // The fixed tariff of small plants, a share of the reference price, is paid on the same
+        // electricity as the green certificates, for its own period; its limit is on the power
+        // installed.
+        const double installed_kW = Pe_kW * nEngines;
+        const double refShare = S.SubPolRefShare > 0 ? S.SubPolRefShare / 100 : 1;
+        if (S.SubPolRefPrice > 0 && installed_kW < S.SubPolRefLimit)
             setCombinedFactors(R1, green / 1000, UD.subpolgreenesc, UD.subpolgreenduration,
-                               S.SubPolRefPrice / conv / 1000, S.SubPolRefYears);
-        setStream(R2, elecFlags(S.SubPolApply), v, (1 - s2) * Eel);
+                               S.SubPolRefPrice * refShare / conv / 1000, S.SubPolRefYears);
+        setStream(R2, elecFlags(S.SubPolApply), v, supportedElec(S.SubPolApply, (1 - s2) * Eel, U2, false));
         setEscalatingFactors(R2, ev, tv);
         // Like every other scheme, the heat stream carries the heat (Therm) flags.
         setStream(R3, thermFlags(S.SubPolApply), brown / 1000, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubPolApply), brown / 1000, Q4_Nm3);
         setEscalatingFactors(R4, UD.subpolbrownesc, UD.subpolbrownduration);
-        if (S.SubPolBiomethRef > 0)
+        // The biomethane price is for plants up to a size in electric power: that of the CHP the
+        // same biogas would feed.
+        if (S.SubPolBiomethRef > 0 &&
+            (S.SubPolBiomethMaxPower <= 0 || installed_kW <= S.SubPolBiomethMaxPower))
             setCombinedFactors(R4, brown / 1000, UD.subpolbrownesc, UD.subpolbrownduration,
                                S.SubPolBiomethRef / conv / 1000 * biomethKWhPerNm3(), S.SubPolBiomethYears);
         break;
     }
     case kCountryItaly: {
-        const bool small = Pavg_kW < S.SubItaSizeCrit;
-        setStream(R1, elecFlags(S.SubItaApply), small ? S.SubItaFundSmall : S.SubItaFundLarge, Eel);
+        // On installed power the tariff is for plants up to the limit; on average power (the 2011
+        // rules) for plants below it.
+        const bool small = S.SubItaSizeBasis == kSizeBasisInstalled ? Pe_kW * nEngines <= S.SubItaSizeCrit
+                                                                    : Pavg_kW < S.SubItaSizeCrit;
+        setStream(R1, elecFlags(S.SubItaApply), small ? S.SubItaFundSmall : S.SubItaFundLarge,
+                  supportedElec(S.SubItaApply, Eel, U1, false));
         setPeriodFactors(R1, small ? S.SubItaPeriodSmall : S.SubItaPeriodLarge);
-        setStream(R2, elecFlags(S.SubItaApply), 0, (1 - s2) * Eel);
+        setStream(R2, elecFlags(S.SubItaApply), 0, supportedElec(S.SubItaApply, (1 - s2) * Eel, U2, false));
         setStream(R3, thermFlags(S.SubItaApply), 0, Q3_Nm3);
         setStream(R4, biomethFlags(S.SubItaApply), S.SubItaBiomethTariff / 1000 * biomethKWhPerNm3(), Q4_Nm3);
         setPeriodFactors(R4, S.SubItaBiomethYears);
         break;
     }
     case kCountryEstonia:
-        setStream(R1, elecFlags(S.SubEstApply), S.SubEstCElec, Eel);
+        setStream(R1, elecFlags(S.SubEstApply), S.SubEstCElec, supportedElec(S.SubEstApply, Eel, U1, false));
         setPeriodFactors(R1, S.SubEstTElec);
-        setStream(R2, elecFlags(S.SubEstApply), 0, (1 - s2) * Eel);
+        setStream(R2, elecFlags(S.SubEstApply), 0, supportedElec(S.SubEstApply, (1 - s2) * Eel, U2, false));
         setStream(R3, thermFlags(S.SubEstApply), 0, Q3_Nm3);
         // Biomethane premium: the reference price less the gas price of each year, never below 0.
         if (S.SubEstBiomethRef > 0) {
@@ -331,6 +380,15 @@ void BGXRun::buildStreams() {
     }
 }
 
+double BGXRun::inputSharePct(bool (*counts)(const TBGXSubstrate&)) const {
+    double counted_t = 0;
+    for (int l = 0; l < nLines; ++l) {
+        const size_t i = static_cast<size_t>(l);
+        if (counts(A.Substrates[static_cast<size_t>(lineEntry[i])])) counted_t += UD.substrates_mix[i].Msub_i;
+    }
+    return M_t > 0 ? counted_t / M_t * 100 : 0;
+}
+
 double BGXRun::biomethKWhPerNm3() const {
     return A.RATmeth_biometh * C.C_LHVmethane / C.C_kwhToMJ;
 }
@@ -343,18 +401,25 @@ void BGXRun::revenues() {
     Rb3 = ConvBool(R4.applyMarketprice) * Q3_Nm3 * UD.energy_production_relpricebiometh;
     Rb4 = ConvBool(R4.applyMarketprice) * Q4_Nm3 * UD.energy_production_relpricebiometh;
 
-    const double elecPrice0 = R1.RELSubs * R1.CFsubs[0] + R2.RELSubs * R2.CFsubs[0];
-    const double S1 = elecPrice0 * R1.Esubs;
-    const double S2 = (1 - s2) * R1.Esubs * elecPrice0;
+    // The first electricity stream may include the market value of its electricity; the second
+    // (certificates, the flexibility surcharge) is always paid on top of the sales.
+    const double price1 = R1.RELSubs * R1.CFsubs[0], price2 = R2.RELSubs * R2.CFsubs[0];
+    const double S1 = price1 * R1.Esubs;
+    const double S2 = (1 - s2) * R1.Esubs * price1;
+    const double market1 = ConvBool(R1.applyMarketprice) * R1.Esubs * priceElec;
     const double Sh = heatSold_MJ / 1000 * R5.RELSubs * R5.CFsubs[0];
     // The biomethane subsidy of the first year takes that year's factor, as the projection does:
     // a premium that the market price already covers, or a stream without years, pays nothing.
     const double S3 = Q3_Nm3 * R4.RELSubs * R4.CFsubs[0];
     const double S4 = Q4_Nm3 * R4.RELSubs * R4.CFsubs[0];
 
-    // Where the subsidy price includes the commercial price, the sales are deducted from it.
-    const double sub1 = R1.applySubsCompl ? (S1 - R1.Esubs * priceElec > 0 ? S1 - Rv1 : 0) : S1;
-    const double sub2 = R1.applySubsCompl ? (S2 - R1.Esubs * priceElec > 0 ? S2 - Rv2 : 0) : S2;
+    // Where the subsidy price includes the commercial price, the sales of the supported
+    // electricity are deducted from it.
+    const double sub1 =
+        (R1.applySubsCompl ? (S1 - R1.Esubs * priceElec > 0 ? S1 - market1 : 0) : S1) + price2 * R1.Esubs;
+    const double sub2 =
+        (R1.applySubsCompl ? (S2 - R1.Esubs * priceElec > 0 ? S2 - (1 - s2) * market1 : 0) : S2) +
+        price2 * (1 - s2) * R1.Esubs;
     const double subH = R5.applySubsCompl ? std::max(Sh - Rh, 0.0) : Sh;
     const double sub3 = R4.applySubsCompl ? std::max(S3 - Rb3, 0.0) : S3;
     const double sub4 = R4.applySubsCompl ? std::max(S4 - Rb4, 0.0) : S4;

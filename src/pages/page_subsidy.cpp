@@ -33,9 +33,9 @@ namespace fmx {
 
 namespace {
 
-const char* const kApplyFields[] = {"SubApplyElecCompl",    "SubApplyElecMarketprice",
-                                    "SubApplyThermCompl",   "SubApplyThermMarketprice",
-                                    "SubApplyBiomethCompl", "SubApplyBiomethMarketprice"};
+const char* const kApplyFields[] = {
+    "SubApplyElecCompl",    "SubApplyElecMarketprice",    "SubApplyThermCompl", "SubApplyThermMarketprice",
+    "SubApplyBiomethCompl", "SubApplyBiomethMarketprice", "SubApplyElecBasis"};
 
 // The German tariff table: bands A-D, and the column parts with their titles.
 const char* const kGerRows[] = {"A", "B", "C", "D"};
@@ -229,9 +229,26 @@ constexpr int kGerTitleWidth = 120;
 
 TfrmSubsidyGermany::TfrmSubsidyGermany()
     : TfrmSubsidyCountry("frmSubsidyGermany", defSubsidyGermany, defSubGerApply, grpSubGer,
-                         {"SubGerGas350", "SubGerGas700", "SubGerCHPBonus", "SubGerInvHeatNetwork",
-                          "SubGerSmallMaxPower", "SubGerMinManure", "SubGerDegression",
-                          "SubGerDegressionYear", "SubGerTenderValue", "SubGerFlexSurcharge"}) {
+                         {"SubGerGas350",
+                          "SubGerGas700",
+                          "SubGerCHPBonus",
+                          "SubGerInvHeatNetwork",
+                          "SubGerSmallMaxPower",
+                          "SubGerMinManure",
+                          "SubGerDegression",
+                          "SubGerDegressionYear",
+                          "SubGerTenderValue",
+                          "SubGerFlexSurcharge",
+                          "SubGerYearHours",
+                          "SubGerStatValue",
+                          "SubGerStatMaxPower",
+                          "SubGerTenderMinPower",
+                          "SubGerCapPower",
+                          "SubGerCapShare",
+                          "SubGerPaidHours",
+                          "SubGerPaidHoursSmall",
+                          "SubGerPaidHoursSmallPower",
+                          "SubGerMaizeCap"}) {
     // The tariff table: one edit per band and column, each bound to its own value.
     auto* box = new QGroupBox(fBuilt->body());
     box->setObjectName(QStringLiteral("gbSubGerTable"));
@@ -322,13 +339,14 @@ TfrmSubsidyPoland::TfrmSubsidyPoland()
     : TfrmSubsidyCountry("frmSubsidyPoland", defSubsidyPoland, defSubPolApply, grpSubPol,
                          {"SubPolEffrefTherm", "SubPolEffrefEle", "SubPolCritPower", "SubPolCritViolet",
                           "SubPolCritYellow", "SubPolRefPrice", "SubPolRefLimit", "SubPolRefYears",
-                          "SubPolBiomethRef", "SubPolBiomethYears"}) {}
+                          "SubPolBiomethRef", "SubPolBiomethYears", "SubPolRefShare",
+                          "SubPolBiomethMaxPower"}) {}
 
 TfrmSubsidyItaly::TfrmSubsidyItaly()
     : TfrmSubsidyCountry("frmSubsidyItaly", defSubsidyItaly, defSubItaApply, grpSubIta,
                          {"SubItaSizeCrit", "SubItaFundSmall", "SubItaFundLarge", "SubItaPeriodSmall",
                           "SubItaPeriodLarge", "SubItaBiomethTariff", "SubItaBiomethYears",
-                          "SubItaGrantShare", "SubItaGrantCap"}) {}
+                          "SubItaGrantShare", "SubItaGrantCap", "SubItaSizeBasis"}) {}
 
 TfrmSubsidyEstonia::TfrmSubsidyEstonia()
     : TfrmSubsidyCountry("frmSubsidyEstonia", defSubsidyEstonia, defSubEstApply, grpSubEst,

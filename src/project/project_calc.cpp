@@ -71,6 +71,7 @@ void readApply(TDataObj* applyObj, TBGXSubsidyApply& a) {
     a.SubApplyThermMarketprice = valueOf(applyObj, "SubApplyThermMarketprice")->getAsBoolean();
     a.SubApplyBiomethCompl = valueOf(applyObj, "SubApplyBiomethCompl")->getAsBoolean();
     a.SubApplyBiomethMarketprice = valueOf(applyObj, "SubApplyBiomethMarketprice")->getAsBoolean();
+    a.SubApplyElecBasis = valueOf(applyObj, "SubApplyElecBasis")->getAsInteger();
 }
 
 } // namespace
@@ -143,6 +144,8 @@ void fill_BGXAdminVars_from_dm(TProject& project, TAbstractRootObj* secObject) {
             s.Min_Nitrogen = rec->getValueWithID(valAdmMin_Nitrogen)->getAsFloat();
             s.RELprod_i = rec->getValueWithID(valAdmRELprod_i)->getAsFloat();
             s.REL_redCDE = rec->getValueWithID(valAdmREL_redCDE)->getAsFloat();
+            s.ManureShare = rec->getValueWithID(valAdmManureShare)->getAsBoolean();
+            s.MaizeGrain = rec->getValueWithID(valAdmMaizeGrain)->getAsBoolean();
         }
     };
     copyDatabase(ldefAdmSubstrateManureList, valAdmSubManureType_i);

@@ -8,6 +8,7 @@
 #include "translate.h"
 #include "utils.h"
 
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <array>
@@ -54,8 +55,33 @@ const QString kPricesStale = QStringLiteral(
 const QString kBadDate =
     QStringLiteral("%1: \"%2\" of %3 is not a date (write year-month-day, e.g. 2024-01-31)");
 const QString kToBeforeFrom = QStringLiteral("%1: the rules are valid to %2, before they are valid from %3");
+const QString kMaizeCap = QStringLiteral(
+    "Maize and cereal grain make up %1 % of the input mass, more than the %2 % the German tenders allow: "
+    "a plant paid by the tender value earns no market premium for such a year, only the market value "
+    "and the flexibility surcharge, and the calculation counts it so.");
 const QString kNoSource =
     QStringLiteral("%1: the rules are dated but name no source (title or address, and the date retrieved)");
+
+// Share (%) of the input mass that is maize or cereal grain, by the flag of each line's substrate.
+double maizeSharePct(TProject& project) {
+    TDataObj* biomass = project.getSubObjWithDefID(defBiomassIn);
+    if (!biomass) return 0;
+    double all = 0, maize = 0;
+    const std::pair<int32_t, int32_t> lists[] = {{ldefSubstrateManureList, valSubstrateManureAdmRef},
+                                                 {ldefSubstrateCosubList, valSubstrateCosubAdmRef}};
+    for (const auto& [listDef, refDef] : lists) {
+        TDataObjList* list = biomass->getListWithID(listDef);
+        for (int i = 0; list && i < list->objCount(); ++i) {
+            TDataObj* row = list->obj(i);
+            TDataObj* substrate = row->getValueWithID(refDef)->getAsReference();
+            if (!substrate) continue;
+            const double t = row->getValueWithID(valMsub_i)->getAsFloat();
+            all += t;
+            if (substrate->getValueWithID(valAdmMaizeGrain)->getAsBoolean()) maize += t;
+        }
+    }
+    return all > 0 ? maize / all * 100 : 0;
+}
 
 QString text(TDataObj* obj, int32_t valID) {
     TAbstractDataValue* v = obj ? obj->getValueWithID(valID) : nullptr;
@@ -225,6 +251,15 @@ std::vector<TProjectWarning> ruleWarnings(TProject& project, const QDate& today)
                     : tl(kNotValidOpen).arg(name, isoText(d.fValidFrom)).arg(year);
             out.push_back({QStringLiteral("rules-not-valid"), QStringLiteral("warning"), t});
         }
+        if (s.def == &defSubsidyGermany) {
+            const double cap =
+                rules->getSubObjWithDefID(defSubsidyGermany)->getValueWithID(valSubGerMaizeCap)->getAsFloat();
+            const double share = maizeSharePct(project);
+            if (cap > 0 && share > cap)
+                out.push_back(
+                    {QStringLiteral("subsidy-maize-cap"), QStringLiteral("warning"),
+                     tl(kMaizeCap).arg(QLocale().toString(share, 'f', 1), QLocale().toString(cap, 'f', 0))});
+        }
         // What the rule file itself says it leaves out or simplifies goes with every result.
         const QString notes = text(rules->getSubObjWithDefID(*s.def), valSubNotes).trimmed();
         if (!notes.isEmpty())
@@ -252,6 +287,7 @@ QStringList projectWarningTexts() {
                          kBadDate,
                          kToBeforeFrom,
                          kNoSource,
+                         kMaizeCap,
                          QStringLiteral("an unknown date"),
                          QStringLiteral("Check before deciding:"),
                          QStringLiteral("\"%1\" is not a date: write it as year-month-day, e.g. 2024-01-31")};

@@ -64,7 +64,8 @@ void setDefaultCommissioningYear(TProject& project);
 inline constexpr int kStaleMonths = 12;
 
 struct TProjectWarning {
-    QString kind;     // "rules-undated", "rules-stale", "rules-not-valid", "rules-note", "prices-undated",
+    QString kind;     // "rules-undated", "rules-stale", "rules-not-valid", "rules-note", "subsidy-maize-cap",
+                      // "prices-undated",
                       // "prices-stale"
     QString severity; // "warning" or "note"
     QString text;     // a sentence in the current language

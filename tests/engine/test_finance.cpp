@@ -148,9 +148,11 @@ TEST(Projection, SubsidyRevenuePerCase) {
 
     a.energyCase = kCaseCHP;
     TBGX_Finance_Years rows = project(a);
-    // Both electricity streams are paid on the CHP's electricity, as in the first year's figures.
+    // Both electricity streams are paid on the CHP's electricity, as in the first year's figures;
+    // only the first includes the market value, the second is paid on top: in year 2 the first's
+    // half price is below the escalated market value and pays nothing, the second still pays.
     EXPECT_NEAR(rows[2].pro_rev_subsidy, (0.2 + 0.05) * 1000 - 1000 * 0.1, 1e-12);
-    EXPECT_NEAR(rows[3].pro_rev_subsidy, (0.2 * 0.5 + 0.05) * 1000 - g2 * 1000 * 0.1, 1e-9);
+    EXPECT_NEAR(rows[3].pro_rev_subsidy, 0.05 * 1000, 1e-9);
     // Without the second stream, year 2's half price is below the escalated market value: the
     // subsidy is 0, not a charge.
     s.R2.RELSubs = 0;

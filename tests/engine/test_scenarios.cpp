@@ -419,11 +419,11 @@ TEST_F(EngineTest, ScenarioDutchPlantWithHeatDeliveryAndSeparation) {
     EXPECT_REL(u.Total_CHP_Heat, total);
 
     // First-year revenue: electricity and heat sales, and the subsidy on the electricity delivered
-    // (production minus own use), which includes the market price of all electricity produced.
-    const double sales = elec_kWh * 0.10;                // 158324.7 euro
-    const double heatSales = heatSold_MJ * 15 / 1000;    // 47304 euro
-    const double delivered_kWh = elec_kWh - elecUse_kWh; // 1454085.8 kWh
-    const double subsidy = delivered_kWh * 0.16 - sales; // 74329.0 euro
+    // (production minus own use), which includes the market price of that electricity.
+    const double sales = elec_kWh * 0.10;                               // 158324.7 euro
+    const double heatSales = heatSold_MJ * 15 / 1000;                   // 47304 euro
+    const double delivered_kWh = elec_kWh - elecUse_kWh;                // 1454085.8 kWh
+    const double subsidy = delivered_kWh * 0.16 - delivered_kWh * 0.10; // 87245.1 euro
     ASSERT_GT(delivered_kWh * (0.16 - 0.10), 0);
     EXPECT_REL(u.in_electricity_chp_heat, sales);
     EXPECT_REL(u.in_therm_energy_delivery_chp_heat, heatSales);

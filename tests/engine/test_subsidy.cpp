@@ -360,8 +360,10 @@ TEST_F(EngineTest, PolishTariffForSmallPlantsAndBiomethanePrice) {
     EXPECT_EQ(small.R1.CFsubs[10], 0);                                           // after 10 years
     const double kWhPerNm3 = gAdminVars.RATmeth_biometh * 35.8 / 3.6;
     EXPECT_NEAR(small.R4.RELSubs * small.R4.CFsubs[19], 600 / 4.0 / 1000 * kWhPerNm3, 1e-12);
-    // From the limit on, no tariff; the green certificates alone (here 0).
-    EXPECT_EQ(streamsAt(kCountryPoland, 1000).R1.RELSubs, 0);
+    // From the limit of installed power on, no tariff; the green certificates alone (here 0).
+    gSubsidy.SubPolRefLimit = small.Pe_kW * small.nEngines;
+    EXPECT_EQ(streamsAt(kCountryPoland, 400).R1.RELSubs, 0);
+    gSubsidy.SubPolRefLimit = 1000;
 
     // Tariff and green certificates together keep their own periods.
     gUserData.subpolgreenprice = 200, gUserData.subpolgreenesc = 0, gUserData.subpolgreenduration = 15;
@@ -418,4 +420,188 @@ TEST_F(EngineTest, ProjectionOfTheChpCaseCountsBothElectricityStreams) {
                     1e-6)
             << scheme;
     }
+}
+
+// ---- the 2025 rules as the laws read them, on plants of round figures ----
+
+namespace {
+
+// A plant of the given installed power that makes eel_kWh a year and uses ownUse_kWh of it itself;
+// the streams and the first-year revenues of the scheme for it (market price 0.10 euro/kWh).
+BGXRun streamsFor(int scheme, double installed_kW, double eel_kWh, double ownUse_kWh = 0,
+                  double pavg_kW = -1) {
+    gUserData.financial_aspects_country = scheme;
+    BGXRun run = makeRun();
+    runSections(run, &BGXRun::yearlyCosts);
+    run.Pe_kW = installed_kW, run.nEngines = 1, run.Eel_kWh = eel_kWh, run.s2 = 0;
+    if (pavg_kW >= 0) run.Pavg_kW = pavg_kW;
+    run.elecUse_kWh.fill(ownUse_kWh);
+    run.subsidiesAndFinancing();
+    return run;
+}
+
+// The German rules for plants commissioned in 2025 (EEG 2023 with the 2025 biomass package), as
+// the rule file sets them, for a plant commissioned in the degression's base year.
+void german2025() {
+    TBGXSubsidy& s = gSubsidy;
+    s.SubGerAUL = 75, s.SubGerBUL = 150, s.SubGerCUL = 150, s.SubGerDUL = 150;
+    s.SubGerABasicFee = 22, s.SubGerBBasicFee = 19, s.SubGerCBasicFee = 0, s.SubGerDBasicFee = 0;
+    for (double* bonus : {&s.SubGerANawaro, &s.SubGerBNawaro, &s.SubGerCNawaro, &s.SubGerDNawaro})
+        *bonus = 0;
+    s.SubGerGas350 = s.SubGerGas700 = s.SubGerCHPBonus = 0;
+    s.SubGerSmallMaxPower = 150, s.SubGerMinManure = 80;
+    s.SubGerTenderValue = 19.43, s.SubGerFlexSurcharge = 100;
+    s.SubGerDegression = 0.5, s.SubGerDegressionYear = 2024;
+    s.SubGerYearHours = 8760;
+    s.SubGerStatValue = 12.67, s.SubGerStatMaxPower = 150, s.SubGerTenderMinPower = 150;
+    s.SubGerCapPower = 100, s.SubGerCapShare = 45;
+    s.SubGerPaidHours = 2920, s.SubGerPaidHoursSmall = 4000, s.SubGerPaidHoursSmallPower = 350;
+    s.SubGerMaizeCap = 30;
+    s.SubGerApply = {true, true, false, true, false, true}; // market premium: the sales are deducted
+    gUserData.commissioning_year = 2024;
+}
+
+// Cattle slurry and maize silage in the given tons; the fixture's database knows both.
+void slurryAndMaize(double slurry_t, double maize_t) {
+    gUserData.substrates_mix[0] = {"Cattle slurry", 1, slurry_t, 0};
+    gUserData.substrates_mix[1] = {"Maize silage", 4, maize_t, 35};
+    gAdminVars.Substrates[4].MaizeGrain = true; // the fixture's maize silage
+}
+
+} // namespace
+
+TEST_F(EngineTest, German2025PathsByInstalledPowerAndManure) {
+    struct Case {
+        const char* what;
+        double installed_kW, slurry_t, maize_t;
+        double price, paid_kWh, surcharge; // euro/kWh, kWh a year, euro a year
+    };
+    // Every plant runs 8,000 full-load hours: E = installed x 8,000 kWh; market price 0.10 euro/kWh.
+    const Case cases[] = {
+        // EEG 2023 §42: 55 kW with 71 % manure misses the small-manure rule of §44 (80 %): the
+        // statutory 12.67 ct on all 440,000 kWh (average power 440,000 / 8,760 = 50.2 kW < 150 kW).
+        {"55 kW, 71 % manure", 55, 7100, 2900, 0.1267, 440000, 0},
+        // §44: 55 kW with 85 % manure: the bands on the average power of 50.2 kW, all below 75 kW.
+        {"55 kW, 85 % manure", 55, 8500, 1500, 0.22, 440000, 0},
+        // §22(4), §44b(1), §50a: 150 kW installed is still statutory; above 100 kW only the output
+        // of 45 % of the installed power is paid, 0.45 x 150 x 8,760 = 591,300 kWh of 1,200,000,
+        // and the surcharge is 100 euro x 150 kW.
+        {"150 kW", 150, 7100, 2900, 0.1267, 591300, 15000},
+        // 151 kW must win a tender: 19.43 ct for 4,000 hours (up to 350 kW), 604,000 kWh of
+        // 1,208,000, and the surcharge of 100 euro x 151 kW.
+        {"151 kW", 151, 7100, 2900, 0.1943, 604000, 15100},
+        // Above 350 kW the tender plant is paid for 2,920 hours: 1,460,000 kWh of 4,000,000.
+        {"500 kW", 500, 7100, 2900, 0.1943, 1460000, 50000},
+        // EEG 2023 §39i(1): 31 % maize and grain in 2025 (cap 30 %): no premium that year, the
+        // surcharge stays (29 % above pays as the 500 kW case).
+        {"500 kW, 31 % maize", 500, 6900, 3100, 0, 1460000, 50000},
+    };
+    for (const Case& c : cases) {
+        testdata::fillGlobals();
+        german2025();
+        slurryAndMaize(c.slurry_t, c.maize_t);
+        const BGXRun run = streamsFor(kCountryGermany, c.installed_kW, c.installed_kW * 8000);
+        EXPECT_NEAR(run.R1.RELSubs, c.price, 1e-12) << c.what;
+        EXPECT_NEAR(run.R1.Esubs, c.paid_kWh, 1e-6) << c.what;
+        const double premium = std::max(c.price - 0.10, 0.0) * c.paid_kWh;
+        EXPECT_NEAR(gUserData.in_subsidy_electricity_chp, premium + c.surcharge, 1e-6) << c.what;
+    }
+}
+
+TEST_F(EngineTest, German2025PoultryManureDoesNotCount) {
+    // EEG 2023 §44(2) Nr.3: 76 % slurry and 24 % poultry litter is 76 % manure in the law's sense,
+    // below 80 %: the statutory value of §42, 12.67 ct, not the small-manure bands.
+    german2025();
+    gAdminVars.Substrates[6] = gAdminVars.Substrates[2]; // a solid manure
+    gAdminVars.Substrates[6].Name = "Poultry litter";
+    gAdminVars.Substrates[6].ManureShare = false;
+    gUserData.substrates_mix[0] = {"Cattle slurry", 1, 7600, 0};
+    gUserData.substrates_mix[1] = {"Poultry litter", gAdminVars.Substrates[6].SubType_i, 2400, 0};
+    EXPECT_NEAR(streamsFor(kCountryGermany, 100, 800000).R1.RELSubs, 0.1267, 1e-12);
+    // Counted as manure it would pass: the bands on 800,000 / 8,760 = 91.3 kW of average power.
+    gAdminVars.Substrates[6].ManureShare = true;
+    const double P = 800000 / 8760.0;
+    EXPECT_NEAR(streamsFor(kCountryGermany, 100, 800000).R1.RELSubs, (75 * 22 + (P - 75) * 19) / P / 100,
+                1e-12);
+}
+
+TEST_F(EngineTest, German2025SurchargeIsNeverNettedAgainstTheMarketValue) {
+    // EEG 2023 §50a: a tender plant at a market price of 0.25 euro/kWh, above its 19.43 ct, earns
+    // no premium but keeps the whole surcharge of 100 euro per installed kW, in the first year and
+    // in every year of the projection.
+    testdata::fillGlobals();
+    german2025();
+    gSubsidy.SubGerSmallMaxPower = 1; // every plant is a tender plant
+    gSubsidy.SubGerStatValue = 0;
+    gUserData.financial_aspects_country = kCountryGermany;
+    gUserData.energy_production_relpriceelec = 0.25;
+    BGXRun run = makeRun();
+    runSections(run, &BGXRun::subsidiesAndFinancing);
+    const double installed = run.Pe_kW * run.nEngines;
+    ASSERT_GT(installed, 0);
+    EXPECT_NEAR(gUserData.in_subsidy_electricity_chp, 100 * installed, 1e-6);
+    ASSERT_TRUE(dmCalcBGX(gUserData));
+    for (size_t y = 2; y < 8; ++y)
+        EXPECT_NEAR(gUserData.finance_years_chp[y].pro_rev_subsidy, 100 * installed, 1e-6) << y;
+}
+
+TEST_F(EngineTest, German2025DegressionAppliesToTheStatutoryValue) {
+    // EEG 2023 §44a: commissioned in 2025, one step of 0.5 % on the §42 value: 12.67 x 0.995 ct.
+    german2025();
+    gUserData.commissioning_year = 2025;
+    slurryAndMaize(7100, 2900);
+    EXPECT_NEAR(streamsFor(kCountryGermany, 55, 440000).R1.RELSubs, 0.1267 * 0.995, 1e-12);
+}
+
+TEST_F(EngineTest, Polish2025TariffOnInstalledPowerAndNetElectricity) {
+    // RES Act art. 70e: the fixed tariff is 90 % of the reference price of 1,025 PLN/MWh (agricultural
+    // biogas below 500 kW installed in high-efficiency CHP, regulation of 8 Nov 2023): 922.5 PLN/MWh,
+    // at 4 PLN/euro 0.230625 euro/kWh, paid only below 500 kW installed.
+    TBGXSubsidy& s = gSubsidy;
+    s.SubPolRefPrice = 1025, s.SubPolRefShare = 90, s.SubPolRefLimit = 500, s.SubPolRefYears = 15;
+    s.SubPolApply = {true, true, false, true, true, true};
+    gUserData.subpolgreenprice = 0, gUserData.subpolbrownprice = 0;
+    gUserData.subpolyellowprice = 0, gUserData.subpolvioletprice = 0; // closed to new plants
+    struct Case {
+        double installed_kW, tariff;
+    };
+    for (const Case& c : {Case{499, 0.230625}, Case{500, 0}, Case{501, 0}}) {
+        const BGXRun run = streamsFor(kCountryPoland, c.installed_kW, 3992000, 200000);
+        EXPECT_NEAR(run.R1.RELSubs * run.R1.CFsubs[0], c.tariff, 1e-12) << c.installed_kW;
+    }
+    // Since 2019 only the electricity fed into the grid earns it: 3,992,000 - 200,000 kWh at
+    // 0.230625 - 0.10 euro/kWh = 495,330 euro; on the gross output it would be 521,455 euro.
+    s.SubPolApply.SubApplyElecBasis = kElecBasisNet;
+    streamsFor(kCountryPoland, 499, 3992000, 200000);
+    EXPECT_NEAR(gUserData.in_subsidy_electricity_chp, 495330, 1e-6);
+    s.SubPolApply.SubApplyElecBasis = kElecBasisGross;
+    streamsFor(kCountryPoland, 499, 3992000, 200000);
+    EXPECT_NEAR(gUserData.in_subsidy_electricity_chp, 521455, 1e-6);
+}
+
+TEST_F(EngineTest, Polish2025BiomethanePriceOnlyUpToOneMegawatt) {
+    // Fixed biomethane price of 545 PLN/MWh (regulation of 13 Nov 2023) for installations up to
+    // 1 MW of electric power; at 4 PLN/euro 0.13625 euro per kWh of biomethane.
+    gSubsidy.SubPolBiomethRef = 545, gSubsidy.SubPolBiomethYears = 15, gSubsidy.SubPolBiomethMaxPower = 1000;
+    gUserData.subpolbrownprice = 0;
+    const double kWhPerNm3 = gAdminVars.RATmeth_biometh * 35.8 / 3.6;
+    EXPECT_NEAR(streamsFor(kCountryPoland, 1000, 8e6).R4.RELSubs, 0.13625 * kWhPerNm3, 1e-12);
+    EXPECT_EQ(streamsFor(kCountryPoland, 1001, 8e6).R4.RELSubs, 0);
+}
+
+TEST_F(EngineTest, Italian2025SmallPlantLimitOnInstalledPower) {
+    // DM 19 Jun 2024: the all-in tariff of 233 euro/MWh for biogas plants up to 300 kW of power,
+    // here on the electricity fed into the grid: 300 kW x 8,000 h - 100,000 kWh own use at
+    // 0.233 - 0.10 euro/kWh = 305,900 euro; 301 kW installed gets nothing, whatever its average.
+    TBGXSubsidy& s = gSubsidy;
+    s.SubItaSizeCrit = 300, s.SubItaFundSmall = 0.233, s.SubItaFundLarge = 0;
+    s.SubItaSizeBasis = kSizeBasisInstalled;
+    s.SubItaApply.SubApplyElecBasis = kElecBasisNet;
+    streamsFor(kCountryItaly, 300, 2400000, 100000);
+    EXPECT_NEAR(gUserData.in_subsidy_electricity_chp, 305900, 1e-6);
+    EXPECT_EQ(streamsFor(kCountryItaly, 301, 2408000, 100000, 275).R1.RELSubs, 0);
+    // The historic basis compares the average power (here 275 kW), below the limit only.
+    s.SubItaSizeBasis = kSizeBasisAverage;
+    EXPECT_NEAR(streamsFor(kCountryItaly, 301, 2408000, 100000, 275).R1.RELSubs, 0.233, 1e-12);
+    EXPECT_EQ(streamsFor(kCountryItaly, 250, 2000000, 100000, 300).R1.RELSubs, 0);
 }

@@ -226,5 +226,50 @@ TEST_F(DataWarningsTest, SavingInstallationRulesTargetsTheUsersFolderOnly) {
     EXPECT_EQ(again->getValueWithID(valSubRulesVersion)->getAsString(), QStringLiteral("edited"));
 }
 
+TEST_F(DataWarningsTest, GermanTendersWarnAboveTheMaizeAndGrainCap) {
+    // EEG 2023 §39i(1): in 2025 a tender plant may use at most 30 % maize and cereal grain by mass.
+    std::unique_ptr<TProject> p = germanProject();
+    ASSERT_TRUE(p);
+    setGerman(*p->projectSub(), "2025-01-01", "", "2026-05-01");
+    p->projectSub()->getSubObjWithDefID(defSubsidyGermany)->getValueWithID(valSubGerMaizeCap)->setAsFloat(30);
+    // The first co-substrate line is maize; all other input is one manure line of the rest.
+    TDataObj* biomass = p->getSubObjWithDefID(defBiomassIn);
+    TDataObjList* cosub = biomass->getListWithID(ldefSubstrateCosubList);
+    TDataObjList* manure = biomass->getListWithID(ldefSubstrateManureList);
+    ASSERT_GT(cosub->objCount(), 0);
+    ASSERT_GT(manure->objCount(), 0);
+    const auto setInput = [&](double maize_t, double manure_t) {
+        withRecalcSuspended(p.get(), [&] {
+            for (TDataObjList* list : {cosub, manure})
+                for (int i = 0; i < list->objCount(); ++i)
+                    list->obj(i)->getValueWithID(valMsub_i)->setAsFloat(0);
+            TDataObj* maize = cosub->obj(0);
+            maize->getValueWithID(valMsub_i)->setAsFloat(maize_t);
+            maize->getValueWithID(valSubstrateCosubAdmRef)
+                ->getAsReference()
+                ->getValueWithID(valAdmMaizeGrain)
+                ->setAsBoolean(true);
+            manure->obj(0)->getValueWithID(valMsub_i)->setAsFloat(manure_t);
+        });
+    };
+    const struct {
+        double maize_t, manure_t;
+        bool warned;
+    } cases[] = {{290, 710, false}, {300, 700, false}, {310, 690, true}};
+    for (const auto& c : cases) {
+        setInput(c.maize_t, c.manure_t);
+        const std::vector<TProjectWarning> ws = dataWarnings(*p, QDate(2026, 6, 1));
+        EXPECT_EQ(kinds(ws).contains(QStringLiteral("subsidy-maize-cap")), c.warned) << c.maize_t;
+        for (const TProjectWarning& w : ws)
+            if (w.kind == QStringLiteral("subsidy-maize-cap")) {
+                EXPECT_EQ(w.severity, QStringLiteral("warning"));
+                EXPECT_TRUE(w.text.contains(QStringLiteral("31.0 %"))) << w.text.toStdString();
+            }
+    }
+    // Without a cap in the rules nothing is said.
+    p->projectSub()->getSubObjWithDefID(defSubsidyGermany)->getValueWithID(valSubGerMaizeCap)->setAsFloat(0);
+    EXPECT_FALSE(kinds(dataWarnings(*p, QDate(2026, 6, 1))).contains(QStringLiteral("subsidy-maize-cap")));
+}
+
 } // namespace
 } // namespace fmxtest
