@@ -75,12 +75,16 @@ void setCombinedFactors(TSubsidyRec& r, double price1, double esc1, double years
     }
 }
 
-// The electricity that earns a scheme's support: the gross output or the output less the plant's
-// own use; the scheme's own basis is the one its calculation has always used.
-double supportedElec(const TBGXSubsidyApply& a, double gross, double ownUse, bool schemeNet) {
+// The own use deducted from the electricity that earns a scheme's support: none when the support
+// is paid on the gross output; the scheme's own basis is the one its calculation has always used.
+double ownUseDeducted(const TBGXSubsidyApply& a, double ownUse, bool schemeNet) {
     const bool net =
         a.SubApplyElecBasis == kElecBasisNet || (a.SubApplyElecBasis != kElecBasisGross && schemeNet);
-    return net ? gross - ownUse : gross;
+    return net ? ownUse : 0;
+}
+
+double supportedElec(const TBGXSubsidyApply& a, double gross, double ownUse, bool schemeNet) {
+    return gross - ownUseDeducted(a, ownUse, schemeNet);
 }
 
 } // namespace
@@ -250,8 +254,8 @@ void BGXRun::buildStreams() {
         break;
     case kCountryFlanders: {
         // The own use deducted from the certificates' quantities (none when paid on gross output).
-        const double U1f = Eel - supportedElec(S.SubFlaApply, Eel, U1, true);
-        const double U2f = (1 - s2) * Eel - supportedElec(S.SubFlaApply, (1 - s2) * Eel, U2, true);
+        const double U1f = ownUseDeducted(S.SubFlaApply, U1, true);
+        const double U2f = ownUseDeducted(S.SubFlaApply, U2, true);
         const double F = 1 - 1 / (etaEl / S.SubFlaEffrefElec + etaTh / S.SubFlaEffrefTherm);
         // The quantities stay in kWh, as the prices are per kWh (the certificate prices per MWh
         // divided by 1000); a quantity in MWh as well would make the revenue 1000 times too small.

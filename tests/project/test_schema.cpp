@@ -53,10 +53,10 @@ QStringList xmlNamesOfValues(TDataObj* obj, int frameworkValues) {
 
 } // namespace
 
-TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd800Values) {
+TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd816Values) {
     EXPECT_EQ(dmData->numObjDefs() - frameworkObjs, 44);
     EXPECT_EQ(dmData->numListDefs() - frameworkLists, 8);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 800);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 816);
     // Every XML name is unique within its kind (a lookup by name asserts on duplicates).
     for (int i = frameworkValues; i < dmData->numValDefs(); ++i) {
         TDataValueDef* d = dmData->FindValueDefWithID(dmData->valDefID(i));
@@ -73,7 +73,7 @@ TEST_F(ProjectTest, SchemaCanBeDeclaredAgainIntoAFreshRegistry) {
     reg = TdmData::create();
     dmProjectCreateDefs();
     EXPECT_EQ(valtrt_user, firstTrt);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 800);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 816);
     EXPECT_EQ(newProject()->getSubObjWithXML(QStringLiteral("BiomassIn"))->ValueCount(), 2);
 }
 
@@ -318,10 +318,10 @@ TEST_F(ProjectTest, SubsidyRulesHoldSevenCountriesEachEndingWithItsApplyObject) 
         ASSERT_EQ(c->objCount(), 1);
         EXPECT_EQ(c->obj(0)->Definition()->XMLName(), QLatin1String(applies[i]));
         EXPECT_EQ(c->obj(0)->Definition()->DisplayName(), QStringLiteral("Subsidy Apply Parameters"));
-        EXPECT_EQ(c->obj(0)->ValueCount(), 6);
+        EXPECT_EQ(c->obj(0)->ValueCount(), 7);
     }
-    // 37 German values, the 6 of validity, source and notes, the framework's own.
-    EXPECT_EQ(subsidy->obj(0)->ValueCount(), 48);
+    // 47 German values, the 6 of validity, source and notes, the framework's own.
+    EXPECT_EQ(subsidy->obj(0)->ValueCount(), 58);
     EXPECT_EQ(subsidy->obj(1)->getListWithID(ldefSubNetList)->objCount(), 0);
     EXPECT_NE(subsidy->obj(2)->getListWithID(ldefSubFlaList), nullptr);
 }
