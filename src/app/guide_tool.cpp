@@ -21,6 +21,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSaveFile>
 #include <QSet>
 #include <QTextBlock>
@@ -47,7 +48,7 @@ QString readText(const QString& path, bool* ok) {
 
 // The pictures' paragraphs of the printed HTML, in their order.
 const QRegularExpression& pictureParagraph() {
-    static const QRegularExpression re(QStringLiteral("<p><img [^>]*></p>"));
+    static const QRegularExpression re(QStringLiteral("<p[^>]*><img [^>]*></p>"));
     return re;
 }
 
@@ -63,16 +64,21 @@ bool isPlainParagraph(const QTextBlock& block) {
 int pageOf(qreal y, qreal pageHeight) { return int(std::floor(y / pageHeight)); }
 
 // Headings (or a heading with its subheading) that would stand at the foot of a page without the
-// first line of what follows start the next page. Works forward, so each break sees the layout the breaks before it made.
-void keepHeadingsWithNext(QTextDocument& document) {
+// first line of what follows start the next page: their places among the headings. Works
+// forward, so each break sees the layout the breaks before it made.
+QList<int> keepHeadingsWithNext(QTextDocument& document) {
+    QList<int> breaks;
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     const qreal pageHeight = document.pageSize().height();
+    int index = -1;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().headingLevel() == 0) continue;
+        ++index;
         QTextBlock next = block.next();
         while (next.isValid() && next.blockFormat().headingLevel() > 0) next = next.next();
         if (!next.isValid() || !next.layout() || next.layout()->lineCount() == 0) continue;
-        const QRectF heading = layout->blockBoundingRect(block);
+        const QRectF box = layout->blockBoundingRect(block);
+        const QRectF heading = box.translated(0, block.layout()->lineCount() ? block.layout()->lineAt(0).y() : 0);
         const QRectF following = layout->blockBoundingRect(next);
         // The first line of the next block, or all of a picture.
         const qreal firstLine = next.layout()->lineAt(0).height();
@@ -82,13 +88,39 @@ void keepHeadingsWithNext(QTextDocument& document) {
             QTextBlockFormat format;
             format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
             QTextCursor(block).mergeBlockFormat(format);
+            breaks.append(index);
         }
     }
+    return breaks;
 }
 
-// The first picture that left a gap of more than a fifth of a page before it and is followed by a
-// plain paragraph that could fill it: its place among the pictures, or -1.
-int firstPictureLeavingAGap(QTextDocument& document, const QSet<int>& settled) {
+// The HTML with a page break before the headings `breaks` (places among the headings).
+QString withBreaksBefore(const QString& html, const QList<int>& breaks) {
+    static const QRegularExpression headingRef(QStringLiteral("<h[1-6]"));
+    QString result;
+    qsizetype done = 0;
+    auto it = headingRef.globalMatch(html);
+    for (int i = 0; it.hasNext(); ++i) {
+        const auto heading = it.next();
+        if (!breaks.contains(i)) continue;
+        result += html.mid(done, heading.capturedEnd() - done);
+        result += QStringLiteral(" style=\"page-break-before: always\"");
+        done = heading.capturedEnd();
+    }
+    return result + html.mid(done);
+}
+
+// A picture that left a gap of more than an eighth of a page before it: its place among the
+// pictures, the room that was left above it and its height, and whether a plain paragraph follows
+// it that could fill the gap.
+struct TGap {
+    int fIndex = -1;
+    qreal fRoom = 0;
+    qreal fHeight = 0;
+    bool fParagraphFollows = false;
+};
+
+TGap firstPictureLeavingAGap(QTextDocument& document, const QSet<int>& settled) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     const qreal pageHeight = document.pageSize().height();
     int index = -1;
@@ -96,14 +128,45 @@ int firstPictureLeavingAGap(QTextDocument& document, const QSet<int>& settled) {
         if (!isPicture(block)) continue;
         ++index;
         if (settled.contains(index) || !block.previous().isValid()) continue;
-        const qreal top = layout->blockBoundingRect(block).top();
-        const qreal before = layout->blockBoundingRect(block.previous()).bottom();
-        const int page = pageOf(top, pageHeight);
-        const qreal gap = page * pageHeight - before;
-        if (page > pageOf(before - 1, pageHeight) && gap > pageHeight / 5 && isPlainParagraph(block.next()))
-            return index;
+        // A line that did not fit moves to the next page inside its block: the block's own top
+        // may stay behind on the page before.
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLine line = block.layout()->lineAt(0);
+        const QRectF picture(box.left(), box.top() + line.y(), box.width(), line.height());
+        const int page = pageOf(picture.top(), pageHeight);
+        // Headings right above the picture went to its page with it.
+        QTextBlock above = block.previous();
+        while (above.previous().isValid() && above.blockFormat().headingLevel() > 0 &&
+               pageOf(layout->blockBoundingRect(above).top() + above.layout()->lineAt(0).y(), pageHeight) == page)
+            above = above.previous();
+        const qreal before = layout->blockBoundingRect(above).bottom();
+        const qreal headings = picture.top() - page * pageHeight;
+        const qreal room = page * pageHeight - before - headings;
+        if (page > pageOf(before - 1, pageHeight) && room > pageHeight / 8)
+            return {index, room, picture.height(), isPlainParagraph(block.next())};
     }
-    return -1;
+    return {};
+}
+
+// Gives the picture paragraph number `index` a size `factor` times its own.
+void scalePicture(QString& html, int index, qreal factor) {
+    static const QRegularExpression sizeRef(QStringLiteral("(width|height)=\"(\\d+)\""));
+    auto it = pictureParagraph().globalMatch(html);
+    for (int i = 0; it.hasNext(); ++i) {
+        const auto picture = it.next();
+        if (i != index) continue;
+        QString paragraph = picture.captured();
+        QString scaled;
+        qsizetype done = 0;
+        for (auto size = sizeRef.globalMatch(paragraph); size.hasNext();) {
+            const auto m = size.next();
+            scaled += paragraph.mid(done, m.capturedStart() - done) +
+                      QStringLiteral("%1=\"%2\"").arg(m.captured(1)).arg(qRound(m.captured(2).toInt() * factor));
+            done = m.capturedEnd();
+        }
+        html.replace(picture.capturedStart(), picture.capturedLength(), scaled + paragraph.mid(done));
+        return;
+    }
 }
 
 // Swaps the picture paragraph number `index` with the paragraph after it; false when the HTML has
@@ -131,19 +194,30 @@ void printGuide(QTextDocument& document, QString html, QPdfWriter& pdf) {
     const QSizeF page(pdf.width(), pdf.height() - footer);
     document.documentLayout()->setPaintDevice(&pdf);
     document.setDocumentMargin(0);
+    QFont font = document.defaultFont();
+    font.setPointSizeF(10);
+    document.setDefaultFont(font);
     document.setPageSize(page);
-    // Each picture lets at most two paragraphs go first: more would part it from its text.
+    // Each picture lets at most two paragraphs go first: more would part it from its text. A
+    // picture that then still leaves a gap is printed smaller to fit it, down to two thirds of its
+    // size, which keeps its text legible.
     QHash<int, int> moved;
     QSet<int> settled;
     for (int round = 0; round < 200; ++round) {
         document.setHtml(html);
         keepHeadingsWithNext(document);
-        const int picture = firstPictureLeavingAGap(document, settled);
-        if (picture < 0) break;
-        if (++moved[picture] > 2 || !movePictureBelowNextParagraph(html, picture)) settled.insert(picture);
+        const TGap gap = firstPictureLeavingAGap(document, settled);
+        if (gap.fIndex < 0) break;
+        if (gap.fParagraphFollows && ++moved[gap.fIndex] <= 2 && movePictureBelowNextParagraph(html, gap.fIndex))
+            continue;
+        const qreal factor = (gap.fRoom - pdf.logicalDpiY() * 0.25) / gap.fHeight;
+        if (factor >= 2.0 / 3 && factor < 1) scalePicture(html, gap.fIndex, factor);
+        settled.insert(gap.fIndex);
     }
+    // The final layout starts afresh from HTML that carries the page breaks.
     document.setHtml(html);
-    keepHeadingsWithNext(document);
+    const QString paged = withBreaksBefore(html, keepHeadingsWithNext(document));
+    document.setHtml(paged);
     const int pages = document.pageCount();
     QFont small = document.defaultFont();
     small.setPointSizeF(8);
@@ -208,6 +282,7 @@ int main(int argc, char** argv) {
     static const QRegularExpression imageRef(QStringLiteral("src=\"(shots/([^\"]+))\""));
     QString single = html;
     QTextDocument document;
+    QHash<QString, QSize> sizes;
     for (auto it = imageRef.globalMatch(html); it.hasNext();) {
         const auto match = it.next();
         QFile picture(shots.filePath(match.captured(2)));
@@ -216,7 +291,10 @@ int main(int argc, char** argv) {
         const QByteArray bytes = picture.readAll();
         single.replace(match.captured(1),
                        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64()));
-        document.addResource(QTextDocument::ImageResource, QUrl(match.captured(1)), QImage::fromData(bytes));
+        const QImage image = QImage::fromData(bytes);
+        if (image.isNull()) return fail(QStringLiteral("the picture %1 is not a PNG image").arg(picture.fileName()));
+        document.addResource(QTextDocument::ImageResource, QUrl(match.captured(1)), image);
+        sizes.insert(match.captured(1), image.size());
     }
 
     QSaveFile out(args[3]);
@@ -232,11 +310,26 @@ int main(int argc, char** argv) {
         static const QRegularExpression titleRef(QStringLiteral("<title>([^<]*)</title>"));
         const QString title = titleRef.match(html).captured(1);
         pdf.setTitle(title.isEmpty() ? QStringLiteral("Fermalux user guide") : title);
-        // Pictures as wide as the printed text (their width is given in pixels of 1/96 inch), so
+        // Pictures as wide as the printed text (their width is given in pixels of the screen), so
         // that the words in them stay legible.
         QString printed = html;
-        const int textWidth = int(pdf.width() * 96.0 / pdf.logicalDpiX());
-        printed.replace(QStringLiteral("width=\"640\""), QStringLiteral("width=\"%1\"").arg(textWidth));
+        const qreal screenDpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
+        const int textWidth = int(pdf.width() * screenDpi / pdf.logicalDpiX());
+        // Width and height both given: Qt's printed layout otherwise reserves a height of its own.
+        static const QRegularExpression sizedImage(QStringLiteral("src=\"(shots/[^\"]+)\" width=\"640\""));
+        for (auto it = sizedImage.globalMatch(html); it.hasNext();) {
+            const auto match = it.next();
+            const QSize size = sizes.value(match.captured(1));
+            printed.replace(match.captured(),
+                            QStringLiteral("src=\"%1\" width=\"%2\" height=\"%3\"")
+                                .arg(match.captured(1))
+                                .arg(textWidth)
+                                .arg(qRound(qreal(textWidth) * size.height() / size.width())));
+        }
+        // Qt's page layout breaks pages by the lines' own height: with the screen's wider line
+        // spacing a line at the foot of a page would reach into the next one, and a picture would
+        // get two fifths of its height as space below it.
+        printed.replace(QStringLiteral("line-height: 1.4;"), QString());
         // Qt's PDF keeps a link inside the document as an address no reader can follow: on paper
         // such links are plain text.
         static const QRegularExpression innerLink(QStringLiteral("<a href=\"#[^\"]*\">(.*?)</a>"),
