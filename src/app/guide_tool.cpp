@@ -13,16 +13,16 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QHash>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QRegularExpression>
-#include <QScreen>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -61,37 +61,50 @@ bool isPlainParagraph(const QTextBlock& block) {
            !QTextCursor(block).currentTable() && !isPicture(block) && !block.text().trimmed().isEmpty();
 }
 
-int pageOf(qreal y, qreal pageHeight) { return int(std::floor(y / pageHeight)); }
+int pageOf(qreal y, qreal pageHeight) {
+    return int(std::floor(y / pageHeight));
+}
 
-// Headings (or a heading with its subheading) that would stand at the foot of a page without the
-// first line of what follows start the next page: their places among the headings. Works
-// forward, so each break sees the layout the breaks before it made.
-QList<int> keepHeadingsWithNext(QTextDocument& document) {
-    QList<int> breaks;
+// The first heading (or heading with its subheading) that stands at the foot of a page without the
+// first line of what follows and has no page break before it yet: its place among the headings,
+// or -1. Qt does not lay a document out again in full after a block's format changes, so the
+// breaks are made in the HTML and each one is looked for in a fresh layout.
+int firstHeadingLeftAlone(QTextDocument& document, const QList<int>& breaks) {
     QAbstractTextDocumentLayout* layout = document.documentLayout();
     const qreal pageHeight = document.pageSize().height();
     int index = -1;
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         if (block.blockFormat().headingLevel() == 0) continue;
         ++index;
+        if (breaks.contains(index)) continue;
         QTextBlock next = block.next();
-        while (next.isValid() && next.blockFormat().headingLevel() > 0) next = next.next();
-        if (!next.isValid() || !next.layout() || next.layout()->lineCount() == 0) continue;
-        const QRectF box = layout->blockBoundingRect(block);
-        const QRectF heading = box.translated(0, block.layout()->lineCount() ? block.layout()->lineAt(0).y() : 0);
-        const QRectF following = layout->blockBoundingRect(next);
+        while (next.isValid() && next.blockFormat().headingLevel() > 0)
+            next = next.next();
+        if (!next.isValid()) continue;
+        // The bounding rectangles lay the blocks out first.
+        const qreal headingBox = layout->blockBoundingRect(block).top();
+        const qreal nextBox = layout->blockBoundingRect(next).top();
+        if (block.layout()->lineCount() == 0 || next.layout()->lineCount() == 0) continue;
+        const qreal heading = headingBox + block.layout()->lineAt(0).y();
         // The first line of the next block, or all of a picture.
-        const qreal firstLine = next.layout()->lineAt(0).height();
-        const qreal followingEnd =
-            following.top() + next.layout()->lineAt(0).y() + std::min(firstLine, following.height());
-        if (pageOf(heading.top(), pageHeight) != pageOf(followingEnd - 1, pageHeight)) {
-            QTextBlockFormat format;
-            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
-            QTextCursor(block).mergeBlockFormat(format);
-            breaks.append(index);
-        }
+        const QTextLine line = next.layout()->lineAt(0);
+        const qreal followingEnd = nextBox + line.y() + line.height();
+
+        if (pageOf(heading, pageHeight) != pageOf(followingEnd - 1, pageHeight)) return index;
     }
-    return breaks;
+    return -1;
+}
+
+// The headings' places among the headings that come after the position `position`.
+QList<int> headingsAfter(QTextDocument& document, int position) {
+    QList<int> after;
+    int index = -1;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (block.blockFormat().headingLevel() == 0) continue;
+        ++index;
+        if (block.position() > position) after.append(index);
+    }
+    return after;
 }
 
 // The HTML with a page break before the headings `breaks` (places among the headings).
@@ -118,6 +131,7 @@ struct TGap {
     qreal fRoom = 0;
     qreal fHeight = 0;
     bool fParagraphFollows = false;
+    int fPosition = 0;
 };
 
 TGap firstPictureLeavingAGap(QTextDocument& document, const QSet<int>& settled) {
@@ -136,14 +150,16 @@ TGap firstPictureLeavingAGap(QTextDocument& document, const QSet<int>& settled) 
         const int page = pageOf(picture.top(), pageHeight);
         // Headings right above the picture went to its page with it.
         QTextBlock above = block.previous();
-        while (above.previous().isValid() && above.blockFormat().headingLevel() > 0 &&
-               pageOf(layout->blockBoundingRect(above).top() + above.layout()->lineAt(0).y(), pageHeight) == page)
+        while (above.previous().isValid() && above.blockFormat().headingLevel() > 0) {
+            const qreal top = layout->blockBoundingRect(above).top();
+            if (pageOf(top + above.layout()->lineAt(0).y(), pageHeight) != page) break;
             above = above.previous();
+        }
         const qreal before = layout->blockBoundingRect(above).bottom();
         const qreal headings = picture.top() - page * pageHeight;
         const qreal room = page * pageHeight - before - headings;
         if (page > pageOf(before - 1, pageHeight) && room > pageHeight / 8)
-            return {index, room, picture.height(), isPlainParagraph(block.next())};
+            return {index, room, picture.height(), isPlainParagraph(block.next()), block.position()};
     }
     return {};
 }
@@ -160,8 +176,9 @@ void scalePicture(QString& html, int index, qreal factor) {
         qsizetype done = 0;
         for (auto size = sizeRef.globalMatch(paragraph); size.hasNext();) {
             const auto m = size.next();
-            scaled += paragraph.mid(done, m.capturedStart() - done) +
-                      QStringLiteral("%1=\"%2\"").arg(m.captured(1)).arg(qRound(m.captured(2).toInt() * factor));
+            scaled +=
+                paragraph.mid(done, m.capturedStart() - done) +
+                QStringLiteral("%1=\"%2\"").arg(m.captured(1)).arg(qRound(m.captured(2).toInt() * factor));
             done = m.capturedEnd();
         }
         html.replace(picture.capturedStart(), picture.capturedLength(), scaled + paragraph.mid(done));
@@ -198,26 +215,37 @@ void printGuide(QTextDocument& document, QString html, QPdfWriter& pdf) {
     font.setPointSizeF(10);
     document.setDefaultFont(font);
     document.setPageSize(page);
-    // Each picture lets at most two paragraphs go first: more would part it from its text. A
-    // picture that then still leaves a gap is printed smaller to fit it, down to two thirds of its
-    // size, which keeps its text legible.
+    // Headings go to the next page with what follows them. Each picture lets at most two
+    // paragraphs go first: more would part it from its text. A picture that then still leaves a
+    // gap is printed smaller to fit it, down to two thirds of its size, which keeps its text
+    // legible. Headings after a picture that changed are looked at again.
+    QList<int> breaks;
     QHash<int, int> moved;
     QSet<int> settled;
-    for (int round = 0; round < 200; ++round) {
-        document.setHtml(html);
-        keepHeadingsWithNext(document);
+    for (int round = 0; round < 500; ++round) {
+        document.setHtml(withBreaksBefore(html, breaks));
+        const int heading = firstHeadingLeftAlone(document, breaks);
+        if (heading >= 0) {
+            breaks.append(heading);
+            continue;
+        }
         const TGap gap = firstPictureLeavingAGap(document, settled);
         if (gap.fIndex < 0) break;
-        if (gap.fParagraphFollows && ++moved[gap.fIndex] <= 2 && movePictureBelowNextParagraph(html, gap.fIndex))
-            continue;
-        const qreal factor = (gap.fRoom - pdf.logicalDpiY() * 0.25) / gap.fHeight;
-        if (factor >= 2.0 / 3 && factor < 1) scalePicture(html, gap.fIndex, factor);
-        settled.insert(gap.fIndex);
+        bool changed = false;
+        if (gap.fParagraphFollows && ++moved[gap.fIndex] <= 2)
+            changed = movePictureBelowNextParagraph(html, gap.fIndex);
+        if (!changed) {
+            const qreal factor = (gap.fRoom - pdf.logicalDpiY() * 0.25) / gap.fHeight;
+            if (factor >= 2.0 / 3 && factor < 1) {
+                scalePicture(html, gap.fIndex, factor);
+                changed = true;
+            }
+            settled.insert(gap.fIndex);
+        }
+        if (changed)
+            for (const int later : headingsAfter(document, gap.fPosition))
+                breaks.removeAll(later);
     }
-    // The final layout starts afresh from HTML that carries the page breaks.
-    document.setHtml(html);
-    const QString paged = withBreaksBefore(html, keepHeadingsWithNext(document));
-    document.setHtml(paged);
     const int pages = document.pageCount();
     QFont small = document.defaultFont();
     small.setPointSizeF(8);
@@ -237,6 +265,37 @@ void printGuide(QTextDocument& document, QString html, QPdfWriter& pdf) {
     }
 }
 
+// The part of a page's picture that shows the page: right of the column of pages, below the
+// window's title and page-set bars, trimmed to what the page holds. The page's background is the
+// colour of the picture's bottom right corner; a picture that does not show that layout stays
+// whole.
+QRect pagePart(const QImage& image) {
+    const int w = image.width();
+    const int h = image.height();
+    const QRgb background = image.pixel(w - 2, h - 2);
+    // The column of pages ends where the bottom row turns into the page's background for good.
+    int left = w - 1;
+    while (left > 0 && image.pixel(left - 1, h - 2) == background)
+        --left;
+    if (left == 0 || left > w / 2) return image.rect();
+    // The bars above end where the page's background starts below them.
+    int top = 0;
+    while (top < h / 3 && image.pixel(left + 4, top) != background)
+        ++top;
+    if (top == h / 3) return image.rect();
+    int right = left;
+    int bottom = top;
+    for (int y = top; y < h; ++y)
+        for (int x = left; x < w; ++x)
+            if (image.pixel(x, y) != background) {
+                right = std::max(right, x);
+                bottom = std::max(bottom, y);
+            }
+    const int margin = 8;
+    return QRect(QPoint(left, top),
+                 QPoint(std::min(w - 1, right + margin), std::min(h - 1, bottom + margin)));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -244,7 +303,8 @@ int main(int argc, char** argv) {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.size() != 5 && args.size() != 6)
-        return fail(QStringLiteral("usage: fmx_guide SOURCE.html SHOTS_DIR OUT.html OUT.pdf [REFERENCE.html]"));
+        return fail(
+            QStringLiteral("usage: fmx_guide SOURCE.html SHOTS_DIR OUT.html OUT.pdf [REFERENCE.html]"));
     bool ok = false;
     const QString html = readText(args[1], &ok);
     if (!ok) return fail(QStringLiteral("cannot read %1").arg(args[1]));
@@ -282,7 +342,6 @@ int main(int argc, char** argv) {
     static const QRegularExpression imageRef(QStringLiteral("src=\"(shots/([^\"]+))\""));
     QString single = html;
     QTextDocument document;
-    QHash<QString, QSize> sizes;
     for (auto it = imageRef.globalMatch(html); it.hasNext();) {
         const auto match = it.next();
         QFile picture(shots.filePath(match.captured(2)));
@@ -292,9 +351,9 @@ int main(int argc, char** argv) {
         single.replace(match.captured(1),
                        QStringLiteral("data:image/png;base64,") + QString::fromLatin1(bytes.toBase64()));
         const QImage image = QImage::fromData(bytes);
-        if (image.isNull()) return fail(QStringLiteral("the picture %1 is not a PNG image").arg(picture.fileName()));
+        if (image.isNull())
+            return fail(QStringLiteral("the picture %1 is not a PNG image").arg(picture.fileName()));
         document.addResource(QTextDocument::ImageResource, QUrl(match.captured(1)), image);
-        sizes.insert(match.captured(1), image.size());
     }
 
     QSaveFile out(args[3]);
@@ -315,16 +374,35 @@ int main(int argc, char** argv) {
         QString printed = html;
         const qreal screenDpi = QGuiApplication::primaryScreen()->logicalDotsPerInchX();
         const int textWidth = int(pdf.width() * screenDpi / pdf.logicalDpiX());
-        // Width and height both given: Qt's printed layout otherwise reserves a height of its own.
-        static const QRegularExpression sizedImage(QStringLiteral("src=\"(shots/[^\"]+)\" width=\"640\""));
+        // Pictures of a page show the page alone, cut out of the window, as wide as the printed text
+        // but no larger than on the screen and at most half a page high, so that the words in them
+        // stay legible; those marked class="window" show the whole window. Width and height are
+        // both given: Qt's printed layout otherwise reserves a height of its own.
+        const qreal pageHeight = pdf.height() * screenDpi / pdf.logicalDpiY();
+        static const QRegularExpression sizedImage(
+            QStringLiteral("src=\"(shots/[^\"]+)\" width=\"640\"( class=\"window\")?"));
         for (auto it = sizedImage.globalMatch(html); it.hasNext();) {
             const auto match = it.next();
-            const QSize size = sizes.value(match.captured(1));
-            printed.replace(match.captured(),
-                            QStringLiteral("src=\"%1\" width=\"%2\" height=\"%3\"")
-                                .arg(match.captured(1))
-                                .arg(textWidth)
-                                .arg(qRound(qreal(textWidth) * size.height() / size.width())));
+            const QImage image = qvariant_cast<QImage>(
+                document.resource(QTextDocument::ImageResource, QUrl(match.captured(1))));
+            const QRect part = match.captured(2).isEmpty() ? pagePart(image) : image.rect();
+            QString name = match.captured(1);
+            if (part != image.rect()) {
+                name = QStringLiteral("print/%1-%2-%3-%4-%5")
+                           .arg(match.captured(1).mid(6))
+                           .arg(part.x())
+                           .arg(part.y())
+                           .arg(part.width())
+                           .arg(part.height());
+                document.addResource(QTextDocument::ImageResource, QUrl(name), image.copy(part));
+            }
+            qreal width = std::min<qreal>(textWidth, part.width());
+            if (width * part.height() / part.width() > pageHeight / 2)
+                width = pageHeight / 2 * part.width() / part.height();
+            printed.replace(match.captured(), QStringLiteral("src=\"%1\" width=\"%2\" height=\"%3\"")
+                                                  .arg(name)
+                                                  .arg(qRound(width))
+                                                  .arg(qRound(width * part.height() / part.width())));
         }
         // Qt's page layout breaks pages by the lines' own height: with the screen's wider line
         // spacing a line at the foot of a page would reach into the next one, and a picture would

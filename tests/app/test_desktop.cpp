@@ -423,8 +423,9 @@ TEST_F(DesktopTest, SaveProjectOfTheActionBarAsksForANameOnPage11) {
 
 // F1 opens the guide at "page-<id>": every page of both sets needs that section in every language.
 TEST(UserGuide, EveryPageOfBothSetsHasItsSectionInEveryLanguage) {
-    for (const char* name : {"user-guide.html", "user-guide.nl.html", "user-guide.de.html", "user-guide.fr.html",
-                             "user-guide.it.html", "user-guide.pl.html", "user-guide.et.html"}) {
+    for (const char* name :
+         {"user-guide.html", "user-guide.nl.html", "user-guide.de.html", "user-guide.fr.html",
+          "user-guide.it.html", "user-guide.pl.html", "user-guide.et.html"}) {
         QFile file(QStringLiteral(FMX_GUIDE_SOURCE_DIR) + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const QString html = QString::fromUtf8(file.readAll());
@@ -517,7 +518,8 @@ TEST_F(DesktopTest, F1InPolishOpensThePolishGuideAtThePageShown) {
         const QUrl& url = opener.fOpened[i];
         EXPECT_EQ(url.toLocalFile(), guide);
         EXPECT_EQ(url.fragment(), i == 0 ? QStringLiteral("page-35") : QStringLiteral("page-1006"));
-        EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(url.fragment()))) << url.fragment();
+        EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(url.fragment())))
+            << qPrintable(url.fragment());
     }
     EXPECT_TRUE(gSink.fShown.empty());
 }
