@@ -423,7 +423,9 @@ TEST_F(DesktopTest, SaveProjectOfTheActionBarAsksForANameOnPage11) {
 
 // F1 opens the guide at "page-<id>": every page of both sets needs that section in every language.
 TEST(UserGuide, EveryPageOfBothSetsHasItsSectionInEveryLanguage) {
-    for (const char* name : {"user-guide.html", "user-guide.nl.html", "user-guide.de.html"}) {
+    for (const char* name :
+         {"user-guide.html", "user-guide.nl.html", "user-guide.de.html", "user-guide.fr.html",
+          "user-guide.it.html", "user-guide.pl.html", "user-guide.et.html"}) {
         QFile file(QStringLiteral(FMX_GUIDE_SOURCE_DIR) + QLatin1String(name));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         const QString html = QString::fromUtf8(file.readAll());
@@ -473,8 +475,10 @@ TEST_F(DesktopTest, TheGuideOpensAtTheSectionOfThePageShown) {
         QString fFile;
     };
     for (const Case& c :
-         {Case{1043, guide + QStringLiteral(".nl.html")}, Case{1031, guide + QStringLiteral(".de.html")},
-          Case{1036, guide + QStringLiteral(".html")}}) {
+         {Case{2057, guide + QStringLiteral(".html")}, Case{1043, guide + QStringLiteral(".nl.html")},
+          Case{1031, guide + QStringLiteral(".de.html")}, Case{1036, guide + QStringLiteral(".fr.html")},
+          Case{1040, guide + QStringLiteral(".it.html")}, Case{1045, guide + QStringLiteral(".pl.html")},
+          Case{1061, guide + QStringLiteral(".et.html")}}) {
         const QUrl url = guideUrl(gDirs().fProgramDir, c.fLanguage, QStringLiteral(".html"), 31);
         EXPECT_EQ(url.toLocalFile(), c.fFile) << c.fLanguage;
         EXPECT_EQ(url.fragment(), QStringLiteral("page-31"));
@@ -487,6 +491,37 @@ TEST_F(DesktopTest, TheGuideOpensAtTheSectionOfThePageShown) {
     ASSERT_EQ(gSink.fShown.size(), 1u);
     EXPECT_EQ(gSink.fShown[0].fText, QStringLiteral("The help file \"%1\" was not found.")
                                          .arg(QDir::toNativeSeparators(guide + QStringLiteral(".chm"))));
+}
+
+// A Polish user pressing F1 lands in the Polish guide, at the section of the page shown, and the
+// built guide has that section.
+TEST_F(DesktopTest, F1InPolishOpensThePolishGuideAtThePageShown) {
+    test::TUrlCatcher opener;
+    switchLanguage(1045);
+    TfrmMain* w = fDesk->window();
+    w->show();
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w));
+    fDesk->controller()->navigateTo(kProjectSetID);
+    proj()->navigateTo(35);
+    QTest::keyClick(w, Qt::Key_F1);
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    fDesk->controller()->subsidySet()->navigateTo(1006);
+    QTest::keyClick(w, Qt::Key_F1);
+    const QString guide = gDirs().fProgramDir + QStringLiteral("FMXC_help_v2.pl.html");
+    ASSERT_EQ(opener.fOpened.size(), 2u);
+    QFile file(guide);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString html = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(html.contains(QStringLiteral("<html lang=\"pl\">")));
+    for (int i = 0; i < 2; ++i) {
+        const QUrl& url = opener.fOpened[i];
+        EXPECT_EQ(url.toLocalFile(), guide);
+        EXPECT_EQ(url.fragment(), i == 0 ? QStringLiteral("page-35") : QStringLiteral("page-1006"));
+        EXPECT_TRUE(html.contains(QStringLiteral("id=\"%1\"").arg(url.fragment())))
+            << qPrintable(url.fragment());
+    }
+    EXPECT_TRUE(gSink.fShown.empty());
 }
 
 // PROJECT:<file> at the start: the file becomes the current project; another name is refused.

@@ -25,7 +25,10 @@ set(expected
     share/doc/fermalux/copyright)
 if(DESKTOP_PROGRAM)
     list(APPEND expected bin/fermalux share/fermalux/FMXC_help_v2.html share/fermalux/FMXC_help_v2.pdf
-                share/fermalux/FMXC_help_v2.nl.html share/fermalux/FMXC_help_v2.de.pdf)
+                share/fermalux/FMXC_help_v2.nl.html share/fermalux/FMXC_help_v2.de.pdf
+                share/fermalux/FMXC_help_v2.fr.html share/fermalux/FMXC_help_v2.it.pdf
+                share/fermalux/FMXC_help_v2.pl.html share/fermalux/FMXC_help_v2.pl.pdf
+                share/fermalux/FMXC_help_v2.et.pdf)
 endif()
 foreach(f IN LISTS expected)
     if(NOT EXISTS "${PREFIX}/${f}")
