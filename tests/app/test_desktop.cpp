@@ -55,6 +55,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -231,6 +232,59 @@ TEST_F(DesktopTest, SwitchingPageSetsKeepsTheProjectAndItsEdits) {
     EXPECT_EQ(edited(), 1234);
     EXPECT_TRUE(proj()->hasUnsavedChanges());
     EXPECT_TRUE(fDesk->window()->isWindowModified());
+}
+
+// The subsidy pages open the rules the project calculates with and name their file and dates; the
+// project's subsidy page asks only the questions its rules pay for: none of the 2009 bonuses under the
+// German rules of 2025, every one of them under the 2009 rules.
+TEST_F(DesktopTest, SubsidyPagesShowTheProjectsRulesAndAskOnlyTheirQuestions) {
+    ASSERT_EQ(project()->getValueWithID(valSubsidyFileName)->getAsString(), QStringLiteral("Subsidy 2025"));
+    TDataObj* exploitation = project()->getSubObjWithDefID(defExploitationIn);
+    exploitation->getValueWithID(valfinancial_aspects_apply_subsidy)->setAsBoolean(true);
+    exploitation->getValueWithID(valfinancial_aspects_country)->setAsInteger(2);
+
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    TpsProjSubC* rules = fDesk->controller()->subsidySet();
+    ASSERT_NE(rules->currProjectSub(), nullptr);
+    EXPECT_EQ(QFileInfo(rules->currProjectSub()->useFileName()).fileName(), QStringLiteral("Subsidy 2025"));
+    for (int pageID : {1002, 1003, 1008}) {
+        rules->navigateTo(pageID);
+        QCoreApplication::processEvents();
+        auto* named = rules->getPageWithID(pageID)->page()->findChild<QLabel*>(QStringLiteral("lbRulesFile"));
+        ASSERT_NE(named, nullptr) << pageID;
+        EXPECT_TRUE(named->isVisible()) << pageID;
+        EXPECT_TRUE(named->text().startsWith(QStringLiteral("Rule file: Subsidy 2025 (")))
+            << named->text().toStdString();
+        EXPECT_TRUE(named->text().contains(QStringLiteral("valid from 2025-01-01")))
+            << named->text().toStdString();
+    }
+
+    // The German rules of 2025 pay no bonus: their page shows the basic tariffs only.
+    QWidget* german = rules->getPageWithID(1002)->page();
+    rules->navigateTo(1002);
+    QCoreApplication::processEvents();
+    for (const char* shown : {"edSubGerABasicFee", "edSubGerAUL", "edSubGerTenderValue"})
+        EXPECT_TRUE(german->findChild<QLineEdit*>(QLatin1String(shown))->isVisible()) << shown;
+    for (const char* hidden : {"edSubGerANawaro", "edSubGerBManure", "edSubGerGas350", "edSubGerCHPBonus"})
+        EXPECT_FALSE(german->findChild<QLineEdit*>(QLatin1String(hidden))->isVisible()) << hidden;
+
+    const char* const bonuses[] = {"SubGerApplyFormaldehyde", "SubGerApplyManure", "SubGerApplyResidue",
+                                   "SubGerApplyInnovative",   "SubGerApplyGas350", "SubGerApplyGas700",
+                                   "SubGerApplyCHP"};
+    const auto asked = [this](const char* question) {
+        fDesk->controller()->navigateTo(kProjectSetID);
+        proj()->navigateTo(11);
+        proj()->navigateTo(37);
+        QCoreApplication::processEvents();
+        auto* caption = proj()->getPageWithID(37)->page()->findChild<QLabel*>(QStringLiteral("lb") +
+                                                                              QLatin1String(question));
+        return caption && caption->isVisible();
+    };
+    for (const char* q : bonuses)
+        EXPECT_FALSE(asked(q)) << q;
+    project()->setSubsidyRules(kDefaultSubsidyName);
+    for (const char* q : bonuses)
+        EXPECT_TRUE(asked(q)) << q;
 }
 
 TEST_F(DesktopTest, LanguageSwitchRelabelsTranslatesCaptionsAndStoresTheChoice) {

@@ -257,6 +257,26 @@ TEST(CliProcess, TemplatesListsBothFoldersWithOriginAndDates) {
     EXPECT_EQ(runCli({useDir, QStringLiteral("calc")}).fExit, 0);
 }
 
+// Every current template calculated on the day its price files were checked (the program's clock set
+// to that day): the plant is commissioned the next year, its rules apply to it and its prices are not
+// stale; what the price file keeps from an earlier year comes as a note naming those figures.
+TEST(CliProcess, CurrentTemplatesWarnOfNoStalePricesOrRulesNotValid) {
+    for (const char* country : {"DE", "NL", "FR", "IT", "PL", "ET", "UK", "US", "Default"}) {
+        const QString name = QString::fromLatin1(country) + QStringLiteral(" 2025 project template");
+        const TRun r = runCli({QStringLiteral("USEVIRTUALDATE:2026-12-14"), QStringLiteral("calc"),
+                               QStringLiteral("--template"), name});
+        ASSERT_EQ(r.fExit, 0) << name.toStdString() << ": " << r.fErr.toStdString();
+        const QJsonArray warnings =
+            QJsonDocument::fromJson(r.fOut.toUtf8()).object().value(QStringLiteral("warnings")).toArray();
+        QStringList kinds;
+        for (const QJsonValue& w : warnings)
+            kinds << w.toObject().value(QStringLiteral("kind")).toString();
+        EXPECT_FALSE(kinds.contains(QStringLiteral("prices-stale"))) << name.toStdString();
+        EXPECT_FALSE(kinds.contains(QStringLiteral("rules-not-valid"))) << name.toStdString();
+        EXPECT_TRUE(kinds.contains(QStringLiteral("prices-older-figures"))) << name.toStdString();
+    }
+}
+
 // The historic rules warn a plant commissioned after 2011 and say nothing for 2011; the warnings come
 // right after "ok" and are in the chosen language.
 TEST(CliProcess, CalcJsonCarriesTheDataWarnings) {
