@@ -250,9 +250,10 @@ TEST_F(DesktopTest, SubsidyPagesShowTheProjectsRulesAndAskOnlyTheirQuestions) {
     for (int pageID : {1002, 1003, 1008}) {
         rules->navigateTo(pageID);
         QCoreApplication::processEvents();
-        auto* named = rules->getPageWithID(pageID)->page()->findChild<QLabel*>(QStringLiteral("lbRulesFile"));
+        QWidget* panel = static_cast<TNPage*>(rules->getPageWithID(pageID)->page())->contentPanel();
+        auto* named = panel->findChild<QLabel*>(QStringLiteral("lbRulesFile"));
         ASSERT_NE(named, nullptr) << pageID;
-        EXPECT_TRUE(named->isVisible()) << pageID;
+        EXPECT_TRUE(named->isVisibleTo(panel)) << pageID;
         EXPECT_TRUE(named->text().startsWith(QStringLiteral("Rule file: Subsidy 2025 (")))
             << named->text().toStdString();
         EXPECT_TRUE(named->text().contains(QStringLiteral("valid from 2025-01-01")))
@@ -260,13 +261,13 @@ TEST_F(DesktopTest, SubsidyPagesShowTheProjectsRulesAndAskOnlyTheirQuestions) {
     }
 
     // The German rules of 2025 pay no bonus: their page shows the basic tariffs only.
-    QWidget* german = rules->getPageWithID(1002)->page();
+    QWidget* german = static_cast<TNPage*>(rules->getPageWithID(1002)->page())->contentPanel();
     rules->navigateTo(1002);
     QCoreApplication::processEvents();
     for (const char* shown : {"edSubGerABasicFee", "edSubGerAUL", "edSubGerTenderValue"})
-        EXPECT_TRUE(german->findChild<QLineEdit*>(QLatin1String(shown))->isVisible()) << shown;
+        EXPECT_TRUE(german->findChild<QLineEdit*>(QLatin1String(shown))->isVisibleTo(german)) << shown;
     for (const char* hidden : {"edSubGerANawaro", "edSubGerBManure", "edSubGerGas350", "edSubGerCHPBonus"})
-        EXPECT_FALSE(german->findChild<QLineEdit*>(QLatin1String(hidden))->isVisible()) << hidden;
+        EXPECT_FALSE(german->findChild<QLineEdit*>(QLatin1String(hidden))->isVisibleTo(german)) << hidden;
 
     const char* const bonuses[] = {"SubGerApplyFormaldehyde", "SubGerApplyManure", "SubGerApplyResidue",
                                    "SubGerApplyInnovative",   "SubGerApplyGas350", "SubGerApplyGas700",
@@ -276,9 +277,9 @@ TEST_F(DesktopTest, SubsidyPagesShowTheProjectsRulesAndAskOnlyTheirQuestions) {
         proj()->navigateTo(11);
         proj()->navigateTo(37);
         QCoreApplication::processEvents();
-        auto* caption = proj()->getPageWithID(37)->page()->findChild<QLabel*>(QStringLiteral("lb") +
-                                                                              QLatin1String(question));
-        return caption && caption->isVisible();
+        QWidget* panel = static_cast<TNPage*>(proj()->getPageWithID(37)->page())->contentPanel();
+        auto* caption = panel->findChild<QLabel*>(QStringLiteral("lb") + QLatin1String(question));
+        return caption && caption->isVisibleTo(panel);
     };
     for (const char* q : bonuses)
         EXPECT_FALSE(asked(q)) << q;

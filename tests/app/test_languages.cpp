@@ -11,6 +11,7 @@
 #include "project_session.h"
 
 #include "project.h"
+#include "project_schema.h"
 #include "value_paths.h"
 
 #include "catalogue.h"
