@@ -298,7 +298,8 @@ TfrmSubsidyGermany::TfrmSubsidyGermany()
         ++r;
     }
     grid->setColumnStretch(c, 1);
-    fBuilt->columnLayout(0)->insertWidget(0, box);
+    // Below the name of the rule file, above the fields.
+    fBuilt->columnLayout(0)->insertWidget(1, box);
     retranslateOwn();
 }
 

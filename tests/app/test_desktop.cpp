@@ -693,7 +693,9 @@ TEST_F(DesktopTest, SubsidyFilesLoadSaveAndSaveAs) {
     auto* page = static_cast<TfrmSubsidyLoadSave*>(sub->getPageWithID(1001)->page());
     ASSERT_NE(page, nullptr);
     auto* cnt = page->contentPanel();
-    EXPECT_EQ(cnt->findChild<QLineEdit*>(QStringLiteral("edFilename"))->text(), kDefaultSubsidyName);
+    // The pages open the rules the project calculates with.
+    EXPECT_EQ(cnt->findChild<QLineEdit*>(QStringLiteral("edFilename"))->text(),
+              project()->getValueWithID(valSubsidyFileName)->getAsString());
 
     // Save as: the fields follow, "Save" is enabled.
     fChosen = {file(QStringLiteral("rules.base.xml"))};
@@ -723,8 +725,10 @@ TEST_F(DesktopTest, SubsidyFilesLoadSaveAndSaveAs) {
 // user's copy, byte for byte leaving the installation's file as it was (checked by content, so the
 // test holds also where the installation folder is writable, as for root).
 TEST_F(DesktopTest, SavingShippedRulesWritesTheUsersCopyAndLeavesTheInstallation) {
-    const QString installed = subsidyDir() + QStringLiteral("/Default Subsidy.base.xml");
-    const QString userCopy = userSubsidyDir() + QStringLiteral("/Default Subsidy.base.xml");
+    // The rules the pages open: those of the project.
+    const QString name = project()->getValueWithID(valSubsidyFileName)->getAsString();
+    const QString installed = subsidyDir() + QLatin1Char('/') + name + QStringLiteral(".base.xml");
+    const QString userCopy = userSubsidyDir() + QLatin1Char('/') + name + QStringLiteral(".base.xml");
     const QString userNew = userSubsidyDir() + QStringLiteral("/New rules.base.xml");
     const auto bytes = [](const QString& f) {
         QFile file(f);
@@ -747,7 +751,7 @@ TEST_F(DesktopTest, SavingShippedRulesWritesTheUsersCopyAndLeavesTheInstallation
     EXPECT_TRUE(shownTexts().last().contains(QDir::toNativeSeparators(userCopy)))
         << shownTexts().last().toStdString();
     // The copy wins from now on: new projects read it.
-    EXPECT_EQ(subsidyDirOf(kDefaultSubsidyName), userSubsidyDir());
+    EXPECT_EQ(subsidyDirOf(name), userSubsidyDir());
 
     // "Save as" into the installation's folder also lands in the user's folder.
     fChosen = {subsidyDir() + QStringLiteral("/New rules.base.xml")};
