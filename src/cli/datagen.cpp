@@ -262,6 +262,10 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
         global->saveToFile(outDir + QStringLiteral("/global"), true, sxt_ForFileStorage);
     }
 
+    // The names the sources give, collected while the files are built: the rules' notes and source
+    // titles, the price files' titles and the projects' texts.
+    QStringList shipped;
+
     // The rules first: every template is calculated with the rules it names ("Default Subsidy" when
     // it names none) before it is written, so a template that does not calculate never ships.
     const QString subsidy = src.filePath(QStringLiteral("subsidy"));
@@ -283,6 +287,12 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
                                  QStringLiteral("%1: %2").arg(
                                      QDir::toNativeSeparators(base + QStringLiteral(".csv")), problem));
         rules->saveToFile(subsidyOut + QLatin1Char('/') + name, true, sxt_ForFileStorage);
+        // Each scheme's notes and source title are shown in the user's language; the addresses and
+        // dates are not texts.
+        for (int i = 0; i < rules->objCount(); ++i)
+            for (const char* xml : {"SubNotes", "SubSourceTitle"})
+                if (TAbstractDataValue* v = rules->obj(i)->getValueWithXML(QLatin1String(xml)))
+                    shipped << v->getAsString().trimmed();
     }
     // The price files: every file is checked as the program checks a user's file, and ships as it is
     // written, so that the readable file is the installed one.
@@ -296,12 +306,12 @@ void buildInstallationData(const QString& sourcesDir, const QString& outDir) {
         for (const QFileInfo& f : priceSources) {
             TPriceFile p = readPriceFile(f.filePath());
             copyWhole(f.filePath(), pricesOut + QLatin1Char('/') + f.fileName());
+            shipped << p.fTitle;
             prices.emplace(p.fName, std::move(p));
         }
     }
 
     // The names the project sources give, collected while the projects are built.
-    QStringList shipped;
     gShippedNames = &shipped;
     struct TStopCollecting {
         ~TStopCollecting() { gShippedNames = nullptr; }

@@ -22,6 +22,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace fmx {
 
 namespace {
@@ -193,6 +195,45 @@ const TCountryGroup kCountryGroups[] = {{2, "gbGermany", "Germany"},   {3, "gbNe
                                         {4, "gbFlanders", "Flanders"}, {5, "gbWallons", "Wallons"},
                                         {6, "gbPoland", "Poland"},     {8, "gbEstonia", "Estonia"}};
 
+// A question of the subsidy page is asked only when the project's rules pay something for a yes: the
+// German bonuses of the 2009 rules (in any band), the Estonian supplements of the investment aid.
+struct TRuleQuestion {
+    const char* question;
+    const int32_t* scheme;
+    std::vector<const char*> rules;
+};
+const TRuleQuestion kRuleQuestions[] = {
+    {"SubGerApplyFormaldehyde",
+     &defSubsidyGermany,
+     {"SubGerAFormaldehyde", "SubGerBFormaldehyde", "SubGerCFormaldehyde", "SubGerDFormaldehyde"}},
+    {"SubGerApplyManure",
+     &defSubsidyGermany,
+     {"SubGerAManure", "SubGerBManure", "SubGerCManure", "SubGerDManure"}},
+    {"SubGerApplyResidue",
+     &defSubsidyGermany,
+     {"SubGerAResidues", "SubGerBResidues", "SubGerCResidues", "SubGerDResidues"}},
+    {"SubGerApplyInnovative",
+     &defSubsidyGermany,
+     {"SubGerATechnology", "SubGerBTechnology", "SubGerCTechnology", "SubGerDTechnology"}},
+    {"SubGerApplyGas350", &defSubsidyGermany, {"SubGerGas350"}},
+    {"SubGerApplyGas700", &defSubsidyGermany, {"SubGerGas700"}},
+    {"SubGerApplyCHP", &defSubsidyGermany, {"SubGerCHPBonus"}},
+    {"SubEstApplyYoung", &defSubsidyEstonia, {"SubEstCInvYoung"}},
+    {"SubEstApplyLessFavArea", &defSubsidyEstonia, {"SubEstCInvLessFavArea"}},
+};
+
+// Whether the project's rules give any of the values a non-zero figure; true without rules (nothing
+// is known, so every question stays).
+bool rulesUse(TProject* project, int32_t schemeDef, const std::vector<const char*>& values) {
+    TProjectSubsidy* rules = project ? project->projectSub() : nullptr;
+    TDataObj* scheme = rules ? rules->getSubObjWithDefID(schemeDef) : nullptr;
+    if (!scheme) return true;
+    for (const char* xml : values)
+        if (TAbstractDataValue* v = scheme->getValueWithXML(QLatin1String(xml)); v && v->getAsFloat() != 0)
+            return true;
+    return false;
+}
+
 TPageSpec subsidyInSpec() {
     TPageSpec s;
     s.objects = {{defSubsidyIn, {grpSubsidyIn}}, {defExploitationIn, {grpExploitationIn}}};
@@ -344,9 +385,19 @@ TfrmSubsidyIn::TfrmSubsidyIn() : TDeclaredPage(declText("TfrmSubsidyIn"), subsid
 
 void TfrmSubsidyIn::updateDisplay() {
     const int country = intValue(fBuilt->link(1), valfinancial_aspects_country);
+    // Only the questions the project's rules pay for; a country left with none shows the note.
+    std::map<int32_t, bool> asked;
+    for (const TRuleQuestion& q : kRuleQuestions) {
+        const bool use = rulesUse(project(), *q.scheme, q.rules);
+        fBuilt->setFieldVisible(QString::fromLatin1(q.question), use);
+        asked[*q.scheme] = asked[*q.scheme] || use;
+    }
+    const std::pair<int, int32_t> questionsOf[] = {{2, defSubsidyGermany}, {8, defSubsidyEstonia}};
     bool any = false;
     for (const TCountryGroup& g : kCountryGroups) {
-        const bool on = g.country == country;
+        bool on = g.country == country;
+        for (const auto& [c, scheme] : questionsOf)
+            if (c == g.country && !asked[scheme]) on = false;
         fBuilt->group(declText(g.name))->setVisible(on);
         any = any || on;
     }

@@ -8,6 +8,7 @@
 #include "gridfuncs.h"
 
 #include "project.h"
+#include "project_warnings.h"
 
 #include "datalinks.h"
 #include "dataobj.h"
@@ -17,6 +18,7 @@
 #include "triggers.h"
 #include "uitext.h"
 
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -91,7 +93,25 @@ TfrmSubsidyCountry::TfrmSubsidyCountry(const char* name, int32_t countryDef, int
     for (const char* xml : {"SubSourceAddress", "SubSourceTitle", "SubValidFrom"})
         fBuilt->link(0)->linkEvent(QString::fromLatin1(xml),
                                    [this](TEventUILinkRec&) { updateSourceLink(); });
+    // Which rule file the page edits, so that nobody takes one file's figures for another's.
+    fRulesFile = new QLabel(fBuilt->body());
+    fRulesFile->setObjectName(QStringLiteral("lbRulesFile"));
+    fRulesFile->setWordWrap(true);
+    fRulesFile->setTextFormat(Qt::PlainText);
+    fRulesFile->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    fRulesFile->setMaximumWidth(900);
+    fBuilt->columnLayout(0)->insertWidget(0, fRulesFile);
     setTitles();
+}
+
+void TfrmSubsidyCountry::updateRulesFile() {
+    TProjectSubsidy* r = rules();
+    const QString file = r ? r->useFileName() : QString();
+    const QString name = file.isEmpty() ? tl(QStringLiteral("(not saved)")) : QFileInfo(file).fileName();
+    fRulesFile->setText(
+        r ? tl(QStringLiteral("Rule file: %1 (%2)")).arg(name, rulesSummaryText(rulesSummary(*r)))
+          : QString());
+    fRulesFile->setVisible(r != nullptr);
 }
 
 void TfrmSubsidyCountry::updateSourceLink() {
@@ -108,7 +128,8 @@ void TfrmSubsidyCountry::updateSourceLink() {
         (url.scheme() == QLatin1String("https") || url.scheme() == QLatin1String("http")))
         html = QStringLiteral("<a href=\"%1\">%2</a>")
                    .arg(url.toString(QUrl::FullyEncoded).toHtmlEscaped(),
-                        (title.isEmpty() ? tl(QStringLiteral("Open the source")) : title).toHtmlEscaped());
+                        (title.isEmpty() ? tl(QStringLiteral("Open the source")) : shownName(title))
+                            .toHtmlEscaped());
     else if (!dated)
         html = tl(QStringLiteral("These rules carry no dates or source.")).toHtmlEscaped();
     fSourceLink->setText(html);
@@ -144,6 +165,7 @@ void TfrmSubsidyCountry::formShow(TPageDescr*) {
     afterBind();
     fBuilt->link(1)->setDataObj(country ? country->getSubObjWithDefID(fApplyDef) : nullptr);
     updateSourceLink();
+    updateRulesFile();
 }
 
 void TfrmSubsidyCountry::initAfterLanguageSwitch() {
@@ -293,7 +315,8 @@ TfrmSubsidyGermany::TfrmSubsidyGermany()
         ++r;
     }
     grid->setColumnStretch(c, 1);
-    fBuilt->columnLayout(0)->insertWidget(0, box);
+    // Below the name of the rule file, above the fields.
+    fBuilt->columnLayout(0)->insertWidget(1, box);
     retranslateOwn();
 }
 
@@ -316,6 +339,34 @@ void TfrmSubsidyGermany::retranslateOwn() {
             longest = std::max(longest, fm.horizontalAdvance(word));
         label->setMaximumWidth(std::max(kGerTitleWidth, longest + 2 * label->margin() + 2));
     }
+}
+
+void TfrmSubsidyGermany::afterBind() {
+    TDataObj* rules = countryObj();
+    const auto pays = [rules](const QString& xml) {
+        TAbstractDataValue* v = rules ? rules->getValueWithXML(xml) : nullptr;
+        return v && v->getAsFloat() != 0;
+    };
+    const QStringList bonusColumns = {QStringLiteral("Formaldehyde"), QStringLiteral("Nawaro"),
+                                      QStringLiteral("Manure"), QStringLiteral("Residues"),
+                                      QStringLiteral("Technology")};
+    const QStringList bonusFields = {QStringLiteral("SubGerGas350"), QStringLiteral("SubGerGas700"),
+                                     QStringLiteral("SubGerCHPBonus")};
+    bool any = !rules; // without rules nothing is known: everything stays
+    for (const QString& part : bonusColumns)
+        for (const char* row : kGerRows)
+            any = any || pays(QStringLiteral("SubGer") + QLatin1String(row) + part);
+    for (const QString& xml : bonusFields)
+        any = any || pays(xml);
+    QWidget* body = fBuilt->body();
+    for (const QString& part : bonusColumns) {
+        if (auto* title = body->findChild<QLabel*>(QStringLiteral("lbCol") + part)) title->setVisible(any);
+        for (const char* row : kGerRows)
+            if (auto* e = body->findChild<QLineEdit*>(QStringLiteral("edSubGer") + QLatin1String(row) + part))
+                e->setVisible(any);
+    }
+    for (const QString& xml : bonusFields)
+        fBuilt->setFieldVisible(xml, any);
 }
 
 TfrmSubsidyNetherlands::TfrmSubsidyNetherlands()

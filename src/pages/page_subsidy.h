@@ -52,9 +52,12 @@ protected:
 private:
     // The source's address as a link with its title (or the note that the rules are undated).
     void updateSourceLink();
+    // The rule file shown and its dates, at the top of the page.
+    void updateRulesFile();
 
     TProjectSubsidy* fRules = nullptr;
     QLabel* fSourceLink = nullptr;
+    QLabel* fRulesFile = nullptr;
     int32_t fCountryDef;
     int32_t fApplyDef;
 };
@@ -89,6 +92,9 @@ public:
 
 protected:
     void retranslateOwn() override;
+    // The bonuses of the 2009 rules (the table's bonus columns, the gas upgrading and CHP bonuses) are
+    // shown only for rules that pay one: rules without any ask nothing about them.
+    void afterBind() override;
 
 private:
     std::vector<QLabel*> fColumnTitles; // the tariff table's column titles, in column order

@@ -381,6 +381,24 @@ void TBuiltPage::setPanelVisible(const QString& name, bool visible) {
     p->setVisible(visible);
 }
 
+namespace {
+// The form layout (in layout or one of its nested layouts) that holds w as a row's label or field.
+QFormLayout* formHolding(QLayout* layout, QWidget* w) {
+    if (!layout) return nullptr;
+    if (auto* form = qobject_cast<QFormLayout*>(layout); form && form->indexOf(w) >= 0) return form;
+    for (int i = 0; i < layout->count(); ++i)
+        if (QFormLayout* form = formHolding(layout->itemAt(i)->layout(), w)) return form;
+    return nullptr;
+}
+} // namespace
+
+void TBuiltPage::setFieldVisible(const QString& xml, bool visible) {
+    QLabel* label = caption(xml);
+    if (!label) return;
+    if (QFormLayout* form = formHolding(label->parentWidget()->layout(), label))
+        form->setRowVisible(label, visible);
+}
+
 QWidget* TBuiltPage::control(const QString& xml) const {
     for (const char* prefix : {"ed", "cb", "cmb"})
         if (auto* w = fBody->findChild<QWidget*>(QLatin1String(prefix) + xml)) return w;

@@ -123,6 +123,8 @@ public:
     QWidget* panel(const QString& name) const;
     // Shows or hides a panel together with its row (no gap is left where it was).
     void setPanelVisible(const QString& name, bool visible);
+    // Shows or hides a field together with its caption and unit (no gap is left where it was).
+    void setFieldVisible(const QString& xml, bool visible);
     // The control showing xml (the first one when several objects have it).
     QWidget* control(const QString& xml) const;
     QLineEdit* edit(const QString& xml) const;

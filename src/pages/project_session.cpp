@@ -6,6 +6,7 @@
 
 #include "file_lock.h"
 #include "project_files.h"
+#include "project_schema.h"
 #include "project_undo.h"
 #include "recent_projects.h"
 #include "recovery.h"
@@ -525,8 +526,17 @@ TpsProjSubC::~TpsProjSubC() = default;
 
 void TpsProjSubC::setup() {
     try {
-        std::unique_ptr<TProjectSubsidy> rules = TProjectSubsidy::loadDefaultRules();
-        // Every program opens the default rules: held by another one, they are read-only without a
+        // The pages open the rules the current project calculates with, so that they show the figures
+        // its results rest on; the default rules when there is no project or its rules are missing.
+        QString name = kDefaultSubsidyName;
+        if (auto* main = dynamic_cast<TProjMainController*>(mainPage()))
+            if (TpsProjC* projects = main->projectSet(); projects && projects->currProject()) {
+                const QString own =
+                    projects->currProject()->getValueWithID(valSubsidyFileName)->getAsString().trimmed();
+                if (!own.isEmpty() && findDataFile(subsidyDir(), userSubsidyDir(), own)) name = own;
+            }
+        std::unique_ptr<TProjectSubsidy> rules = loadRulesByName(name);
+        // Every program may open the same rules: held by another one, they are read-only without a
         // question (saving asks for another name).
         const QString file = rules->useFileName() + kBaseXmlExt;
         fFile.adopt(file, fileChecksum(file), [&] { fCurrProjectSub = std::move(rules); });

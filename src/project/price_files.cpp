@@ -51,6 +51,7 @@ const QString kNoSource = QStringLiteral("the source is missing");
 const QString kBadRowDate =
     QStringLiteral("\"%1\" is not a date (write year-month-day, the day the figure was published or taken)");
 const QString kMissingPrice = QStringLiteral("the price \"%1\" is missing");
+const QString kOlderFigures = QStringLiteral("figures kept from an earlier year: %1");
 
 [[noreturn]] void priceError(const QString& file, const QString& why) {
     throw TBaseDataError((registerShellExceptions(), tdek_OngeldigeParameter),
@@ -322,12 +323,35 @@ std::optional<TPriceFile> findPriceFile(const QString& name, QString* problem) {
     return found;
 }
 
+std::vector<TPriceRow> olderPriceRows(const TPriceFile& prices) {
+    std::vector<TPriceRow> out;
+    const QDate limit = prices.fDate.addMonths(-kStaleMonths);
+    for (const TPriceRow& r : prices.fRows)
+        if (r.fDate < limit) out.push_back(r);
+    return out;
+}
+
+QString olderPriceRowsText(const TPriceFile& prices) {
+    const std::vector<TPriceRow> rows = olderPriceRows(prices);
+    if (rows.empty()) return QString();
+    // The names in the current language come from the definitions, through an empty tree.
+    const std::unique_ptr<TDataObj> tree =
+        dmData->FindDataObjDefWithID(defProjectDigester)->CreateRootDataObj(false, true);
+    QStringList names;
+    for (const TPriceRow& r : rows)
+        names << QStringLiteral("%1 (%2)").arg(findValueByPath(tree.get(), r.fPath)->DisplayName(),
+                                               r.fDate.toString(Qt::ISODate));
+    return names.join(QStringLiteral(", "));
+}
+
 QString priceSummaryText(const TPriceFile& p) {
     QStringList parts;
     if (!p.fVersion.isEmpty()) parts << tl(QStringLiteral("version %1")).arg(p.fVersion);
     parts << tl(QStringLiteral("dated %1")).arg(p.fDate.toString(Qt::ISODate));
     parts << tl(QStringLiteral("prices of %1")).arg(p.fPriceYear);
     parts << p.fCurrency;
+    if (!p.fTitle.isEmpty()) parts.prepend(shownName(p.fTitle));
+    if (const QString older = olderPriceRowsText(p); !older.isEmpty()) parts << tl(kOlderFigures).arg(older);
     return parts.join(QStringLiteral("; "));
 }
 
@@ -336,7 +360,16 @@ QString projectPriceFileText(TProject& project) {
     if (name.isEmpty())
         return tl(QStringLiteral("none (the prices were entered before price files existed)"));
     const QString date = project.getValueWithID(valPriceFileDate)->getAsString();
-    return date.isEmpty() ? name : tl(QStringLiteral("%1 (dated %2)")).arg(name, date);
+    if (date.isEmpty()) return name;
+    const QString dated = tl(QStringLiteral("%1 (dated %2)")).arg(name, date);
+    // The title and the older figures only of the very file the project started from, not of a later
+    // file of the same name.
+    const std::optional<TPriceFile> file = findPriceFile(name);
+    if (!file || file->fDate.toString(Qt::ISODate) != date) return dated;
+    QString out = tl(QStringLiteral("%1, %2 (dated %3)")).arg(name, shownName(file->fTitle), date);
+    if (const QString older = olderPriceRowsText(*file); !older.isEmpty())
+        out += QStringLiteral("; ") + tl(kOlderFigures).arg(older);
+    return out;
 }
 
 QStringList priceFileTexts() {
@@ -358,11 +391,13 @@ QStringList priceFileTexts() {
             kNoSource,
             kBadRowDate,
             kMissingPrice,
+            kOlderFigures,
             QStringLiteral("line %1: %2"),
             QStringLiteral("dated %1"),
             QStringLiteral("prices of %1"),
             QStringLiteral("none (the prices were entered before price files existed)"),
-            QStringLiteral("%1 (dated %2)")};
+            QStringLiteral("%1 (dated %2)"),
+            QStringLiteral("%1, %2 (dated %3)")};
 }
 
 } // namespace fmx

@@ -1,5 +1,6 @@
 #include "project_warnings.h"
 
+#include "price_files.h"
 #include "project.h"
 #include "project_schema.h"
 
@@ -52,6 +53,9 @@ const QString kPricesUndated = QStringLiteral(
 const QString kPricesStale = QStringLiteral(
     "The market prices of this project come from the price file \"%1\" dated %2, more than 12 months ago; "
     "prices may have changed since. Check them before deciding.");
+const QString kPricesOlder = QStringLiteral(
+    "The price file \"%1\" keeps figures of an earlier year where no newer one was found: %2. Check "
+    "them before deciding.");
 const QString kBadDate =
     QStringLiteral("%1: \"%2\" of %3 is not a date (write year-month-day, e.g. 2024-01-31)");
 const QString kToBeforeFrom = QStringLiteral("%1: the rules are valid to %2, before they are valid from %3");
@@ -212,9 +216,18 @@ void priceWarnings(TProject& project, const QDate& today, std::vector<TProjectWa
                        name.isEmpty() ? tl(kPricesUnknown) : tl(kPricesUndated).arg(name)});
         return;
     }
-    if (*date < today.addMonths(-kStaleMonths))
+    if (*date < today.addMonths(-kStaleMonths)) {
         out.push_back({QStringLiteral("prices-stale"), QStringLiteral("warning"),
                        tl(kPricesStale).arg(name, isoText(*date))});
+        return;
+    }
+    // A current file may still keep single figures of an earlier year: those are named, so the user
+    // knows which figure to check. Only the very file the project started from counts.
+    const std::optional<TPriceFile> file = findPriceFile(name);
+    if (!file || file->fDate != *date) return;
+    if (const QString older = olderPriceRowsText(*file); !older.isEmpty())
+        out.push_back({QStringLiteral("prices-older-figures"), QStringLiteral("note"),
+                       tl(kPricesOlder).arg(name, older)});
 }
 
 } // namespace
@@ -260,11 +273,12 @@ std::vector<TProjectWarning> ruleWarnings(TProject& project, const QDate& today)
                     {QStringLiteral("subsidy-maize-cap"), QStringLiteral("warning"),
                      tl(kMaizeCap).arg(QLocale().toString(share, 'f', 1), QLocale().toString(cap, 'f', 0))});
         }
-        // What the rule file itself says it leaves out or simplifies goes with every result.
+        // What the rule file itself says it leaves out or simplifies goes with every result: a shipped
+        // note in the user's language, a note the user wrote as typed.
         const QString notes = text(rules->getSubObjWithDefID(*s.def), valSubNotes).trimmed();
         if (!notes.isEmpty())
-            out.push_back(
-                {QStringLiteral("rules-note"), QStringLiteral("note"), tl(kRuleNotes).arg(name, notes)});
+            out.push_back({QStringLiteral("rules-note"), QStringLiteral("note"),
+                           tl(kRuleNotes).arg(name, shownName(notes))});
         if (!d.fRetrieved.isValid() || d.fRetrieved < today.addMonths(-kStaleMonths))
             out.push_back(
                 {QStringLiteral("rules-stale"), QStringLiteral("warning"),
@@ -279,6 +293,7 @@ QStringList projectWarningTexts() {
     QStringList texts = {kPricesUnknown,
                          kPricesUndated,
                          kPricesStale,
+                         kPricesOlder,
                          kUndated,
                          kStale,
                          kRuleNotes,

@@ -65,15 +65,15 @@ inline constexpr int kStaleMonths = 12;
 
 struct TProjectWarning {
     QString kind;     // "rules-undated", "rules-stale", "rules-not-valid", "rules-note", "subsidy-maize-cap",
-                      // "prices-undated",
-                      // "prices-stale"
+                      // "prices-undated", "prices-stale", "prices-older-figures"
     QString severity; // "warning" or "note"
     QString text;     // a sentence in the current language
 };
 
 // The warnings on the data the project's calculation used, for the calculation date today (the
 // program's clock): those of the subsidy rules (none when the project calculates without subsidy),
-// then those of the price file the project started from ("prices-undated", "prices-stale").
+// then those of the price file the project started from ("prices-undated", "prices-stale", or the
+// figures a current file keeps from an earlier year, "prices-older-figures").
 std::vector<TProjectWarning> dataWarnings(TProject& project);
 std::vector<TProjectWarning> dataWarnings(TProject& project, const QDate& today);
 // The rules' part alone.

@@ -55,6 +55,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -231,6 +232,60 @@ TEST_F(DesktopTest, SwitchingPageSetsKeepsTheProjectAndItsEdits) {
     EXPECT_EQ(edited(), 1234);
     EXPECT_TRUE(proj()->hasUnsavedChanges());
     EXPECT_TRUE(fDesk->window()->isWindowModified());
+}
+
+// The subsidy pages open the rules the project calculates with and name their file and dates; the
+// project's subsidy page asks only the questions its rules pay for: none of the 2009 bonuses under the
+// German rules of 2025, every one of them under the 2009 rules.
+TEST_F(DesktopTest, SubsidyPagesShowTheProjectsRulesAndAskOnlyTheirQuestions) {
+    ASSERT_EQ(project()->getValueWithID(valSubsidyFileName)->getAsString(), QStringLiteral("Subsidy 2025"));
+    TDataObj* exploitation = project()->getSubObjWithDefID(defExploitationIn);
+    exploitation->getValueWithID(valfinancial_aspects_apply_subsidy)->setAsBoolean(true);
+    exploitation->getValueWithID(valfinancial_aspects_country)->setAsInteger(2);
+
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    TpsProjSubC* rules = fDesk->controller()->subsidySet();
+    ASSERT_NE(rules->currProjectSub(), nullptr);
+    EXPECT_EQ(QFileInfo(rules->currProjectSub()->useFileName()).fileName(), QStringLiteral("Subsidy 2025"));
+    for (int pageID : {1002, 1003, 1008}) {
+        rules->navigateTo(pageID);
+        QCoreApplication::processEvents();
+        QWidget* panel = static_cast<TNPage*>(rules->getPageWithID(pageID)->page())->contentPanel();
+        auto* named = panel->findChild<QLabel*>(QStringLiteral("lbRulesFile"));
+        ASSERT_NE(named, nullptr) << pageID;
+        EXPECT_TRUE(named->isVisibleTo(panel)) << pageID;
+        EXPECT_TRUE(named->text().startsWith(QStringLiteral("Rule file: Subsidy 2025 (")))
+            << named->text().toStdString();
+        EXPECT_TRUE(named->text().contains(QStringLiteral("valid from 2025-01-01")))
+            << named->text().toStdString();
+    }
+
+    // The German rules of 2025 pay no bonus: their page shows the basic tariffs only.
+    QWidget* german = static_cast<TNPage*>(rules->getPageWithID(1002)->page())->contentPanel();
+    rules->navigateTo(1002);
+    QCoreApplication::processEvents();
+    for (const char* shown : {"edSubGerABasicFee", "edSubGerAUL", "edSubGerTenderValue"})
+        EXPECT_TRUE(german->findChild<QLineEdit*>(QLatin1String(shown))->isVisibleTo(german)) << shown;
+    for (const char* hidden : {"edSubGerANawaro", "edSubGerBManure", "edSubGerGas350", "edSubGerCHPBonus"})
+        EXPECT_FALSE(german->findChild<QLineEdit*>(QLatin1String(hidden))->isVisibleTo(german)) << hidden;
+
+    const char* const bonuses[] = {"SubGerApplyFormaldehyde", "SubGerApplyManure", "SubGerApplyResidue",
+                                   "SubGerApplyInnovative",   "SubGerApplyGas350", "SubGerApplyGas700",
+                                   "SubGerApplyCHP"};
+    const auto asked = [this](const char* question) {
+        fDesk->controller()->navigateTo(kProjectSetID);
+        proj()->navigateTo(11);
+        proj()->navigateTo(37);
+        QCoreApplication::processEvents();
+        QWidget* panel = static_cast<TNPage*>(proj()->getPageWithID(37)->page())->contentPanel();
+        auto* caption = panel->findChild<QLabel*>(QStringLiteral("lb") + QLatin1String(question));
+        return caption && caption->isVisibleTo(panel);
+    };
+    for (const char* q : bonuses)
+        EXPECT_FALSE(asked(q)) << q;
+    project()->setSubsidyRules(kDefaultSubsidyName);
+    for (const char* q : bonuses)
+        EXPECT_TRUE(asked(q)) << q;
 }
 
 TEST_F(DesktopTest, LanguageSwitchRelabelsTranslatesCaptionsAndStoresTheChoice) {
@@ -673,7 +728,9 @@ TEST_F(DesktopTest, SubsidyFilesLoadSaveAndSaveAs) {
     auto* page = static_cast<TfrmSubsidyLoadSave*>(sub->getPageWithID(1001)->page());
     ASSERT_NE(page, nullptr);
     auto* cnt = page->contentPanel();
-    EXPECT_EQ(cnt->findChild<QLineEdit*>(QStringLiteral("edFilename"))->text(), kDefaultSubsidyName);
+    // The pages open the rules the project calculates with.
+    EXPECT_EQ(cnt->findChild<QLineEdit*>(QStringLiteral("edFilename"))->text(),
+              project()->getValueWithID(valSubsidyFileName)->getAsString());
 
     // Save as: the fields follow, "Save" is enabled.
     fChosen = {file(QStringLiteral("rules.base.xml"))};
@@ -703,8 +760,10 @@ TEST_F(DesktopTest, SubsidyFilesLoadSaveAndSaveAs) {
 // user's copy, byte for byte leaving the installation's file as it was (checked by content, so the
 // test holds also where the installation folder is writable, as for root).
 TEST_F(DesktopTest, SavingShippedRulesWritesTheUsersCopyAndLeavesTheInstallation) {
-    const QString installed = subsidyDir() + QStringLiteral("/Default Subsidy.base.xml");
-    const QString userCopy = userSubsidyDir() + QStringLiteral("/Default Subsidy.base.xml");
+    // The rules the pages open: those of the project.
+    const QString name = project()->getValueWithID(valSubsidyFileName)->getAsString();
+    const QString installed = subsidyDir() + QLatin1Char('/') + name + QStringLiteral(".base.xml");
+    const QString userCopy = userSubsidyDir() + QLatin1Char('/') + name + QStringLiteral(".base.xml");
     const QString userNew = userSubsidyDir() + QStringLiteral("/New rules.base.xml");
     const auto bytes = [](const QString& f) {
         QFile file(f);
@@ -727,7 +786,7 @@ TEST_F(DesktopTest, SavingShippedRulesWritesTheUsersCopyAndLeavesTheInstallation
     EXPECT_TRUE(shownTexts().last().contains(QDir::toNativeSeparators(userCopy)))
         << shownTexts().last().toStdString();
     // The copy wins from now on: new projects read it.
-    EXPECT_EQ(subsidyDirOf(kDefaultSubsidyName), userSubsidyDir());
+    EXPECT_EQ(subsidyDirOf(name), userSubsidyDir());
 
     // "Save as" into the installation's folder also lands in the user's folder.
     fChosen = {subsidyDir() + QStringLiteral("/New rules.base.xml")};

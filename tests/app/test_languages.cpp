@@ -11,6 +11,7 @@
 #include "project_session.h"
 
 #include "project.h"
+#include "project_schema.h"
 #include "value_paths.h"
 
 #include "catalogue.h"
@@ -63,13 +64,17 @@ TCatalogue cliCatalogue(bool pseudo) {
 }
 
 // Texts that are data, not texts of the program: what a project or rule file holds (names,
-// descriptions, cited sources) and the names the language files give their languages.
+// descriptions, cited sources) and the names the language files give their languages. The notes and
+// source titles of the shipped rules are not among them: they are shown in the user's language.
 QSet<QString> gData;
 
 void addDataTexts(const TDataObj* obj) {
     if (!obj) return;
-    for (int i = 0; i < obj->ValueCount(); ++i)
+    for (int i = 0; i < obj->ValueCount(); ++i) {
+        const QString xml = obj->value(i)->Definition()->XMLName();
+        if (xml == QLatin1String("SubNotes") || xml == QLatin1String("SubSourceTitle")) continue;
         gData.insert(obj->value(i)->getAsString().trimmed());
+    }
     for (int i = 0; i < obj->objCount(); ++i)
         addDataTexts(obj->obj(i));
     for (int i = 0; i < obj->ListCount(); ++i) {
@@ -223,12 +228,32 @@ TEST_F(LanguagesTest, InThePseudoLanguageEveryVisibleTextIsMarked) {
     for (const TLanguageFile& f : languageFiles())
         gData.insert(f.fName);
     gData.insert(buildBaseCatalogue().languageName());
+    // A project under a scheme, so that the results show the notes of its rules.
+    TDataObj* exploitation = proj()->currProject()->getSubObjWithDefID(defExploitationIn);
+    exploitation->getValueWithID(valfinancial_aspects_apply_subsidy)->setAsBoolean(true);
+    exploitation->getValueWithID(valfinancial_aspects_country)->setAsInteger(2);
+    QCoreApplication::processEvents();
+    TProjectSubsidy* rules = proj()->currProject()->projectSub();
+    ASSERT_NE(rules, nullptr);
+    const auto shownRuleText = [rules](const char* xml) {
+        return shownName(rules->getSubObjWithDefID(defSubsidyGermany)
+                             ->getValueWithXML(QLatin1String(xml))
+                             ->getAsString()
+                             .trimmed());
+    };
+    // The German rules' note and source title in the pseudo-language, as the pages show them.
+    for (const char* xml : {"SubNotes", "SubSourceTitle"})
+        EXPECT_TRUE(shownRuleText(xml).startsWith(QChar(0x27E6))) << xml;
+    bool noteShown = false;
     QStringList unmarked;
     everyPage([&](TPageDescr* page) {
         addDataTexts(proj()->currProject());
         if (TpsProjSubC* sub = fDesk->controller()->subsidySet()) addDataTexts(sub->currProjectSub());
         unmarked += unmarkedTexts(fDesk->window(), QString::number(page->pageID()));
+        for (const QLabel* l : fDesk->window()->findChildren<QLabel*>(QStringLiteral("lbDataWarnings")))
+            if (l->isVisible() && l->text().contains(shownRuleText("SubNotes"))) noteShown = true;
     });
+    EXPECT_TRUE(noteShown) << "the pages show the notes of the rules in the user's language";
 
     // The boxes the pages show: a refused number, the question on unsaved changes.
     proj()->navigateTo(31);

@@ -216,7 +216,8 @@ TEST(CliProcess, TemplatesListsBothFoldersWithOriginAndDates) {
         << shipped.fOut.toStdString();
     EXPECT_TRUE(shipped.fOut.contains(userRules)) << "the user's folder is named";
     EXPECT_TRUE(shipped.fOut.contains(
-        QStringLiteral("  PL 2011\tinstallation\tPL; version 2011; dated 2011-12-31; prices of 2011; PLN\n")))
+        QStringLiteral("  PL 2011\tinstallation\tPL; Polish farm prices of 2011 in PLN; version 2011; dated "
+                       "2011-12-31; prices of 2011; PLN\n")))
         << shipped.fOut.toStdString();
 
     // The user's file of the same name wins; an unusable one is listed with the reason and named.
@@ -255,6 +256,27 @@ TEST(CliProcess, TemplatesListsBothFoldersWithOriginAndDates) {
     EXPECT_EQ(refused.fExit, 1);
     EXPECT_TRUE(refused.fErr.contains(QStringLiteral("Broken.base.xml"))) << refused.fErr.toStdString();
     EXPECT_EQ(runCli({useDir, QStringLiteral("calc")}).fExit, 0);
+}
+
+// Every current template calculated on the day its price files were checked (the program's clock set
+// to that day): the plant is commissioned the next year, its rules apply to it and its prices are not
+// stale; what the price file keeps from an earlier year comes as a note naming those figures. (The
+// Polish and the English template keep their stale files of 2025: no figure of 2025 was found.)
+TEST(CliProcess, CurrentTemplatesWarnOfNoStalePricesOrRulesNotValid) {
+    for (const char* country : {"DE", "NL", "FR", "IT", "ET", "US", "Default"}) {
+        const QString name = QString::fromLatin1(country) + QStringLiteral(" 2025 project template");
+        const TRun r = runCli({QStringLiteral("USEVIRTUALDATE:2026-12-14"), QStringLiteral("calc"),
+                               QStringLiteral("--template"), name});
+        ASSERT_EQ(r.fExit, 0) << name.toStdString() << ": " << r.fErr.toStdString();
+        const QJsonArray warnings =
+            QJsonDocument::fromJson(r.fOut.toUtf8()).object().value(QStringLiteral("warnings")).toArray();
+        QStringList kinds;
+        for (const QJsonValue& w : warnings)
+            kinds << w.toObject().value(QStringLiteral("kind")).toString();
+        EXPECT_FALSE(kinds.contains(QStringLiteral("prices-stale"))) << name.toStdString();
+        EXPECT_FALSE(kinds.contains(QStringLiteral("rules-not-valid"))) << name.toStdString();
+        EXPECT_TRUE(kinds.contains(QStringLiteral("prices-older-figures"))) << name.toStdString();
+    }
 }
 
 // The historic rules warn a plant commissioned after 2011 and say nothing for 2011; the warnings come
@@ -322,7 +344,11 @@ TEST(CliProcess, AUsersPriceFileReachesNewProjects) {
                 QStringLiteral("--set"), QStringLiteral("ExploitationIn.CommissioningYear=2011")});
     ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
     const QJsonObject out = QJsonDocument::fromJson(r.fOut.toUtf8()).object();
-    EXPECT_TRUE(out.value(QStringLiteral("warnings")).toArray().isEmpty()) << r.fOut.left(400).toStdString();
+    // The stale warning goes; the figures the file still dates 2011 are named in a note.
+    const QJsonArray warnings = out.value(QStringLiteral("warnings")).toArray();
+    ASSERT_EQ(warnings.size(), 1) << r.fOut.left(400).toStdString();
+    EXPECT_EQ(warnings[0].toObject().value(QStringLiteral("kind")).toString(),
+              QStringLiteral("prices-older-figures"));
     const TRun shippedRun = runCli({QStringLiteral("USEVIRTUALDATE:2027-03-01"), QStringLiteral("calc"),
                                     QStringLiteral("--template"), QStringLiteral("DE project template")});
     ASSERT_EQ(shippedRun.fExit, 0);

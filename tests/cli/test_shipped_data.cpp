@@ -10,9 +10,11 @@
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
+#include "project_warnings.h"
 #include "source_texts.h"
 #include "textkeys.h"
 #include "translate.h"
+#include "value_paths.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -31,8 +33,9 @@ class ShippedDataTest : public ProgramFolderTest {
 protected:
     QString programDir() const override { return kShipped; }
 
-    std::unique_ptr<TProject> newProject(const QString& name) {
-        std::unique_ptr<TProject> p = createProject(projectTemplateDir(), name, kDefaultSubsidyName);
+    // A new project from the template name, with the rules named (empty: those the template names).
+    std::unique_ptr<TProject> newProject(const QString& name, const QString& rules = kDefaultSubsidyName) {
+        std::unique_ptr<TProject> p = createProject(projectTemplateDir(), name, rules);
         EXPECT_TRUE(p) << name.toStdString() << ": " << takeMessages().join(QLatin1Char(' ')).toStdString();
         return p;
     }
@@ -308,9 +311,12 @@ TEST_F(ShippedDataTest, TemplatesNameTheirPriceFileWhichShipsAsWritten) {
         std::unique_ptr<TProject> p = createProject(projectTemplateDir(), name, kDefaultSubsidyName);
         ASSERT_TRUE(p) << name.toStdString();
         const QString prices = p->getValueWithID(valPriceFileName)->getAsString();
-        // The historic templates take the prices of 2011, the current ones those of their year.
-        const QString year =
-            name.contains(QStringLiteral("2025")) ? QStringLiteral("2025") : QStringLiteral("2011");
+        // The historic templates take the prices of 2011, the current ones the newest price files (of
+        // 2026; the Polish and the English template keep those of 2025, no figure of 2025 being found).
+        const bool kept = name.startsWith(QLatin1String("PL ")) || name.startsWith(QLatin1String("UK "));
+        const QString year = !name.contains(QStringLiteral("2025")) ? QStringLiteral("2011")
+                             : kept                                 ? QStringLiteral("2025")
+                                                                    : QStringLiteral("2026");
         EXPECT_TRUE(prices.endsWith(QLatin1Char(' ') + year)) << name.toStdString();
         if (year == QLatin1String("2011"))
             EXPECT_EQ(p->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2011-12-31"));
@@ -323,6 +329,128 @@ TEST_F(ShippedDataTest, TemplatesNameTheirPriceFileWhichShipsAsWritten) {
             << prices.toStdString();
         EXPECT_EQ(source.readAll(), installed.readAll()) << prices.toStdString();
     }
+}
+
+// A project made from a current template on the day its price files were checked, for a plant
+// commissioned the next year: its rules apply and its prices are not stale, but for the Polish and the
+// English template, for which no figure of 2025 was found (their files of 2025 are stale, as they
+// say). It takes the figures of its price file, and the warnings name the figures the file keeps from
+// an earlier year, and only those.
+TEST_F(ShippedDataTest, CurrentTemplatesWarnOnlyOfTheFiguresThatAreOld) {
+    const QDate checked(2026, 12, 14);
+    int current = 0;
+    for (const char* name : kTemplates) {
+        if (!QString::fromUtf8(name).contains(QStringLiteral(" 2025 "))) continue;
+        ++current;
+        SCOPED_TRACE(name);
+        std::unique_ptr<TProject> p = newProject(QString::fromUtf8(name), QString());
+        ASSERT_TRUE(p);
+        p->getSubObjWithDefID(defExploitationIn)->getValueWithID(valCommissioningYear)->setAsInteger(2027);
+        const std::optional<TPriceFile> prices =
+            findPriceFile(p->getValueWithID(valPriceFileName)->getAsString());
+        ASSERT_TRUE(prices);
+        QStringList kinds;
+        QString older;
+        for (const TProjectWarning& w : dataWarnings(*p, checked)) {
+            kinds << w.kind;
+            if (w.kind == QLatin1String("prices-older-figures")) older = w.text;
+        }
+        const bool noFigureOf2025 = QString::fromUtf8(name).startsWith(QLatin1String("PL ")) ||
+                                    QString::fromUtf8(name).startsWith(QLatin1String("UK "));
+        EXPECT_EQ(kinds.contains(QStringLiteral("prices-stale")), noFigureOf2025)
+            << kinds.join(QLatin1Char(' ')).toStdString();
+        EXPECT_FALSE(kinds.contains(QStringLiteral("rules-not-valid")))
+            << kinds.join(QLatin1Char(' ')).toStdString();
+        int named = 0;
+        for (const TPriceRow& r : prices->fRows) {
+            TAbstractDataValue* v = findValueByPath(p.get(), r.fPath);
+            if (r.fPath.startsWith(QLatin1String("ExploitationIn."))) {
+                EXPECT_NEAR(v->getAsFloat(), r.fValue, 1e-9) << r.fPath.toStdString();
+            }
+            const QString shown =
+                QStringLiteral("%1 (%2)").arg(v->DisplayName(), r.fDate.toString(Qt::ISODate));
+            const bool old = r.fDate < prices->fDate.addMonths(-12);
+            named += old;
+            if (!noFigureOf2025) {
+                EXPECT_EQ(older.contains(shown), old) << r.fPath.toStdString() << ": " << older.toStdString();
+            }
+        }
+        if (!noFigureOf2025) {
+            EXPECT_EQ(named > 0, !older.isEmpty());
+        }
+    }
+    EXPECT_EQ(current, 9);
+}
+
+// The figures of the current rules settled from their sources: the Italian biomethane decree of
+// 15 Sep 2022 (Annex 2: 115 EUR/MWh for 15 years for a new agricultural plant up to 100 Sm3/h; Annex 1:
+// 40 % of the eligible cost, at most 33000 EUR per Sm3/h; the engine's test works an 80 Sm3/h plant
+// through by hand), and no Estonian investment aid open to a new plant (the 2007-2013 programme has
+// ended, the 2024 biomethane aid of at most 5 MEUR per applicant closed): the Estonian template's
+// investment carries no grant in any case.
+TEST_F(ShippedDataTest, TheCurrentRulesCarryTheSettledSchemeFigures) {
+    std::unique_ptr<TProjectSubsidy> rules = loadProjectSub(subsidyDir(), QStringLiteral("Subsidy 2025"));
+    ASSERT_TRUE(rules);
+    const auto figure = [&](int32_t scheme, const char* xml) {
+        return rules->getSubObjWithDefID(scheme)->getValueWithXML(QLatin1String(xml))->getAsFloat();
+    };
+    EXPECT_EQ(figure(defSubsidyItaly, "SubItaBiomethTariff"), 115);
+    EXPECT_EQ(figure(defSubsidyItaly, "SubItaBiomethYears"), 15);
+    EXPECT_EQ(figure(defSubsidyItaly, "SubItaGrantShare"), 40);
+    EXPECT_EQ(figure(defSubsidyItaly, "SubItaGrantCap"), 33000);
+    for (const char* share : {"SubEstCInvBasic", "SubEstCInvYoung", "SubEstCInvLessFavArea"})
+        EXPECT_EQ(figure(defSubsidyEstonia, share), 0) << share;
+    EXPECT_EQ(figure(defSubsidyEstonia, "SubEstCInvMax"), 5000000);
+
+    std::unique_ptr<TProject> et = newProject(QStringLiteral("ET 2025 project template"), QString());
+    ASSERT_TRUE(et);
+    for (const char* grant :
+         {"Subsidy_CHP", "Subsidy_CHP_Heat", "Subsidy_Biomethane", "Subsidy_Biomethane_ext_heat"})
+        EXPECT_EQ(outValue(*et, grant), 0) << grant;
+}
+
+// The shipped rules' notes are shown in the user's language with the results (the data warnings the
+// results pages and the Checks page show; the report's test covers the report); a note the user wrote
+// is shown as typed.
+TEST_F(ShippedDataTest, RuleNotesAreShownInTheUsersLanguage) {
+    setShippedNames(readShippedNames(kShipped + kShippedNamesFile));
+    const struct {
+        const char* file;
+        const char* name;
+        const char* translated;
+        const char* english;
+    } cases[] = {
+        {"fr.lng", "FR 2025 project template", "Ces valeurs suivent le régime kECO", "These figures follow"},
+        {"pl.lng", "PL 2025 project template", "Energia elektryczna: taryfa stała", "Electricity: the fixed"},
+        {"de.lng", "DE 2025 project template", "Kleine Güllanlagen", "Small manure plants"},
+    };
+    const auto note = [](TProject& p) {
+        for (const TProjectWarning& w : dataWarnings(p))
+            if (w.kind == QLatin1String("rules-note")) return w.text;
+        return QString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        loadLanguageFile(QStringLiteral(FMX_SOURCE_DIR "/data/Translate/") + QLatin1String(c.file));
+        std::unique_ptr<TProject> p = newProject(QString::fromUtf8(c.name), QString());
+        ASSERT_TRUE(p);
+        const QString shown = note(*p);
+        EXPECT_TRUE(shown.contains(QString::fromUtf8(c.translated))) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(c.english))) << shown.toStdString();
+
+        // The user's own words stay as they are.
+        TDataObj* scheme = nullptr;
+        for (int i = 0; i < p->projectSub()->objCount() && !scheme; ++i)
+            if (TAbstractDataValue* v = p->projectSub()->obj(i)->getValueWithXML(QStringLiteral("SubNotes"));
+                v && !v->getAsString().isEmpty() && shown.contains(shownName(v->getAsString().trimmed())))
+                scheme = p->projectSub()->obj(i);
+        ASSERT_TRUE(scheme);
+        scheme->getValueWithXML(QStringLiteral("SubNotes"))
+            ->setAsString(QStringLiteral("Figures of my adviser"));
+        EXPECT_TRUE(note(*p).endsWith(QStringLiteral(": Figures of my adviser"))) << note(*p).toStdString();
+    }
+    setActiveCatalogue(nullptr);
+    updateDefsLanguage();
 }
 
 // The placeholders, line breaks and HTML tags of a text, sorted: a translation must keep them all.

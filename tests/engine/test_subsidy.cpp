@@ -391,6 +391,30 @@ TEST_F(EngineTest, ItalianBiomethaneTariffAndCappedCapitalGrant) {
     EXPECT_NEAR(capped.Sub[kCaseBiomethane], 0.4 * 1000 * capped.Bflow_Nm3h * 288.15 / 273.15, 1e-6);
 }
 
+// DM 15 Sep 2022 (Italian biomethane decree), Annexes 1 and 2, the figures of a new agricultural plant
+// up to 100 Sm3/h: a tariff of 115 EUR/MWh for 15 years and a grant of 40 % of the eligible cost, the
+// cost capped at 33000 EUR per Sm3/h of capacity. Worked by hand for a plant of 80 Sm3/h whose
+// upgrading case costs more than the cap: the cap is 80 x 33000 = 2,640,000 EUR and the grant
+// 0.40 x 2,640,000 = 1,056,000 EUR. The tariff on one Nm3 of biomethane at 97 % methane
+// (0.97 x 35.8 / 3.6 = 9.6461 kWh): 0.115 x 9.6461 = 1.1093 EUR, paid for 15 years.
+TEST_F(EngineTest, ItalianAgriculturalBiomethanePlantOf80Sm3PerHour) {
+    gSubsidy.SubItaBiomethTariff = 115, gSubsidy.SubItaBiomethYears = 15;
+    gSubsidy.SubItaGrantShare = 40, gSubsidy.SubItaGrantCap = 33000;
+    gUserData.financial_aspects_country = kCountryItaly;
+    ASSERT_NEAR(gAdminVars.RATmeth_biometh, 0.97, 1e-12);
+    BGXRun run = makeRun();
+    runSections(run, &BGXRun::electricityAndGrid);
+    run.Bflow_Nm3h = 80 * 273.15 / 288.15; // 80 Sm3/h (at 15 degrees C) in Nm3/h (at 0 degrees C)
+    run.outputsAndInvestment();
+    ASSERT_GT(run.Tc[kCaseBiomethane] - run.Stc[kCaseBiomethane], 2640000) << "the cap must bind";
+    EXPECT_NEAR(run.Sub[kCaseBiomethane], 1056000, 1e-6);
+    run.yearlyCosts();
+    run.subsidiesAndFinancing();
+    EXPECT_NEAR(run.R4.RELSubs, 1.1093, 1e-4);
+    EXPECT_EQ(run.R4.CFsubs[14], 1);
+    EXPECT_EQ(run.R4.CFsubs[15], 0);
+}
+
 TEST_F(EngineTest, EstonianBiomethanePremiumIsTheGapToTheGasPrice) {
     const double kWhPerNm3 = gAdminVars.RATmeth_biometh * 35.8 / 3.6;
     struct Case {

@@ -5,6 +5,7 @@
 #include "plausibility.h"
 #include "price_files.h"
 #include "project_warnings.h"
+#include "value_paths.h"
 
 #include "project_schema.h"
 
@@ -87,7 +88,8 @@ TEST_F(PriceFilesTest, ASoundFileReadsWithItsDescriptionAndFigures) {
     EXPECT_EQ(p.fRows.size(), 13u);
     EXPECT_EQ(p.price(QStringLiteral("ExploitationIn.energy_production_relpriceelec")), 0.08);
     EXPECT_FALSE(p.price(QStringLiteral("ExploitationIn.biomass_relcost_dig")));
-    EXPECT_EQ(priceSummaryText(p), QStringLiteral("version 1; dated 2025-03-15; prices of 2024; EUR"));
+    EXPECT_EQ(priceSummaryText(p),
+              QStringLiteral("Test prices; version 1; dated 2025-03-15; prices of 2024; EUR"));
 }
 
 TEST_F(PriceFilesTest, BadFilesAreRefusedNamingTheFileAndTheValue) {
@@ -146,7 +148,8 @@ TEST_F(PriceFilesTest, NewProjectsTakeAPriceFileOfAnotherDateAndTheUsersFileWins
     ASSERT_TRUE(updated);
     EXPECT_EQ(salesPrice(*updated), 0.08);
     EXPECT_EQ(updated->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2026-01-20"));
-    EXPECT_EQ(projectPriceFileText(*updated), QStringLiteral("Test prices (dated 2026-01-20)"));
+    EXPECT_TRUE(projectPriceFileText(*updated).startsWith(
+        QStringLiteral("Test prices, Test prices (dated 2026-01-20)")));
     EXPECT_FALSE(updated->recalcNeeded());
     EXPECT_EQ(salesPrice(*kept), 0.11) << "a project holds its own values";
     std::vector<TPriceFileEntry> listed = priceFiles();
@@ -213,6 +216,46 @@ TEST_F(PriceFilesTest, PricesWarnWhenUndatedOrOlderThanTwelveMonths) {
                 << ws[0].text.toStdString();
         }
     }
+}
+
+// A file that could not update every figure keeps the older ones with their dates: those more than 12
+// months older than the file are named wherever the file is listed and in the project's warnings, as a
+// note that does not make the whole file stale; a file of current figures names none.
+TEST_F(PriceFilesTest, FiguresKeptFromAnEarlierYearAreNamed) {
+    // Dated 2026-01-20, the figures of 2025-01-10 are older than 12 months, those of 2025-02-01 not.
+    const QString text =
+        edited(QStringLiteral("PriceFile.Date,2025-03-15"), QStringLiteral("PriceFile.Date,2026-01-20"));
+    write(priceDir(), QStringLiteral("Test prices"), text);
+    writeTemplateNaming("2026-01-20", 0.08);
+    std::unique_ptr<TProject> p = newProject();
+    ASSERT_TRUE(p) << takeMessages().join(QStringLiteral(" | ")).toStdString();
+    const auto name = [&p](const char* path) {
+        return findValueByPath(p.get(), QLatin1String(path))->DisplayName();
+    };
+    const QString older =
+        QStringLiteral("figures kept from an earlier year: %1 (2025-01-10), %2 (2025-01-10), "
+                       "%3 (2025-01-10)")
+            .arg(name("ExploitationIn.energy_use_relcost_elec"),
+                 name("ExploitationIn.energy_use_relcost_therm"),
+                 name("ExploitationIn.energy_use_relcost_diesel"));
+    const TPriceFile file = parsePriceFile(text, QStringLiteral("/x/Test prices.csv"));
+    ASSERT_EQ(olderPriceRows(file).size(), 3u);
+    EXPECT_TRUE(priceSummaryText(file).endsWith(older)) << priceSummaryText(file).toStdString();
+    EXPECT_EQ(projectPriceFileText(*p),
+              QStringLiteral("Test prices, Test prices (dated 2026-01-20); ") + older);
+
+    const std::vector<TProjectWarning> ws = dataWarnings(*p, QDate(2026, 6, 1));
+    ASSERT_EQ(kinds(ws), QStringList{QStringLiteral("prices-older-figures")});
+    EXPECT_EQ(ws[0].severity, QStringLiteral("note"));
+    EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"Test prices\""))) << ws[0].text.toStdString();
+    EXPECT_TRUE(ws[0].text.contains(name("ExploitationIn.energy_use_relcost_diesel") +
+                                    QStringLiteral(" (2025-01-10)")));
+    EXPECT_FALSE(ws[0].text.contains(name("ExploitationIn.energy_production_relpriceelec")));
+    // Once the whole file is stale, that warning says it all.
+    EXPECT_EQ(kinds(dataWarnings(*p, QDate(2027, 6, 1))), QStringList{QStringLiteral("prices-stale")});
+
+    // The same figures in a file dated 2025-03-15 are all of its last 12 months.
+    EXPECT_TRUE(olderPriceRows(parsePriceFile(kSound, QStringLiteral("/x/Test prices.csv"))).empty());
 }
 
 TEST_F(PriceFilesTest, PricesFarFromThePriceFileGiveANoteNamingTheFileAndItsDate) {

@@ -9,6 +9,7 @@
 #include "bridge_project.h"
 
 #include "catalogue.h"
+#include "csv_table.h"
 
 #include "dataobj.h"
 #include "datavalue.h"
@@ -506,6 +507,53 @@ TEST_F(ReportTest, ShippedNamesReadAsOnThePages) {
     EXPECT_FALSE(html.contains(lab));
     // The project still holds the English names.
     EXPECT_EQ(val("ExploitationIn", "financial_aspects_costuser_desc")->getAsString(), lab);
+}
+
+// The notes of the shipped rules read in the user's language, with the language files and rules as
+// shipped; a note the user wrote reads as typed.
+TEST_F(ReportTest, RuleNotesOfTheShippedRulesReadInTheUsersLanguage) {
+    const QString data = kTemplateDir + QStringLiteral("/../../");
+    const TCsvTable rules = readCsv(data + QStringLiteral("sources/subsidy/Subsidy 2025.csv"));
+    const auto shippedNote = [&rules](const char* scheme) {
+        for (const auto& [line, cells] : rules.fRows)
+            if (cells.value(0) == QLatin1String(scheme) + QStringLiteral(".SubNotes"))
+                return cells.value(1).trimmed();
+        return QString();
+    };
+    const struct {
+        const char* file;
+        int country;
+        const char* scheme;
+        const char* translated;
+    } cases[] = {{"fr.lng", 5, "SubsidyWallons", "Ces valeurs suivent le régime kECO"},
+                 {"pl.lng", 6, "SubsidyPoland", "Energia elektryczna: taryfa stała"},
+                 {"de.lng", 2, "SubsidyGermany", "Kleine Güllanlagen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString note = shippedNote(c.scheme);
+        ASSERT_FALSE(note.isEmpty());
+        setShippedNames({note});
+        loadLanguageFile(data + QStringLiteral("Translate/") + QLatin1String(c.file));
+        TDataObj* scheme = fProject->projectSub()->getSubObjWithXML(QLatin1String(c.scheme));
+        scheme->getValueWithXML(q("SubNotes"))->setAsString(note);
+        // Dated rules: undated ones say only that they are undated.
+        scheme->getValueWithXML(q("SubValidFrom"))->setAsString(QStringLiteral("2025-01-01"));
+        scheme->getValueWithXML(q("SubSourceRetrieved"))->setAsString(GetNow().date().toString(Qt::ISODate));
+        scheme->getValueWithXML(q("SubSourceTitle"))->setAsString(QStringLiteral("Official journal"));
+        setInputs([&] {
+            val("ExploitationIn", "financial_aspects_apply_subsidy")->setAsBoolean(true);
+            val("ExploitationIn", "financial_aspects_country")->setAsInteger(c.country);
+        });
+        QString html = report();
+        EXPECT_TRUE(html.contains(QString::fromUtf8(c.translated)));
+        EXPECT_FALSE(html.contains(note.left(30).toHtmlEscaped()));
+        scheme->getValueWithXML(q("SubNotes"))->setAsString(QStringLiteral("Figures of my adviser"));
+        html = report();
+        EXPECT_TRUE(html.contains(QStringLiteral("Figures of my adviser")));
+    }
+    setShippedNames({});
+    setActiveCatalogue(nullptr);
+    updateDefsLanguage();
 }
 
 TEST_F(ReportTest, PlaceholdersAreReplacedWhateverTheirCase) {
