@@ -371,6 +371,8 @@ const std::map<std::string, std::string> kNoEffect = {
     {"Rules.SubsidyGermany.SubGerTenderMinPower", "acts only on the statutory value, 0 in the 2011 rules"},
     {"Rules.SubsidyPoland.SubPolBiomethMaxPower", "the biomethane reference price is 0 in the 2011 rules"},
     {"Rules.SubsidyPoland.SubPolRefShare", "the reference price is 0 in the 2011 rules"},
+    {"Rules.SubsidyItaly.SubItaSizeBasis",
+     "measured on installed power, the Italian plants stay on the same side of the 1,000 kW limit"},
 };
 
 struct TInput {
