@@ -55,7 +55,7 @@ TfrmMain::TfrmMain() {
     big.setPixelSize(20);
     big.setBold(true);
     slogan->setFont(big);
-    declareText(slogan, "Veldra profitable for farmers");
+    declareText(slogan, "Fermalux: does biogas pay on your farm?");
     headerRow->addWidget(slogan);
     headerRow->addStretch(1);
     fVersion = new QLabel(header);
@@ -125,7 +125,9 @@ void TfrmMain::setTexts() {
 }
 
 void TfrmMain::setProjectCaption(const QString& projectName, bool modified) {
-    QString caption = tl(QStringLiteral("FMX Calculator"));
+    // The product's own name, in every language.
+    const TBGXApplGlobals* g = gApplGlobals();
+    QString caption = g ? g->gPakketNaam : QStringLiteral("Fermalux");
     if (!projectName.isEmpty()) caption += QStringLiteral(" - ") + projectName;
     setWindowTitle(caption + QStringLiteral("[*]"));
     setWindowModified(modified);

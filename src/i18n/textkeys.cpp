@@ -26,7 +26,8 @@ constexpr TKeptKey kKeptKeys[] = {
     {0x1134EAC7, 0xF38E947F}, // "With the results of this scan, ... strongly dependent on ..."
     {0xDCE94CEB, 0x214D28DB}, // "Of course, at the same time, ... ask advice from ..."
     {0xE15A35A2, 0x88A7F7F0}, // "Load this subsidy definition into current project"
-    {0x27F804BB, 0xA0D9FC33}, // "When the business plan is ready, ... Your Veldra expert ..."
+    {0x7C7B7A91, 0x67CC2197}, // "Net present value:"
+    {0x63FF4782, 0xAED0EFB0}, // "Fixed flare"
 };
 
 } // namespace

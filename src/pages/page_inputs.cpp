@@ -4,6 +4,7 @@
 
 #include "finance_chart.h"
 #include "project.h"
+#include "project_calc.h"
 #include "project_country.h"
 
 #include "accessibility.h"
@@ -21,6 +22,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace fmx {
 
@@ -412,7 +415,9 @@ void TfrmFinanceIn::redrawCharts() {
         QList<double> cashflow;
         TDataObj* finance = financeOut ? financeOut->getSubObjWithDefID(financeCaseDef(c)) : nullptr;
         TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
-        for (int i = 0; years && i < years->objCount(); ++i)
+        // The chart ends with the exploitation period, as the plant does.
+        const int rows = years ? std::min(years->objCount(), periodYearRows(*project())) : 0;
+        for (int i = 0; i < rows; ++i)
             cashflow.append(years->obj(i)->getValueWithID(valcas_res_cumulative_cashflow_excl)->getAsFloat());
         const QString caption = tl(QLatin1String(kFinanceChartCases[c].caption));
         makeChart(*fCharts[static_cast<size_t>(c)]->chart(), caption, cashflow, axisTitles);

@@ -757,9 +757,9 @@ void declareExploitationOutValues() {
             {"out_insurance", "Insurance"},
             {"out_digested_biomass_output", "Export of digestate"},
             {"out_costuser_amount", "Extra yearly costs"},
-            {"out_total", "Total"},
+            {"out_total", "Total, with the depreciation"},
             {"yearly_average_cashflow", "Yearly profit"},
-            {"simply_payback_time", "Simple pay-back time"},
+            {"simply_payback_time", "Simple payback time (on the yearly cash surplus)"},
         };
         for (const TStemCaption& r : rest)
             items.emplace_back(QLatin1String(r.stem) + sfx, QLatin1String(r.caption));

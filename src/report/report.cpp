@@ -658,8 +658,16 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
                       : rt(rtUnknown);
     bool paybackOk = false;
     const int paybackYears = payback.toInt(&paybackOk);
-    const bool profitable = paybackOk && paybackYears <= val(fAdminVars, "AdmMaxPaybackPeriod")->getAsFloat();
-    const QString verdict = rt(profitable ? rtProfitable : rtNotProfitable);
+    // The verdict is the payback rule; it names the accepted period, and the net present value where
+    // that figure points the other way, so the reader never meets a verdict the figures beside it contradict.
+    const double maxPayback = val(fAdminVars, "AdmMaxPaybackPeriod")->getAsFloat();
+    const bool profitable = paybackOk && paybackYears <= maxPayback;
+    const QString verdict = dmFormat(rt(profitable ? rtProfitable : rtNotProfitable),
+                                     {formatFloat(maxPayback, -1, gUserFormatSettings)});
+    QString verdictNote;
+    if (profitable ? bestNpv < 0 : bestNpv > 0)
+        verdictNote = QStringLiteral(" ") +
+                      dmFormat(rt(profitable ? rtVerdictNpvNegative : rtVerdictNpvPositive), {npvShown});
 
     QString s;
     s += dmFormat(rt(rtSumBestCase), {energyForm});
@@ -694,7 +702,7 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         s +=
             QStringLiteral("<li>") + rt(label) + QStringLiteral(" <b>") + value + QStringLiteral("</b></li>");
     s += QStringLiteral("</ul><br>");
-    s += rt(rtSumVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.");
+    s += rt(rtSumVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.") + verdictNote;
     // What the figures rest on, and what of it may be out of date: said where the reader decides.
     s += QStringLiteral("<br><br><span class=\"data-basis\">") + esc(fDataBasis) + QStringLiteral("</span>");
     if (!fWarnings.empty()) {
@@ -714,9 +722,9 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         s += QStringLiteral("</ul>");
     }
 
-    conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.<br>") +
-                  dmFormat(rt(rtConclBestCase), {energyForm}) + QStringLiteral("<br>") +
-                  dmFormat(rt(rtConclPayback), {paybackConcluded});
+    conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.") +
+                  verdictNote + QStringLiteral("<br>") + dmFormat(rt(rtConclBestCase), {energyForm}) +
+                  QStringLiteral("<br>") + dmFormat(rt(rtConclPayback), {paybackConcluded});
     return s;
 }
 
@@ -841,8 +849,10 @@ TGIFImagesResult genGIFImages(TProject& project, const QString& storeInDir, cons
         cases[c].caption = tl(q(kFinanceChartCases[c].caption));
         cases[c].axisTitles = axisTitles;
         cases[c].changed = finance->anyChangesPresent();
-        cases[c].cumulativeCashflow.reserve(years->objCount());
-        for (int i = 0; i < years->objCount(); ++i)
+        // The chart ends with the exploitation period, as the plant does.
+        const int rows = std::min(years->objCount(), periodYearRows(project));
+        cases[c].cumulativeCashflow.reserve(rows);
+        for (int i = 0; i < rows; ++i)
             cases[c].cumulativeCashflow.append(
                 val(years->obj(i), "cas_res_cumulative_cashflow_excl")->getAsFloat());
     }

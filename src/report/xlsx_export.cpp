@@ -4,6 +4,7 @@
 
 #include "compare.h"
 #include "project.h"
+#include "project_calc.h"
 #include "project_schema.h"
 #include "risk_analysis.h"
 
@@ -162,8 +163,15 @@ public:
                                      format(numberFormat, bold, best)));
     }
     // A value as a number in the format of its decimals; nothing for a missing value.
+    // A payback that never comes reads "never"; a rate of return that does not exist leaves the cell
+    // empty (the stored 999.9 and 0 are no figures a reader may take for real).
     void value(lxw_worksheet* sheet, int row, int col, TAbstractDataValue* v, bool bold = false) {
         if (!v) return;
+        if (isNoFigure(v)) {
+            if (v->Definition()->InternalID() != valfinance_irr)
+                text(sheet, row, col, tl(q(kRiskRows[15])), bold ? fBold : nullptr);
+            return;
+        }
         number(sheet, row, col, v->getAsFloat(), formatFor(v), bold);
     }
     static QString formatFor(TAbstractDataValue* v) {

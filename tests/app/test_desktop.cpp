@@ -248,8 +248,8 @@ TEST_F(DesktopTest, LanguageSwitchRelabelsTranslatesCaptionsAndStoresTheChoice) 
     const auto header = [this](const char* name) {
         return fDesk->window()->findChild<QLabel*>(QLatin1String(name))->text();
     };
-    EXPECT_EQ(header("lbSlogan"), QStringLiteral("Veldra rendabel voor boeren"));
-    EXPECT_EQ(header("lbVersion"), QStringLiteral("Versie 1.4 (27 oktober 2011)"));
+    EXPECT_EQ(header("lbSlogan"), QStringLiteral("Fermalux: loont biogas op uw bedrijf?"));
+    EXPECT_EQ(header("lbVersion"), QStringLiteral("Versie 1.4 (14 december 2026)"));
 }
 
 TEST_F(DesktopTest, NewProjectRefusalsAndReplacement) {

@@ -237,7 +237,7 @@ TEST_F(ProjectTest, DeclaredDetailsOfValues) {
         {"AdmC11_Sep", "Separation_C11", "", -1},
         {"Tcashflow", "Exploitation period", "years", -1},
         {"Lheatdeliv", "Distance to heat customer", "m", -1},
-        {"simply_payback_time_chp_heat", "Simple pay-back time", "year", 1},
+        {"simply_payback_time_chp_heat", "Simple payback time (on the yearly cash surplus)", "year", 1},
         {"Man_sol_Vstor_avail_user", "Man_sol_VStor_avail_user", "m3", -1},
     };
     for (const auto& f : family) {

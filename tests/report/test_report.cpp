@@ -135,7 +135,7 @@ TEST_F(ReportTest, HeadingsTablesAndPlaceholdersComeInOrder) {
                                    "Email address:",
                                    "<h1>Summary</h1><br>",
                                    "The following options are included",
-                                   "Nett present value: <b>",
+                                   "Net present value: <b>",
                                    "<h1>User Input</h1><br>",
                                    ">Biomass substrates<",
                                    ">Biomass (more)<",
@@ -154,9 +154,9 @@ TEST_F(ReportTest, HeadingsTablesAndPlaceholdersComeInOrder) {
                                    ">Quick Results - Biomethane<",
                                    ">Quick Results - Biomethane with heat supplier<",
                                    "<h1>Conclusions</h1><br>",
-                                   "The payback period, based on the cashflow, is",
+                                   "The payback period on the cumulative cash flow is",
                                    "<h1>Next steps</h1><br>",
-                                   "Your Veldra expert can assist you with this task.",
+                                   "An independent biogas adviser can assist you with",
                                    "your global time planning could look like",
                                    ">Start of the construction work<"};
     qsizetype from = 0;
@@ -341,7 +341,7 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
         EXPECT_TRUE(html.contains(QStringLiteral("The most profitable case is <b>") + q(c.form) +
                                   QStringLiteral("</b>.")));
         // Grouped like the pages' amounts, with the currency.
-        EXPECT_TRUE(html.contains(QStringLiteral("<li>Nett present value: <b>") + q(c.npvText) +
+        EXPECT_TRUE(html.contains(QStringLiteral("<li>Net present value: <b>") + q(c.npvText) +
                                   QStringLiteral("&nbsp;€</b></li>")));
         for (const char* amount : {"Investment costs:", "Yearly operational costs:", "Yearly revenues:"}) {
             static const QRegularExpression withCurrency(QStringLiteral("^ <b>-?[0-9,]+&nbsp;€</b></li>"));
@@ -356,19 +356,23 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
 
 TEST_F(ReportTest, PaybackDecidesTheVerdict) {
     // Electricity is made the best case; its cumulative cash flow (excluding amortisation) is set.
+    // The verdict names the accepted payback period, and the net present value where it disagrees.
     struct Case {
         double firstPositive; // position of the first positive year, -1 for none (rising), -2 none (falling)
         double maxPayback;
         int payback;
+        double npv;
         bool profitable;
+        const char* npvNote; // the sentence after the verdict, empty when the two agree
     };
     const Case cases[] = {
-        {-1, 15, kNoPaybackYears, false},
-        {-2, 15, kNoPaybackYears, false}, // falling to the end: never
-        {-1, kNoPaybackYears, kNoPaybackYears, true},
-        {0, 0, -1, true}, // the first year already positive
-        {6, 5, 5, true},
-        {7, 5, 6, false},
+        {-1, 15, kNoPaybackYears, 1e12, false, "nevertheless positive (1,000,000,000,000&nbsp;€)"},
+        {-2, 15, kNoPaybackYears, -5e5, false, ""}, // falling to the end: never
+        {-1, kNoPaybackYears, kNoPaybackYears, 1e12, true, ""},
+        {0, 0, -1, 1e12, true, ""}, // the first year already positive
+        {6, 5, 5, -250000, true, "nevertheless negative (-250,000&nbsp;€)"},
+        {7, 5, 6, 1e12, false, "nevertheless positive (1,000,000,000,000&nbsp;€)"},
+        {7, 5, 6, -1, false, ""},
     };
     TDataObjList* list = years(0);
     ASSERT_GT(list->objCount(), 8);
@@ -381,24 +385,34 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
                 ->setAsFloat(c.firstPositive >= 0 && i >= c.firstPositive ? 100.0 * (i + 1)
                              : c.firstPositive == -2                      ? -1000.0 - i
                                                                           : -1000.0 + i);
-        financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->setAsFloat(1e12);
+        // Electricity stays the best case, with the case's own net present value.
+        for (int k = 1; k < 4; ++k)
+            financeCase(k)->getValueWithXML(QStringLiteral("finance_npv"))->setAsFloat(-1e13);
+        financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->setAsFloat(c.npv);
         EXPECT_EQ(firstYearPositiveCumCashflowExcl(*list),
                   c.firstPositive < 0 ? QString() : QString::number(c.payback));
         const QString html = report();
         // No payback within the projection reads "more than" its last year, never 999.
         const QString payback = c.firstPositive < 0 ? QStringLiteral("&gt;&nbsp;%1").arg(list->objCount() - 2)
                                                     : QString::number(c.payback);
-        SCOPED_TRACE(payback.toStdString());
+        SCOPED_TRACE(payback.toStdString() + " npv " + std::to_string(c.npv));
         const QString word =
-            c.profitable ? QStringLiteral("\"profitable\"") : QStringLiteral("\"not profitable\"");
+            (c.profitable ? QStringLiteral("\"profitable\"") : QStringLiteral("\"not profitable\"")) +
+            QStringLiteral(" within the accepted payback period of %1 years")
+                .arg(static_cast<int>(c.maxPayback));
         const QString shown =
             c.firstPositive == -2 ? QStringLiteral("never") : payback + QStringLiteral("&nbsp;years");
-        EXPECT_TRUE(html.contains(QStringLiteral("<li>Payback period (based on the cashflow): <b>") + shown +
-                                  QStringLiteral("</b></li>")));
-        EXPECT_TRUE(
-            html.contains(QStringLiteral("your situation is:&nbsp;<b>") + word + QStringLiteral("</b>.")));
-        EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogas installation is&nbsp;<b>") + word));
-        EXPECT_TRUE(html.contains(QStringLiteral("based on the cashflow, is <b>") + payback +
+        EXPECT_TRUE(html.contains(QStringLiteral("<li>Payback period (on the cumulative cash flow): <b>") +
+                                  shown + QStringLiteral("</b></li>")));
+        const QString note =
+            *c.npvNote ? QStringLiteral(" Its net present value is ") + q(c.npvNote) : QString();
+        EXPECT_TRUE(html.contains(QStringLiteral("your situation is:&nbsp;<b>") + word +
+                                  QStringLiteral("</b>.") + note))
+            << html.mid(html.indexOf(QStringLiteral("your situation is:")), 300).toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogas installation is&nbsp;<b>") + word +
+                                  QStringLiteral("</b>.") + note));
+        EXPECT_EQ(html.count(QStringLiteral("Its net present value is nevertheless")), *c.npvNote ? 2 : 0);
+        EXPECT_TRUE(html.contains(QStringLiteral("on the cumulative cash flow is <b>") + payback +
                                   QStringLiteral("</b> years.")));
     }
 }

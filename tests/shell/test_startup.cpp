@@ -104,7 +104,7 @@ TEST_F(StartUp, SetsGlobalsDirectoriesAndLogLines) {
     EXPECT_EQ(g->gDMVersionCurr, 1);
     EXPECT_EQ(g->gPakketNaam, QStringLiteral("Fermalux"));
     EXPECT_EQ(g->gRegRootPakket, QStringLiteral("\\Software\\Morvane Software\\"));
-    EXPECT_EQ(g->gReleaseDate, QStringLiteral("27 october 2011"));
+    EXPECT_EQ(g->gReleaseDate, QStringLiteral("14 december 2026"));
     EXPECT_EQ(g->gBaseHelpName, QStringLiteral("FMXC_help_v2"));
     EXPECT_EQ(g->fHTMLTemplateDir, path(QStringLiteral("program/Templates/HTML Report")));
     EXPECT_EQ(g->fSubsidyTemplateDir, path(QStringLiteral("program/Templates/Subsidy")));
