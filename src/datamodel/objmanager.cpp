@@ -437,9 +437,9 @@ void TdmObjectManager::saveBinData(TBinDataValue* value) {
         return;
     }
     if (!QDir().mkpath(dir))
-        throw TDataError(tdek_DataDirFailure,
-                         dmTl(QStringLiteral("The folder \"%1\" does not exist and cannot be created")).arg(dir),
-                         value);
+        throw TDataError(
+            tdek_DataDirFailure,
+            dmTl(QStringLiteral("The folder \"%1\" does not exist and cannot be created")).arg(dir), value);
     writeFileWhole(file, bytes);
 }
 
@@ -464,8 +464,7 @@ void TdmObjectManager::saveOnDemandListObj(TDataObj* obj) {
     if (!QDir().mkpath(dir))
         throw TDataError(
             tdek_DataDirFailure,
-            dmTl(QStringLiteral("The folder \"%1\" does not exist and cannot be created")).arg(dir),
-            obj);
+            dmTl(QStringLiteral("The folder \"%1\" does not exist and cannot be created")).arg(dir), obj);
     obj->baseSaveToFile(dir + QLatin1Char('/') + QString::number(id) + kBaseXMLExt, false,
                         sxt_ForFileStorage);
 }

@@ -19,8 +19,6 @@ struct TKeptKey {
 constexpr TKeptKey kKeptKeys[] = {
     {0xD045F6C9, 0x1EADBDE9}, // "Business plan"
     {0x10EAE240, 0xD1E97636}, // "Search for investors/loans"
-    {0xCF8DD2DC, 0xD4253B98}, // "biomethane with heat consumption of a third party"
-    {0x76D1148F, 0x02F75D25}, // "biogas with heat consumption of a third party"
     {0xE7A87ED7, 0x6EEFF3ED}, // "Based on the information you provided, a biogas installation ..."
     {0xE5627686, 0x64C096BA}, // "From the cashflow overviews, ... a biogas installation is"
     {0x1134EAC7, 0xF38E947F}, // "With the results of this scan, ... strongly dependent on ..."

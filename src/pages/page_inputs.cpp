@@ -193,7 +193,7 @@ struct TCountryGroup {
     const char* title;
 };
 const TCountryGroup kCountryGroups[] = {{2, "gbGermany", "Germany"},   {3, "gbNetherlands", "Netherlands"},
-                                        {4, "gbFlanders", "Flanders"}, {5, "gbWallons", "Wallons"},
+                                        {4, "gbFlanders", "Flanders"}, {5, "gbWallons", "Wallonia"},
                                         {6, "gbPoland", "Poland"},     {8, "gbEstonia", "Estonia"}};
 
 TPageSpec subsidyInSpec() {
@@ -207,7 +207,7 @@ TPageSpec subsidyInSpec() {
          declFields({"SubNetElec", "SubNetHeat", "SubNetBiometh"})},
         {declText("gbFlanders"), declText("Flanders"),
          declFields({"SubFlaCHPPrice", "SubFlaGreenPrice", "SubFlaCHPEsc", "SubFlaGreenEsc"})},
-        {declText("gbWallons"), declText("Wallons"), declFields({"SubWalGreenPrice", "SubWalGreenEsc"})},
+        {declText("gbWallons"), declText("Wallonia"), declFields({"SubWalGreenPrice", "SubWalGreenEsc"})},
         {declText("gbPoland"), declText("Poland"),
          declFields({"SubPolBrownPrice", "SubPolGreenPrice", "SubPolVioletPrice", "SubPolYellowPrice",
                      "SubPolBrownEsc", "SubPolGreenEsc", "SubPolVioletEsc", "SubPolYellowEsc",

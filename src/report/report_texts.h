@@ -48,8 +48,8 @@ namespace fmx {
     X(RowEnergyUse, "Energy use")                                                                            \
     X(RowEnergyProduction, "Energy production")                                                              \
     X(RowFinancialAspects, "Financial aspects")                                                              \
-    X(ColInput, "Input")                                                                                     \
-    X(ColOutput, "Output")                                                                                   \
+    X(ColInput, "Into the digester")                                                                         \
+    X(ColOutput, "Out of the digester")                                                                      \
     X(ColHeatUse, "Heat use (MJ)")                                                                           \
     X(ColElecUse, "Electricity consumption (kWhe)")                                                          \
     X(ColElecProd, "Electricity production (kWhe)")                                                          \
@@ -74,8 +74,8 @@ namespace fmx {
     X(FormElectricityHeat, "electricity and heat delivery")                                                  \
     X(FormBiomethane, "biomethane")                                                                          \
     X(FormBiogas, "biogas")                                                                                  \
-    X(FormBiomethaneExtHeat, "biomethane with heat consumption of a third party")                            \
-    X(FormBiogasExtHeat, "biogas with heat consumption of a third party")                                    \
+    X(FormBiomethaneExtHeat, "biomethane with heat supplier")                                                \
+    X(FormBiogasExtHeat, "biogas with heat supplier")                                                        \
     X(ProduceElectricity, "%s kWh of electricity and %s MJ of heat")                                         \
     X(ProduceBiomethane, "%s Nm3 of biomethane")                                                             \
     X(Unknown, "\"unknown\"")                                                                                \

@@ -324,8 +324,11 @@ void investmentSheet(TBookWriter& w, TProject& project) {
             if (shown.isEmpty()) shown = v ? v->DisplayName().trimmed() : QString();
             w.value(s, row, static_cast<int>(c) + 1, v, bold);
         }
-        if (std::string_view(item) == "INVuser_amount")
-            shown = ownItemCaption(project, defInstallationIn, "INVuser_description", nullptr);
+        // The user's own item under the name the user gave it, else under its caption.
+        if (std::string_view(item) == "INVuser_amount") {
+            const QString own = ownItemCaption(project, defInstallationIn, "INVuser_description", nullptr);
+            if (!own.isEmpty()) shown = own;
+        }
         w.text(s, row, 0, shown.isEmpty() ? q(item) : shown, bold ? w.bold() : nullptr);
         ++row;
     }

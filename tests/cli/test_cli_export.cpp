@@ -70,6 +70,9 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
     const QJsonObject investment = book[QStringLiteral("Investment")][QStringLiteral("cells")].toObject();
     const int totalRow = rowOf(investment, QStringLiteral("Total"));
     ASSERT_EQ(totalRow, 22);
+    // The user's own item without a description reads under its caption, not its stored name.
+    EXPECT_GT(rowOf(investment, QStringLiteral("Extra investment")), 0);
+    EXPECT_LT(rowOf(investment, QStringLiteral("INVuser_amount")), 0);
     for (int c = 0; c < 4; ++c) {
         const QString xml = QStringLiteral("Total") + QLatin1String(kInvestmentSuffix[c]);
         expectSameNumber(investment[cellName(c + 1, totalRow)], installation[xml].toDouble(),

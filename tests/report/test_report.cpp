@@ -326,9 +326,9 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
         {{1, 2, 2, 1}, true, "electricity and heat delivery", "2"},
         {{1, 1, 3.5, 1}, true, "biomethane", "4"},
         {{1, 1, 2.5, 1}, false, "biogas", "2"},
-        {{-9, -9, -9, -8}, true, "biomethane with heat consumption of a third party", "-8"},
+        {{-9, -9, -9, -8}, true, "biomethane with heat supplier", "-8"},
         {{-2479936, -3e6, -3e6, -3e6}, true, "electricity", "-2,479,936"},
-        {{-9, -9, -9, -8}, false, "biogas with heat consumption of a third party", "-8"},
+        {{-9, -9, -9, -8}, false, "biogas with heat supplier", "-8"},
     };
     for (const Case& c : cases) {
         setInputs([&] { val("EnergyIn", "Apply_upgrade")->setAsBoolean(c.upgrade); });
