@@ -11,7 +11,6 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -113,13 +112,7 @@ void TfrmMain::setTexts() {
     // The release date is kept as English text; shown in the words of the chosen language.
     QString released = g ? g->gReleaseDate : QString();
     const QDate date = QLocale::c().toDate(released, QStringLiteral("d MMMM yyyy"));
-    if (date.isValid()) {
-        // The language's long date without the weekday ("27. Oktober 2011", "27 oktober 2011").
-        const QLocale locale = localeForLanguage(currentLanguage());
-        QString format = locale.dateFormat(QLocale::LongFormat);
-        format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*|[,\\s]*d{4}")));
-        released = locale.toString(date, format.trimmed());
-    }
+    if (date.isValid()) released = languageDateText(date, currentLanguage());
     fVersion->setText(formatPercentS(tl(QStringLiteral("Version %s (%s)")),
                                      {g ? g->gClientVersionStr : QString(), released}));
 }

@@ -239,7 +239,6 @@ private:
         html.remove(QStringLiteral("<br>"), Qt::CaseInsensitive);
         return html;
     }
-    QString contactTable() const;
     QString substratesTable() const;
     QString moreBiomassTable() const;
     QString energyInTables() const;
@@ -272,17 +271,6 @@ private:
     std::vector<TProjectWarning> fWarnings;
     QString fDataBasis; // the rule set and the price file the figures rest on, with their dates
 };
-
-QString TReportBuilder::contactTable() const {
-    auto t = newTable("table_company");
-    for (TReportText label :
-         {rtContactName, rtContactAddress, rtContactCity, rtContactCountry, rtContactPhone, rtContactEmail}) {
-        t->AddRow(QString());
-        t->AddCol(rt(label), QString());
-        t->AddCol(kNbsp, QString());
-    }
-    return t->HTMLContent();
-}
 
 QString TReportBuilder::substratesTable() const {
     auto t = newTable("table_input_biomass");
@@ -583,7 +571,8 @@ QString TReportBuilder::planningTable() const {
         t->AddRow(QString());
         t->AddCol(rt(a.label), QString());
         for (int quarter = 1; quarter <= 8; ++quarter)
-            t->AddCol(quarter >= a.first && quarter <= a.last ? QStringLiteral("V") : kNbsp, QString());
+            // A tick mark, not a letter a reader takes for a roman five.
+            t->AddCol(quarter >= a.first && quarter <= a.last ? QStringLiteral("\u2713") : kNbsp, QString());
     }
     return t->HTMLContent();
 }
@@ -742,7 +731,8 @@ QString TReportBuilder::body(const QString& riskSection) {
 
     QString b;
     b.reserve(256 * 1024);
-    b += heading(rtHeadScan) + contactTable() + br2 + br2;
+    // No customer details are kept with a project: the report opens with its summary, no blank form.
+    b += heading(rtHeadScan) + br2;
     b += heading(rtHeadSummary) + summary + br3 + br2;
 
     b += heading(rtHeadUserInput);
@@ -795,8 +785,10 @@ QString fillReportTemplate(TProject& project, const QString& templateText, const
     const QString content =
         TReportBuilder(project).body(riskReportSection(project, imageDirRef) + compareReportSection(project));
     const QString title = esc(QFileInfo(project.useFileName()).fileName());
-    const QString footer =
-        dmFormat(rt(rtFooter), {esc(formatDateTime(dateTimeToDays(GetNow()), gUserFormatSettings))});
+    // Dates in the words of the report's language, whatever the regional format.
+    const QDateTime now = GetNow();
+    const QString footer = dmFormat(rt(rtFooter), {esc(reportDateText(now.date()) + QStringLiteral(" ") +
+                                                       now.time().toString(QStringLiteral("HH:mm")))});
     const QString graphTitle = rt(rtGraphTitle);
 
     // One pass over the template: a text put in is never searched for placeholders again.

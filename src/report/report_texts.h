@@ -2,6 +2,7 @@
 // (rt below), and registerReportTexts hands the same table to the translators' base catalogue.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -20,12 +21,6 @@ namespace fmx {
     X(NoteGermanNawaro, "German scheme: the tariff always includes the energy crop (NawaRo) bonus of the "     \
                         "subsidy rules, whatever the substrates. Check that the plant qualifies for it.")      \
     X(PageOf, "Page %s of %s")                                                                               \
-    X(ContactName, "Name:")                                                                                  \
-    X(ContactAddress, "Address:")                                                                            \
-    X(ContactCity, "City:")                                                                                  \
-    X(ContactCountry, "Country:")                                                                            \
-    X(ContactPhone, "Telephone number:")                                                                     \
-    X(ContactEmail, "Email address:")                                                                        \
     X(TitleSubstrates, "Biomass substrates")                                                                 \
     X(TitleMoreBiomass, "Biomass (more)")                                                                    \
     X(TitleEnergy, "Energy")                                                                                 \
@@ -158,6 +153,8 @@ enum TReportText : int {
 // The English text of an entry.
 QString reportTextBase(TReportText id);
 // The entry in the current language (through tl).
+// A date as the report writes it: in the words of the current language ("14 décembre 2026").
+QString reportDateText(const QDate& date);
 QString rt(TReportText id);
 // Every English text of the table, the captions of the four report charts and their axis titles.
 QStringList reportTexts();

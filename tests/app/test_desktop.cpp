@@ -954,7 +954,10 @@ TEST_F(DesktopUseTest, TheWorkbookHoldsTheComparisonOfTheVariants) {
     const QString withVariant = file(QStringLiteral("variants.xlsx"));
     fChosen = {withVariant};
     bar->exportSpreadsheet();
-    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('\n')).toStdString();
+    // Each export confirms where the workbook went, and nothing else is said.
+    EXPECT_EQ(shownTexts(),
+              (QStringList{QStringLiteral("The spreadsheet was saved as \"%1\".").arg(plain),
+                           QStringLiteral("The spreadsheet was saved as \"%1\".").arg(withVariant)}));
     const QJsonObject sheet = readWorkbook(withVariant)[QStringLiteral("Comparison")].toObject();
     const QJsonObject cells = sheet[QStringLiteral("cells")].toObject();
     const TComparison& shown = page->comparison();

@@ -131,8 +131,6 @@ TEST_F(ReportTest, HeadingsTablesAndPlaceholdersComeInOrder) {
                               QStringLiteral("/rep_finance_chart_biomethane_ext_heat.gif")));
 
     const char* const inOrder[] = {"<h1>Bio-energy scan</h1><br>",
-                                   "Name:",
-                                   "Email address:",
                                    "<h1>Summary</h1><br>",
                                    "The following options are included",
                                    "Net present value: <b>",
@@ -195,9 +193,9 @@ TEST_F(ReportTest, HeadingsTablesAndPlaceholdersComeInOrder) {
 
     const QString planning = tableWithTitle(html, QStringLiteral("Month"));
     EXPECT_EQ(rowCount(planning), 8);
-    EXPECT_TRUE(
-        planning.contains(QStringLiteral("<td>Permits</td>\r\n<td>&nbsp;</td>\r\n<td>V</td>\r\n"
-                                         "<td>V</td>\r\n<td>V</td>\r\n<td>V</td>\r\n<td>&nbsp;</td>")));
+    EXPECT_TRUE(planning.contains(
+        QStringLiteral("<td>Permits</td>\r\n<td>&nbsp;</td>\r\n<td>\u2713</td>\r\n"
+                       "<td>\u2713</td>\r\n<td>\u2713</td>\r\n<td>\u2713</td>\r\n<td>&nbsp;</td>")));
 }
 
 TEST_F(ReportTest, OptionsDecideTheStorageCapacityCostAndInstallationRows) {
