@@ -1176,23 +1176,64 @@ TEST_F(DesktopUseTest, TheGermanTariffTableFitsThePageInEveryLanguage) {
     }
 }
 
-// No page of either set scrolls sideways at 1280 x 800 in any language: captions, fields and button
-// rows stay within the page's width beside the navigation column of that language.
-TEST_F(DesktopUseTest, NoPageScrollsSidewaysInAnyLanguage) {
+namespace {
+
+// What the grids of a page hide from a reader: a value wider than its column (cut mid-number), or
+// columns the grid scrolls sideways to reach. A cell counts as a value when it holds a digit.
+QStringList hiddenGridValues(QWidget* page) {
+    QStringList hidden;
+    for (QTableWidget* grid : page->findChildren<QTableWidget*>()) {
+        if (!grid->isVisible()) continue;
+        const QString name = grid->objectName();
+        if (grid->horizontalScrollBar()->maximum() > 0) hidden << name + QStringLiteral(" scrolls sideways");
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->isRowHidden(r)) continue;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QTableWidgetItem* item = grid->item(r, c);
+                if (grid->isColumnHidden(c) || !item ||
+                    !item->text().contains(QRegularExpression(QStringLiteral("\\d"))))
+                    continue;
+                // The text and the cell's margins of the style (3 pixels a side).
+                const int needed = QFontMetrics(item->font()).horizontalAdvance(item->text()) + 6;
+                if (needed > grid->columnWidth(c))
+                    hidden << QStringLiteral("%1 cuts \"%2\" (row %3, column %4)")
+                                  .arg(name, item->text())
+                                  .arg(r)
+                                  .arg(c);
+            }
+        }
+    }
+    return hidden;
+}
+
+} // namespace
+
+// No page of either set scrolls sideways in any language, at 1280 x 800 and at 1366 x 768 with a
+// scale of 1.5 (911 x 512 in the window's own units): captions, fields and button rows stay within
+// the page's width beside the navigation column of that language, and no grid hides a value.
+TEST_F(DesktopUseTest, NoPageScrollsSidewaysOrCutsAValueInAnyLanguage) {
     TProjMainController* main = fDesk->controller();
     auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
     ASSERT_NE(content, nullptr);
-    for (const int language : {2057, 1043, 1031, 1036, 1040, 1045, 1061}) {
-        QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
-        ASSERT_EQ(currentLanguage(), language);
-        for (const int set : {kProjectSetID, kSubsidySetID}) {
-            main->navigateTo(set);
-            TPageSetController* c = main->getPageSetDescrID(set)->controller();
-            for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
-                c->navigateTo(page);
-                settle();
-                EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0)
-                    << "page " << page->pageID() << " in " << language;
+    for (const QSize size : {QSize(1280, 800), QSize(911, 512)}) {
+        w->resize(size);
+        for (const int language : {2057, 1043, 1031, 1036, 1040, 1045, 1061}) {
+            QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+            ASSERT_EQ(currentLanguage(), language);
+            for (const int set : {kProjectSetID, kSubsidySetID}) {
+                main->navigateTo(set);
+                TPageSetController* c = main->getPageSetDescrID(set)->controller();
+                for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+                    c->navigateTo(page);
+                    settle();
+                    const std::string where = "page " + std::to_string(page->pageID()) + " in " +
+                                              std::to_string(language) + " at " +
+                                              std::to_string(size.width());
+                    EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << where;
+                    EXPECT_EQ(hiddenGridValues(content->widget()).join(QStringLiteral("; ")).toStdString(),
+                              "")
+                        << where;
+                }
             }
         }
     }
