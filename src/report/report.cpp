@@ -219,8 +219,10 @@ private:
         TAbstractDataValue* v = val(fExploitationOut, xml);
         t.AddRow(QString());
         t.AddCol(caption(v), QString());
-        t.AddCol(text(v), QStringLiteral("column_right_align"));
-        t.AddCol(unit(v), QString());
+        // A payback that never comes reads "never", without a unit, as on the pages.
+        const bool never = isNoFigure(v);
+        t.AddCol(never ? esc(rt(rtFinPaybackNever)) : text(v), QStringLiteral("column_right_align"));
+        t.AddCol(never ? kNbsp : unit(v), QString());
         t.AddCol(kNbsp, QString());
         t.AddCol(kNbsp, QString());
     }

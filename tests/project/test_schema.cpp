@@ -234,7 +234,7 @@ TEST_F(ProjectTest, DeclaredDetailsOfValues) {
         {"INVuser_amount_CHP_Heat", "", "", 0},
         {"Digester_CHP", "Digester", "EUR", 0},
         {"in_biomethane_b_ext_heat", "Selling biomethane", "", 0},
-        {"AdmC11_Sep", "Separation_C11", "", -1},
+        {"AdmC11_Sep", "Separation C11", "", -1},
         {"Tcashflow", "Exploitation period", "years", -1},
         {"Lheatdeliv", "Distance to heat customer", "m", -1},
         {"simply_payback_time_chp_heat", "Simple payback time (on the yearly cash surplus)", "year", 1},

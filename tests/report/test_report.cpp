@@ -352,6 +352,22 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
     }
 }
 
+// The quick results of a case that never pays back read "never" for its simple payback time, not the
+// stored 999.9 years; a case that pays back shows its years.
+TEST_F(ReportTest, QuickResultsSayNeverForACaseThatNeverPaysBack) {
+    val("ExploitationOut", "simply_payback_time_biomethane")->setAsFloat(kNoPayback);
+    val("ExploitationOut", "simply_payback_time_chp")->setAsFloat(7.5);
+    const QString html = report();
+    const QString biomethane = tableWithTitle(html, QStringLiteral("Quick Results - Biomethane"));
+    const QString electricity = tableWithTitle(html, QStringLiteral("Quick Results - Electricity"));
+    ASSERT_FALSE(biomethane.isEmpty());
+    ASSERT_FALSE(electricity.isEmpty());
+    EXPECT_TRUE(biomethane.contains(QStringLiteral(">never</td>")));
+    EXPECT_FALSE(biomethane.contains(QStringLiteral("999")));
+    EXPECT_TRUE(electricity.contains(QStringLiteral(">7.5</td>")));
+    EXPECT_FALSE(electricity.contains(QStringLiteral(">never</td>")));
+}
+
 TEST_F(ReportTest, PaybackDecidesTheVerdict) {
     // Electricity is made the best case; its cumulative cash flow (excluding amortisation) is set.
     // The verdict names the accepted payback period, and the net present value where it disagrees.
