@@ -160,7 +160,8 @@ TEST(CliExport, APlantThatNeverPaysBackReadsNeverAndHasNoRate) {
     ASSERT_EQ(run.fExit, 0) << run.fErr.toStdString();
     const QJsonObject quick =
         readWorkbook(xlsx)[QStringLiteral("Quick results")][QStringLiteral("cells")].toObject();
-    const int paybackRow = rowOf(quick, QStringLiteral("Simple payback time (on the yearly cash surplus)"));
+    const int paybackRow =
+        rowOf(quick, QStringLiteral("Simple payback time (on the yearly cash surplus) (year)"));
     const int irrRow = rowOf(quick, QStringLiteral("Internal rate of return"));
     ASSERT_GT(paybackRow, 0);
     ASSERT_GT(irrRow, 0);

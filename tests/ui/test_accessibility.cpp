@@ -393,16 +393,18 @@ TEST(Contrast, EditableFieldsAreFramedAndCalculatedOnesAreNot) {
             QStringLiteral("QLineEdit { background: palette(window); border: 1px solid transparent; }"));
         for (QLineEdit* e : {typed, calculated}) {
             e->setStyle(readable.get());
+            e->setFocusPolicy(Qt::NoFocus); // a focused field shows the focus colour instead
             column->addWidget(e);
         }
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
         const QColor background = pal.color(QPalette::Window);
-        // The strongest contrast with the window along the field's left edge, half way down.
+        // The strongest contrast with the window on the field's outermost left pixels, half way down
+        // (left of its text).
         const auto edge = [&](QLineEdit* e) {
             const QImage shown = e->grab().toImage();
             double best = 1;
-            for (int x = 0; x < 3; ++x)
+            for (int x = 0; x < 2; ++x)
                 best = std::max(best, contrastRatio(shown.pixelColor(x, shown.height() / 2), background));
             return best;
         };
