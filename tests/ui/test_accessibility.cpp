@@ -382,9 +382,12 @@ TEST(Contrast, EditableFieldsAreFramedAndCalculatedOnesAreNot) {
     std::unique_ptr<QStyle> readable(newReadableStyle());
     const std::vector<std::pair<const char*, QPalette>> palettes = {{"light", fusion->standardPalette()},
                                                                     {"dark", darkPalette()}};
+    const QPalette before = QApplication::palette();
     for (const auto& [name, pal] : palettes) {
+        // The scheme is the application's, as the program sets it (a style sheet's palette(window)
+        // reads it).
+        QApplication::setPalette(pal);
         QWidget window;
-        window.setPalette(pal);
         auto* column = new QVBoxLayout(&window);
         auto* typed = new QLineEdit(QStringLiteral("400"));
         auto* calculated = new QLineEdit(QStringLiteral("1,250"));
@@ -411,6 +414,7 @@ TEST(Contrast, EditableFieldsAreFramedAndCalculatedOnesAreNot) {
         EXPECT_GE(edge(typed), kMinControlContrast) << name;
         EXPECT_LT(edge(calculated), 1.5) << name;
     }
+    QApplication::setPalette(before);
 }
 
 TEST(Contrast, SelectedTextInGridsAndFieldsIsReadableOnThePalettePageHas) {
