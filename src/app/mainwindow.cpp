@@ -118,9 +118,8 @@ void TfrmMain::setTexts() {
 }
 
 void TfrmMain::setProjectCaption(const QString& projectName, bool modified) {
-    // The product's own name, in every language.
-    const TBGXApplGlobals* g = gApplGlobals();
-    QString caption = g ? g->gPakketNaam : QStringLiteral("Fermalux");
+    // The product's own name, as the header and the report write it (a language may transliterate it).
+    QString caption = tl(QStringLiteral("Fermalux"));
     if (!projectName.isEmpty()) caption += QStringLiteral(" - ") + projectName;
     setWindowTitle(caption + QStringLiteral("[*]"));
     setWindowModified(modified);
