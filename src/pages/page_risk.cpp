@@ -731,7 +731,7 @@ void TfrmRiskOut::fillBreakEven() {
     g->setRowCount(1 + static_cast<int>(rows));
     for (size_t d = 0; d < rows; ++d) {
         const int row = 1 + static_cast<int>(d);
-        g->setCells(0, row, riskBreakEvenQuantityText(*fResult, fResult->drivers[d]));
+        g->setCells(0, row, fResult->drivers[d].name);
         for (int c = 0; c < kRiskCaseCount; ++c) {
             const std::vector<TRiskBreakEven>& list = fResult->cases[static_cast<size_t>(c)].breakEven;
             g->setCells(1 + c, row, d < list.size() ? riskBreakEvenText(*fResult, c, list[d]) : QString());

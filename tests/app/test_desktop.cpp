@@ -1208,35 +1208,62 @@ QStringList hiddenGridValues(QWidget* page) {
 
 } // namespace
 
-// No page of either set scrolls sideways in any language, at 1280 x 800 and at 1366 x 768 with a
-// scale of 1.5 (911 x 512 in the window's own units): captions, fields and button rows stay within
-// the page's width beside the navigation column of that language, and no grid hides a value.
-TEST_F(DesktopUseTest, NoPageScrollsSidewaysOrCutsAValueInAnyLanguage) {
-    TProjMainController* main = fDesk->controller();
-    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
-    ASSERT_NE(content, nullptr);
-    for (const QSize size : {QSize(1280, 800), QSize(911, 512)}) {
-        w->resize(size);
-        for (const int language : {2057, 1043, 1031, 1036, 1040, 1045, 1061}) {
-            QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
-            ASSERT_EQ(currentLanguage(), language);
-            for (const int set : {kProjectSetID, kSubsidySetID}) {
-                main->navigateTo(set);
-                TPageSetController* c = main->getPageSetDescrID(set)->controller();
-                for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
-                    c->navigateTo(page);
-                    settle();
-                    const std::string where = "page " + std::to_string(page->pageID()) + " in " +
-                                              std::to_string(language) + " at " +
-                                              std::to_string(size.width());
-                    EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << where;
-                    EXPECT_EQ(hiddenGridValues(content->widget()).join(QStringLiteral("; ")).toStdString(),
-                              "")
-                        << where;
+namespace {
+
+// Every page of both sets in every language at the given window size (1280 x 800, or 1366 x 768 with
+// a scale of 1.5: 911 x 512 in the window's own units), each checked once it is laid out.
+void forEveryPageAndLanguage(TProjMainController* main, TfrmMain* w, const QSize& size,
+                             const std::function<void(int page, int language)>& check) {
+    w->resize(size);
+    for (const int language : {2057, 1043, 1031, 1036, 1040, 1045, 1061}) {
+        QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
+        ASSERT_EQ(currentLanguage(), language);
+        for (const int set : {kProjectSetID, kSubsidySetID}) {
+            main->navigateTo(set);
+            TPageSetController* c = main->getPageSetDescrID(set)->controller();
+            for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
+                c->navigateTo(page);
+                for (int i = 0; i < 3; ++i) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    QCoreApplication::processEvents();
                 }
+                check(page->pageID(), language);
             }
         }
     }
+}
+
+} // namespace
+
+// No page of either set scrolls sideways at 1280 x 800 in any language: captions, fields and button
+// rows stay within the page's width beside the navigation column of that language.
+TEST_F(DesktopUseTest, NoPageScrollsSidewaysInAnyLanguage) {
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    forEveryPageAndLanguage(fDesk->controller(), w, kWindowSize, [&](int page, int language) {
+        EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << "page " << page << " in " << language;
+    });
+}
+
+// The same at 1366 x 768 with a scale of 1.5.
+TEST_F(DesktopUseTest, NoPageScrollsSidewaysAtScaleOneAndAHalf) {
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    forEveryPageAndLanguage(fDesk->controller(), w, QSize(911, 512), [&](int page, int language) {
+        EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << "page " << page << " in " << language;
+    });
+}
+
+// No grid of any page hides a value at either window size: none is cut mid-number and no grid
+// scrolls sideways to reach its columns.
+TEST_F(DesktopUseTest, NoGridHidesAValueAtEitherWindowSize) {
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    for (const QSize size : {kWindowSize, QSize(911, 512)})
+        forEveryPageAndLanguage(fDesk->controller(), w, size, [&](int page, int language) {
+            EXPECT_EQ(hiddenGridValues(content->widget()).join(QStringLiteral("; ")).toStdString(), "")
+                << "page " << page << " in " << language << " at " << size.width();
+        });
 }
 
 TEST_F(DesktopUseTest, TheRiskPageFitsTheWidthOfTheWindowInEveryLanguage) {
