@@ -109,7 +109,8 @@ TEST_F(RiskPageTest, RunShowsTheAnalysisOfTheFourCasesAndFeedsTheReport) {
     bool found = false, notWithin = false;
     for (size_t d = 0; d < expected.drivers.size(); ++d) {
         EXPECT_EQ(breakEven->cells(0, 1 + static_cast<int>(d)), expected.drivers[d].name);
-        EXPECT_TRUE(report.contains(riskBreakEvenQuantityText(expected, expected.drivers[d]).toHtmlEscaped()));
+        EXPECT_TRUE(
+            report.contains(riskBreakEvenQuantityText(expected, expected.drivers[d]).toHtmlEscaped()));
         for (int c = 0; c < kRiskCaseCount; ++c) {
             const TRiskBreakEven& be = expected.cases[static_cast<size_t>(c)].breakEven.at(d);
             const QString text = breakEven->cells(1 + c, 1 + static_cast<int>(d));
