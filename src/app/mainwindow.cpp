@@ -11,7 +11,6 @@
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QRegularExpression>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -55,7 +54,7 @@ TfrmMain::TfrmMain() {
     big.setPixelSize(20);
     big.setBold(true);
     slogan->setFont(big);
-    declareText(slogan, "Veldra profitable for farmers");
+    declareText(slogan, "Fermalux: does biogas pay on your farm?");
     headerRow->addWidget(slogan);
     headerRow->addStretch(1);
     fVersion = new QLabel(header);
@@ -113,19 +112,14 @@ void TfrmMain::setTexts() {
     // The release date is kept as English text; shown in the words of the chosen language.
     QString released = g ? g->gReleaseDate : QString();
     const QDate date = QLocale::c().toDate(released, QStringLiteral("d MMMM yyyy"));
-    if (date.isValid()) {
-        // The language's long date without the weekday ("27. Oktober 2011", "27 oktober 2011").
-        const QLocale locale = localeForLanguage(currentLanguage());
-        QString format = locale.dateFormat(QLocale::LongFormat);
-        format.remove(QRegularExpression(QStringLiteral("d{4}[,.]?\\s*|[,\\s]*d{4}")));
-        released = locale.toString(date, format.trimmed());
-    }
+    if (date.isValid()) released = languageDateText(date, currentLanguage());
     fVersion->setText(formatPercentS(tl(QStringLiteral("Version %s (%s)")),
                                      {g ? g->gClientVersionStr : QString(), released}));
 }
 
 void TfrmMain::setProjectCaption(const QString& projectName, bool modified) {
-    QString caption = tl(QStringLiteral("FMX Calculator"));
+    // The product's own name, as the header and the report write it (a language may transliterate it).
+    QString caption = tl(QStringLiteral("Fermalux"));
     if (!projectName.isEmpty()) caption += QStringLiteral(" - ") + projectName;
     setWindowTitle(caption + QStringLiteral("[*]"));
     setWindowModified(modified);

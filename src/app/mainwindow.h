@@ -1,4 +1,4 @@
-// The main window ("FMX Calculator"): a header with the program's slogan, its version and the
+// The main window ("Fermalux"): a header with the program's slogan, its version and the
 // language flags, the row of page-set buttons, the secondary navigation at the left, the action bar
 // and the page area. The named panels are the ones the navigation looks for.
 #pragma once

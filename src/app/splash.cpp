@@ -38,7 +38,7 @@ TfrmStartup::TfrmStartup() {
     setObjectName(QStringLiteral("frmStartup"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setFixedSize(446, 320);
-    declareText(this, "Veldra profitable for farmers", TTextRole::WindowTitle);
+    declareText(this, "Fermalux: does biogas pay on your farm?", TTextRole::WindowTitle);
     setAutoFillBackground(true);
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -47,7 +47,7 @@ TfrmStartup::TfrmStartup() {
     column->setContentsMargins(24, 20, 24, 16);
     auto* title = new QLabel(this);
     title->setObjectName(QStringLiteral("lbTitle"));
-    declareText(title, "Veldra profitable for farmers");
+    declareText(title, "Fermalux: does biogas pay on your farm?");
     QFont big = title->font();
     big.setPixelSize(22);
     big.setBold(true);

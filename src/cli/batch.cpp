@@ -201,7 +201,12 @@ void fillCells(TProject& project, const std::vector<TBatchColumn>& columns, cons
         switch (c.kind) {
         case TBatchColumn::bcValue: {
             TAbstractDataValue* v = findValueByPath(&project, c.path);
-            cells << (c.number ? jsonNumber(v->getAsFloat()) : v->getAsString());
+            // A payback that never comes and a rate of return that does not exist are empty cells,
+            // not the stored 999.9 and 0.
+            if (c.number && isNoFigure(v))
+                cells << QString();
+            else
+                cells << (c.number ? jsonNumber(v->getAsFloat()) : v->getAsString());
             break;
         }
         case TBatchColumn::bcBestCase:

@@ -1036,8 +1036,9 @@ int run(int argc, char** argv) {
     args.removeFirst();
     TOptions o;
     try {
-        if (!args.isEmpty() && (args[0] == QLatin1String("--help") || args[0] == QLatin1String("-h") ||
-                                args[0] == QLatin1String("help"))) {
+        // Asked for help anywhere on the line ("fermalux-cli calc --help"): the usage, nothing else.
+        if (args.contains(QLatin1String("--help")) || args.contains(QLatin1String("-h")) ||
+            (!args.isEmpty() && args[0] == QLatin1String("help"))) {
             std::fputs(kUsage, stdout);
             return kExitOk;
         }

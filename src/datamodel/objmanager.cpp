@@ -347,8 +347,7 @@ void TdmObjectManager::saveDataObjDBObject(TDataObjODRoot* root, bool) {
         if (!QDir().mkpath(dir))
             throw TDataError(
                 tdek_DataDirFailure,
-                QStringLiteral("Het xml directory \"%1\" bestaat niet en kon ook niet worden gemaakt")
-                    .arg(dir),
+                dmTl(QStringLiteral("The folder \"%1\" does not exist and cannot be created")).arg(dir),
                 root);
         root->saveToFile(dir + QLatin1Char('/') + name, true, sxt_ForFileStorage);
     } catch (const std::exception& e) {
@@ -438,11 +437,9 @@ void TdmObjectManager::saveBinData(TBinDataValue* value) {
         return;
     }
     if (!QDir().mkpath(dir))
-        throw TDataError(tdek_DataDirFailure,
-                         QStringLiteral("Het xml directory\"%1\" bestaat niet en kon ook niet worden gemaakt "
-                                        "(tijdens opslag binaire data.")
-                             .arg(dir),
-                         value);
+        throw TDataError(
+            tdek_DataDirFailure,
+            dmTl(QStringLiteral("The folder \"%1\" does not exist and cannot be created")).arg(dir), value);
     writeFileWhole(file, bytes);
 }
 
@@ -467,8 +464,7 @@ void TdmObjectManager::saveOnDemandListObj(TDataObj* obj) {
     if (!QDir().mkpath(dir))
         throw TDataError(
             tdek_DataDirFailure,
-            QStringLiteral("Het xml directory \"%1\" bestaat niet en kon ook niet worden gemaakt").arg(dir),
-            obj);
+            dmTl(QStringLiteral("The folder \"%1\" does not exist and cannot be created")).arg(dir), obj);
     obj->baseSaveToFile(dir + QLatin1Char('/') + QString::number(id) + kBaseXMLExt, false,
                         sxt_ForFileStorage);
 }

@@ -19,14 +19,13 @@ struct TKeptKey {
 constexpr TKeptKey kKeptKeys[] = {
     {0xD045F6C9, 0x1EADBDE9}, // "Business plan"
     {0x10EAE240, 0xD1E97636}, // "Search for investors/loans"
-    {0xCF8DD2DC, 0xD4253B98}, // "biomethane with heat consumption of a third party"
-    {0x76D1148F, 0x02F75D25}, // "biogas with heat consumption of a third party"
     {0xE7A87ED7, 0x6EEFF3ED}, // "Based on the information you provided, a biogas installation ..."
     {0xE5627686, 0x64C096BA}, // "From the cashflow overviews, ... a biogas installation is"
     {0x1134EAC7, 0xF38E947F}, // "With the results of this scan, ... strongly dependent on ..."
     {0xDCE94CEB, 0x214D28DB}, // "Of course, at the same time, ... ask advice from ..."
     {0xE15A35A2, 0x88A7F7F0}, // "Load this subsidy definition into current project"
-    {0x27F804BB, 0xA0D9FC33}, // "When the business plan is ready, ... Your Veldra expert ..."
+    {0x7C7B7A91, 0x67CC2197}, // "Net present value:"
+    {0x63FF4782, 0xAED0EFB0}, // "Fixed flare"
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 #include "risk_analysis.h"
 #include "xlsx_export.h"
 
+#include "dmformat.h"
 #include "errors.h"
 #include "globals.h"
 #include "language.h"
@@ -180,7 +181,7 @@ void TfrmOfflineProjectActionBar::initAfterLanguageSwitch() {
 void TfrmOfflineProjectActionBar::generateReport() {
     if (!commitFocusedEdit(fCntPanel->window())) return;
     auto* c = static_cast<TpsProjC*>(setController());
-    if (c && c->currProject()) showProjectReport(*c->currProject());
+    if (c && c->currProject()) showProjectReport(*c->currProject(), c->projectDisplayName());
 }
 
 void TfrmOfflineProjectActionBar::saveProject() {
@@ -226,7 +227,11 @@ void TfrmOfflineProjectActionBar::exportSpreadsheet() {
     else if (!project->variants().empty())
         comparison = buildComparison(reportCompareCases(*project, c->projectDisplayName()));
     const QString failure = writeProjectXlsx(*project, risk.get(), path, comparison ? &*comparison : nullptr);
-    if (!failure.isEmpty()) MsgError(failure);
+    if (!failure.isEmpty())
+        MsgError(failure);
+    else
+        MsgInfo(dmFormat(tl(QStringLiteral("The spreadsheet was saved as \"%s\".")),
+                         {QDir::toNativeSeparators(path)}));
 }
 
 void TfrmOfflineProjectActionBar::openHelp(const QString& extension) {
@@ -264,7 +269,7 @@ void openGuide(const QString& extension, int pageID) {
     QDesktopServices::openUrl(url);
 }
 
-void showProjectReport(TProject& project) {
+void showProjectReport(TProject& project, const QString& projectName) {
     QString html;
     try {
         html = createReport(project);
@@ -273,7 +278,7 @@ void showProjectReport(TProject& project) {
         return;
     }
     TProject* p = &project;
-    showHTMLReport(html, QString(), QString(), QString(),
+    showHTMLReport(html, projectName, QString(), QString(),
                    [p](const QString& fileName) {
                        if (fileName.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
                            printReportPdf(*p, htmlTemplateDir(), fileName);

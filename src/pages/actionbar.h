@@ -50,7 +50,8 @@ private:
     bool fUndoConnected = false;
 };
 
-// The report of the current project in the preview; its "Save as" writes a report folder or a PDF.
-void showProjectReport(TProject& project);
+// The report of the current project in the preview, captioned with the project's name; its "Save as"
+// writes a report folder or a PDF.
+void showProjectReport(TProject& project, const QString& projectName);
 
 } // namespace fmx

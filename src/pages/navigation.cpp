@@ -83,7 +83,7 @@ TSetDecl makeSubsidySet() {
         {1002, "TfrmSubsidyGermany", "Germany", sowHideOnWeb, false, 1},
         {1003, "TfrmSubsidyNetherlands", "Netherlands", sowHideOnWeb, false, 1},
         {1004, "TfrmSubsidyFlanders", "Flanders", sowHideOnWeb, false, 1},
-        {1005, "TfrmSubsidyWallons", "Wallons", sowHideOnWeb, false, 1},
+        {1005, "TfrmSubsidyWallons", "Wallonia", sowHideOnWeb, false, 1},
         {1006, "TfrmSubsidyPoland", "Poland", sowHideOnWeb, false, 1},
         {1007, "TfrmSubsidyItaly", "Italy", sowHideOnWeb, false, 1},
         {1008, "TfrmSubsidyEstonia", "Estonia", sowHideOnWeb, false, 1},

@@ -118,6 +118,17 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declText("TfrmBiomassIn"), biomas
             part.grid, l == 0 ? declText("SubstrateManureList") : declText("SubstrateCosubList"));
         gridLink->setShowZeroValues(false);
         column->addWidget(part.grid);
+        if (l == 0) {
+            // The manure amounts derive from the herd until the user types one: said where it happens.
+            auto* derived = new QLabel(box);
+            derived->setObjectName(declText("lbManureDerived"));
+            derived->setWordWrap(true);
+            declareText(derived,
+                        "The volume and tonnage follow from the number of animals and the months "
+                        "indoors. Typing a volume or a tonnage yourself clears the number of animals "
+                        "and the months: the amount you typed counts.");
+            column->addWidget(derived);
+        }
         auto* buttons = new QHBoxLayout;
         part.add = new QPushButton(box);
         part.del = new QPushButton(box);

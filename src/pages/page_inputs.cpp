@@ -4,6 +4,7 @@
 
 #include "finance_chart.h"
 #include "project.h"
+#include "project_calc.h"
 #include "project_country.h"
 
 #include "accessibility.h"
@@ -22,6 +23,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <map>
 
 namespace fmx {
@@ -192,7 +194,7 @@ struct TCountryGroup {
     const char* title;
 };
 const TCountryGroup kCountryGroups[] = {{2, "gbGermany", "Germany"},   {3, "gbNetherlands", "Netherlands"},
-                                        {4, "gbFlanders", "Flanders"}, {5, "gbWallons", "Wallons"},
+                                        {4, "gbFlanders", "Flanders"}, {5, "gbWallons", "Wallonia"},
                                         {6, "gbPoland", "Poland"},     {8, "gbEstonia", "Estonia"}};
 
 // A question of the subsidy page is asked only when the project's rules pay something for a yes: the
@@ -245,7 +247,7 @@ TPageSpec subsidyInSpec() {
          declFields({"SubNetElec", "SubNetHeat", "SubNetBiometh"})},
         {declText("gbFlanders"), declText("Flanders"),
          declFields({"SubFlaCHPPrice", "SubFlaGreenPrice", "SubFlaCHPEsc", "SubFlaGreenEsc"})},
-        {declText("gbWallons"), declText("Wallons"), declFields({"SubWalGreenPrice", "SubWalGreenEsc"})},
+        {declText("gbWallons"), declText("Wallonia"), declFields({"SubWalGreenPrice", "SubWalGreenEsc"})},
         {declText("gbPoland"), declText("Poland"),
          declFields({"SubPolBrownPrice", "SubPolGreenPrice", "SubPolVioletPrice", "SubPolYellowPrice",
                      "SubPolBrownEsc", "SubPolGreenEsc", "SubPolVioletEsc", "SubPolYellowEsc",
@@ -463,7 +465,9 @@ void TfrmFinanceIn::redrawCharts() {
         QList<double> cashflow;
         TDataObj* finance = financeOut ? financeOut->getSubObjWithDefID(financeCaseDef(c)) : nullptr;
         TDataObjList* years = finance ? finance->getListWithID(ldefFinanceYearList) : nullptr;
-        for (int i = 0; years && i < years->objCount(); ++i)
+        // The chart ends with the exploitation period, as the plant does.
+        const int rows = years ? std::min(years->objCount(), periodYearRows(*project())) : 0;
+        for (int i = 0; i < rows; ++i)
             cashflow.append(years->obj(i)->getValueWithID(valcas_res_cumulative_cashflow_excl)->getAsFloat());
         const QString caption = tl(QLatin1String(kFinanceChartCases[c].caption));
         makeChart(*fCharts[static_cast<size_t>(c)]->chart(), caption, cashflow, axisTitles);

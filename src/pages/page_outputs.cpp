@@ -64,7 +64,8 @@ TPageSpec biomassOutSpec() {
         {declText("Biomass_total_%_m3"), declText("Biomass_total_%_ton"), declText("Dry_matter_%"),
          declText("Organic_dry_matter_%"), declText("Phosphate_%"), declText("Nitrogen_org_%"),
          declText("Mineralised_nitrogen_%"), declText("Potassium_%")},
-        {{declText("input"), declText("Input")}, {declText("output"), declText("Output")}},
+        {{declText("input"), declText("Into the digester")},
+         {declText("output"), declText("Out of the digester")}},
         [](const QString& r, const QString& c) { return QString(r).replace(QLatin1Char('%'), c); }};
     s.tables = {balance};
     s.groups = {{declText("gbProduct"), declText("Product"),

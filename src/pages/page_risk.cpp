@@ -116,6 +116,11 @@ namespace {
 constexpr int kMaxRuns = 1000000;
 const QString kFactorMark = QStringLiteral(" \u00d7");
 
+// Said after a run that left the page's figures as they were.
+QString previousFiguresNote() {
+    return tl(QStringLiteral("The figures shown are those of the previous run."));
+}
+
 template <class T> T* named(QWidget* parent, const char* name) {
     auto* w = new T(parent);
     w->setObjectName(QString::fromLatin1(name));
@@ -729,7 +734,7 @@ void TfrmRiskOut::fillBreakEven() {
         g->setCells(0, row, fResult->drivers[d].name);
         for (int c = 0; c < kRiskCaseCount; ++c) {
             const std::vector<TRiskBreakEven>& list = fResult->cases[static_cast<size_t>(c)].breakEven;
-            g->setCells(1 + c, row, d < list.size() ? riskBreakEvenText(*fResult, list[d]) : QString());
+            g->setCells(1 + c, row, d < list.size() ? riskBreakEvenText(*fResult, c, list[d]) : QString());
             alignRight(g, 1 + c, row);
         }
     }
@@ -1006,11 +1011,13 @@ void TfrmRiskOut::finishRun(const std::shared_ptr<TJob>& job) {
     auto result = std::make_shared<const TRiskResult>(std::move(job->result));
     if (result->cancelled) {
         fRunNote = result->error;
+        if (fResult && fResult->ok) fRunNote += QLatin1Char(' ') + previousFiguresNote();
     } else if (p != job->project || (p && riskProjectChecksum(*p) != job->checksum)) {
         // The figures are those of a project as it no longer is.
         fRunNote =
             tl(QStringLiteral("The project changed while the analysis ran, so its figures were discarded. "
                               "Click \"Run again\"."));
+        if (fResult && fResult->ok) fRunNote += QLatin1Char(' ') + previousFiguresNote();
     } else {
         fRunNote.clear();
         fResult = result;

@@ -55,8 +55,10 @@ QLineEdit* makeEdit(QWidget* parent, const TDataValueDef* def, bool readOnly) {
     }
     if (readOnly) {
         e->setReadOnly(true);
-        // Read-only edits keep the focus chain (copying a figure) but look like display fields.
-        e->setStyleSheet(QStringLiteral("QLineEdit { background: palette(window); }"));
+        // Read-only edits keep the focus chain (copying a figure) but look like display fields: the
+        // window's colour and no frame, where a field the user types in has one.
+        e->setStyleSheet(
+            QStringLiteral("QLineEdit { background: palette(window); border: 1px solid transparent; }"));
     }
     return e;
 }

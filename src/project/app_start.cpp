@@ -59,6 +59,7 @@ void registerProjectTexts() {
         QStringLiteral("Value %g is above the maximum %g"),
         QStringLiteral("Value %g is below the minimum %g"),
         QStringLiteral("Value %g is out of the integer range"),
+        QStringLiteral("The folder \"%1\" does not exist and cannot be created"),
         QStringLiteral("\"%s\" is not a valid choice for \"%s\""),
         QStringLiteral("\"%s\" is not a valid date"),
         QStringLiteral("\"%s\" is not a valid number"),

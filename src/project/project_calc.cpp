@@ -422,4 +422,23 @@ bool hasRateOfReturn(TDataObj* financeCase) {
     return flows.empty() || internalRateOfReturn(flows).has_value();
 }
 
+int periodYearRows(TProject& project) {
+    TDataObj* cashflow = project.getSubObjWithDefID(defCashflowIn);
+    TAbstractDataValue* period = cashflow ? cashflow->getValueWithID(valTcashflow) : nullptr;
+    if (!period) return kFinanceRows;
+    // The calculation takes the period's whole years.
+    const double years = std::floor(period->getAsFloat());
+    return years >= kFinanceRows - 2 ? kFinanceRows : std::max(2, static_cast<int>(years) + 2);
+}
+
+bool isNoFigure(TAbstractDataValue* value) {
+    if (!value) return false;
+    const QString& name = value->Definition()->XMLName();
+    if (name.startsWith(QLatin1String("simply_payback_time"), Qt::CaseInsensitive))
+        return value->getAsFloat() >= kNoPayback;
+    if (value->Definition()->InternalID() == valfinance_irr)
+        return value->getAsFloat() == 0 && !hasRateOfReturn(value->Parent());
+    return false;
+}
+
 } // namespace fmx

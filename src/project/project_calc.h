@@ -49,6 +49,13 @@ void convFinanceYearList(TDataObjList* list, double factor);
 // Whether the yearly cash flows of a case's finance object (FinanceOut.<case>) have a rate of return:
 // the calculation stores an internal rate of return of 0 where they have none.
 bool hasRateOfReturn(TDataObj* financeCase);
+// Whether a stored result stands for no figure at all: the simple payback time of a case that never
+// pays back (kNoPayback), or the internal rate of return of cash flows that have none (stored as 0).
+// A reader is shown "never" or an empty cell, not the stored number.
+bool isNoFigure(TAbstractDataValue* value);
+// How many rows of a case's yearly projection lie within the exploitation period: year -0.5, year 0
+// and the period's years. The projection's later rows hold nothing the plant earns or spends.
+int periodYearRows(TProject& project);
 
 // The user's form of an engine error: a TBaseDataError of kind tdek_CalcError, for a substrate
 // error with the translated "No valid substrate input: %s".

@@ -278,39 +278,39 @@ void declareStorageValues() {
 // ---- components database ----
 struct TComponentGroup {
     const char* suffix;
-    const char* prefix;
+    const char* name; // English; the captions read "<name> C1", "<name>, price reference year"
     const char* codes;
 };
 const TComponentGroup kComponentGroups[] = {
-    {"_Digester_A", "DigesterVertical", "C1 C2 C3 BY C11 C21 C31 C32 C33 C34 C51"},
-    {"_Digester_B", "DigesterPlugFlow", "C1 C2 BY C11 C21 C31 C32 C33 C34 C51"},
-    {"_Concrete", "StorageConcreteVertical", "C1 C2 C3 BY"},
-    {"_Steel", "StorageSteelVertical", "C1 C2 BY"},
-    {"_Bag", "StorageBag", "C1 C2 BY"},
-    {"_Polyester", "StoragePolyesterVertical", "C1 C2 C3 BY"},
-    {"_Trench", "StorageConcreteTrench", "C1 C2 C3 BY"},
+    {"_Digester_A", "Vertical digester", "C1 C2 C3 BY C11 C21 C31 C32 C33 C34 C51"},
+    {"_Digester_B", "Plug-flow digester", "C1 C2 BY C11 C21 C31 C32 C33 C34 C51"},
+    {"_Concrete", "Concrete storage tank", "C1 C2 C3 BY"},
+    {"_Steel", "Steel storage tank", "C1 C2 BY"},
+    {"_Bag", "Storage bag", "C1 C2 BY"},
+    {"_Polyester", "Polyester storage tank", "C1 C2 C3 BY"},
+    {"_Trench", "Concrete storage trench", "C1 C2 C3 BY"},
     {"_Past", "Pasteurisation", "C1 C2 C3 BY"},
     {"_Torch", "Flare", "C1 C2 C3 BY C11"},
     {"_Sep", "Separation", "C1 C2 C3 BY C11 C12 C31 C51 C52 C53 C54"},
-    {"_UFRO", "UFRO", "C1 C2 C3 C4 C5 BY C11 C31 C32 C33 C51 C52 C53 C54"},
+    {"_UFRO", "Ultrafiltration and reverse osmosis", "C1 C2 C3 C4 C5 BY C11 C31 C32 C33 C51 C52 C53 C54"},
     {"_Dry", "Dryer", "C1 C2 BY C11 C21 C31 C51"},
-    {"_BoilerA", "Boiler_20-100kW", "C1 BY C11 C12"},
-    {"_BoilerB", "Boiler_100-500kW", "C1 C2 BY C11 C12"},
-    {"_BoilerC", "Boiler_500-1500kW", "C1 C2 BY C11 C12"},
+    {"_BoilerA", "Boiler 20-100 kW", "C1 BY C11 C12"},
+    {"_BoilerB", "Boiler 100-500 kW", "C1 C2 BY C11 C12"},
+    {"_BoilerC", "Boiler 500-1500 kW", "C1 C2 BY C11 C12"},
     {"_CHP", "CHP", "C1 C2 BY C11 C12 C13 C14 C15 C16"},
-    {"_HeatNetwork", "HeatNetwork", "C1 C2 C3 BY C21 C22 C23 C24"},
-    {"_Upgrade_a", "Upgrade_LessThan662Nm3", "C1 C2 C3 BY C11 C31"},
-    {"_Upgrade_b", "Upgrade_MoreThan662Nm3", "C1 C2 C3 BY C11 C31"},
-    {"_GasConnect", "ConnectionToGasGrid", "C1 C2 C3 C4 C5 BY C11"},
-    {"_GasNetwork", "GasPipeline", "C1 C2 C3 BY C11"},
-    {"_Shovel", "Shovel", "C1 BY C11 C41"},
-    {"_Civil", "CivilWorks", "C1 C2 C3 BY"},
-    {"_PERadvise", "Advise", "C1 C2"},
+    {"_HeatNetwork", "Heat network", "C1 C2 C3 BY C21 C22 C23 C24"},
+    {"_Upgrade_a", "Upgrading up to 662 Nm3/h", "C1 C2 C3 BY C11 C31"},
+    {"_Upgrade_b", "Upgrading above 662 Nm3/h", "C1 C2 C3 BY C11 C31"},
+    {"_GasConnect", "Connection to the gas grid", "C1 C2 C3 C4 C5 BY C11"},
+    {"_GasNetwork", "Gas pipeline", "C1 C2 C3 BY C11"},
+    {"_Shovel", "Loader", "C1 BY C11 C41"},
+    {"_Civil", "Civil works", "C1 C2 C3 BY"},
+    {"_PERadvise", "Advice and permits", "C1 C2"},
     {"_PERinspection", "Inspection", "C1 C2"},
     {"_PERengineering", "Engineering", "C1"},
-    {"_PERcontractorfee", "Contractorfee", "C1"},
-    {"_PERcontingency", "UnforeseenCosts", "C1"},
-    {"_PERstartup", "StartupCosts", "C1"},
+    {"_PERcontractorfee", "Contractor's fee", "C1"},
+    {"_PERcontingency", "Contingencies", "C1"},
+    {"_PERstartup", "Start-up costs", "C1"},
 };
 
 struct TComponentExtra {
@@ -321,18 +321,17 @@ struct TComponentExtra {
     const char* note;
 };
 const TComponentExtra kComponentExtras[] = {
-    {"_Digester_B", "AdmRATeffElecStorage", "", "DigesterEffElecStorage",
+    {"_Digester_B", "AdmRATeffElecStorage", "", "Storage tank mixers: share of the time running",
      "Note: Share of the time (0-1) the mixers of the storage tanks run; 0.25 with 4 W per m3 "
      "of tank. Sets their electricity use."},
-    {"_Digester_B", "AdmRATeffElecDigester", "", "DigesterEffElecStir",
+    {"_Digester_B", "AdmRATeffElecDigester", "", "Digester stirrers and feeding: share of the time running",
      "Note: Share of the time (0-1) the digester stirrers and the feeding run; 0.5 with 15 W "
      "per m3 of digester. Sets their electricity use."},
-    {"_Digester_B", "AdmCh_heating_digester", "m", "DigesterResistanceHeatingmedium",
+    {"_Digester_B", "AdmCh_heating_digester", "m", "Digester heating medium: resistance",
      "Note: Pressure head of the heating water circuit of the digester, in metres; with the "
      "pump efficiency it sets the electricity of the heating pump."},
-    {"_Digester_B", "AdmEffpump", "", "DigesterEffElecPump",
-     "Note: Efficiency of the heating water pump (0-1)."},
-    {"_Digester_B", "AdmC_dTdigesterHeating", "degrees", "DigesterTempDiffHeating",
+    {"_Digester_B", "AdmEffpump", "", "Pump efficiency", "Note: Efficiency of the heating water pump (0-1)."},
+    {"_Digester_B", "AdmC_dTdigesterHeating", "degrees", "Digester heating: temperature difference",
      "Note: Temperature drop of the heating water in the digester, in degrees; a smaller drop "
      "means more water to pump."},
     {"_Past", "AdmRATeff_past", "", "Efficiency of pasteurisation process",
@@ -341,25 +340,25 @@ const TComponentExtra kComponentExtras[] = {
     {"_Past", "AdmTEMPpasteurisation", "Degrees", "Pasteurisation temperature",
      "Note: Pasteurisation temperature in degrees C; 70 C for one hour for category 3 animal "
      "by-products (EC 1069/2009)."},
-    {"_CHP", "AdmC_chpFuelmax", "kW", "CHP_max_powerconsumption",
+    {"_CHP", "AdmC_chpFuelmax", "kW", "CHP: largest fuel input",
      "Note: Largest fuel power one CHP engine can burn, in kW; about 4,900 kW for a 2.1 MWe "
      "engine (ASUE2011). Above it more engines are used."},
-    {"_CHP", "AdmRATeffCHP_C1", "", "CHP_Efficiency_C1",
+    {"_CHP", "AdmRATeffCHP_C1", "", "CHP efficiency C1",
      "Note: Factor of the curve of the CHP's electrical efficiency: efficiency = (fuel power "
      "per engine)^C2 x C1, fitted to 33 % at 150 kW and 43 % at 4,900 kW fuel (ASUE2011)."},
-    {"_CHP", "AdmRATeffCHP_C2", "", "CHP_Efficiency_C2",
+    {"_CHP", "AdmRATeffCHP_C2", "", "CHP efficiency C2",
      "Note: Exponent of the curve of the CHP's electrical efficiency (see C1); larger engines "
      "are more efficient."},
-    {"_CHP", "AdmRATeffCHP_C3", "", "CHP_Total_efficiency",
+    {"_CHP", "AdmRATeffCHP_C3", "", "CHP: total efficiency",
      "Note: Total efficiency of the CHP (0-1), 0.85 (ASUE2011); the thermal efficiency is this "
      "less the electrical efficiency."},
-    {"_Upgrade_b", "AdmRATeffBiogasUpgr", "", "UpgradeEfficiency",
+    {"_Upgrade_b", "AdmRATeffBiogasUpgr", "", "Upgrading efficiency",
      "Note: Share of the methane that the upgrading recovers as biomethane (0-1); the rest is "
      "lost in the off-gas (URBAN2009, BAUER2013)."},
-    {"_GasConnect", "AdmRATeff_compr", "", "ConnectionToGasGrid_ComprEfficiency",
+    {"_GasConnect", "AdmRATeff_compr", "", "Connection to the gas grid: compressor efficiency",
      "Note: Efficiency of the compressor that raises the biomethane to the feed-in pressure "
      "(0-1); a lower efficiency needs more power."},
-    {"_GasConnect", "AdmPRESSin", "bar", "ConnectionToGasGrid_PressIn",
+    {"_GasConnect", "AdmPRESSin", "bar", "Connection to the gas grid: inlet pressure",
      "Note: Pressure of the biomethane leaving the upgrading, in bar; it is compressed from "
      "here to the feed-in pressure."},
 };
@@ -402,13 +401,9 @@ void declareComponentValues() {
                                                                         : QString();
         for (const QString& code : QString::fromLatin1(g.codes).split(QLatin1Char(' '))) {
             const QString xml = QStringLiteral("Adm") + code + suffix;
-            QString caption = QLatin1String(g.prefix) + QLatin1Char('_');
-            if (code != QLatin1String("BY"))
-                caption += code;
-            else if (suffix == QLatin1String("_Polyester"))
-                caption += QStringLiteral("BY");
-            else
-                caption += QStringLiteral("PriceRefYear");
+            const QString caption = QLatin1String(g.name) + (code == QLatin1String("BY")
+                                                                 ? QStringLiteral(", price reference year")
+                                                                 : QLatin1Char(' ') + code);
             QString note = u8(kCoefficientNote);
             for (const TNoteOverride& n : kComponentNotes)
                 if (xml == QLatin1String(n.xml)) note = u8(n.note);
@@ -757,9 +752,9 @@ void declareExploitationOutValues() {
             {"out_insurance", "Insurance"},
             {"out_digested_biomass_output", "Export of digestate"},
             {"out_costuser_amount", "Extra yearly costs"},
-            {"out_total", "Total"},
+            {"out_total", "Total, with the depreciation"},
             {"yearly_average_cashflow", "Yearly profit"},
-            {"simply_payback_time", "Simple pay-back time"},
+            {"simply_payback_time", "Simple payback time (on the yearly cash surplus)"},
         };
         for (const TStemCaption& r : rest)
             items.emplace_back(QLatin1String(r.stem) + sfx, QLatin1String(r.caption));
@@ -864,8 +859,9 @@ void dmProjectCreateDefsPart1() {
     // Subsidy rules.
     declareGroup(grpSubGer);
     declareGroup(grpApply);
-    declareObj<TSubsidyApply>(defSubApply, "Country Subsidy Apply Parameters", "TSubsidyApply", "SubApply");
-    const char* const applyCaption = "Subsidy Apply Parameters";
+    declareObj<TSubsidyApply>(defSubApply, "Conditions of the country's subsidy", "TSubsidyApply",
+                              "SubApply");
+    const char* const applyCaption = "Subsidy conditions";
     declareObj<TSubsidyApply>(defSubGerApply, applyCaption, "TSubsidyApply", "SubGerApply");
     declareObj<TSubsidyGermany>(defSubsidyGermany, "Subsidy Germany", "TSubsidyGermany", "SubsidyGermany");
     declareGroup(grpSubNet);
@@ -884,7 +880,7 @@ void dmProjectCreateDefsPart1() {
                                  "SubsidyFlanders");
     declareGroup(grpSubWal);
     declareObj<TSubsidyApply>(defSubWalApply, applyCaption, "TSubsidyApply", "SubWalApply");
-    declareObj<TSubsidyWallons>(defSubsidyWallons, "Subsidy Wallons", "TSubsidyWallons", "SubsidyWallons");
+    declareObj<TSubsidyWallons>(defSubsidyWallons, "Subsidy Wallonia", "TSubsidyWallons", "SubsidyWallons");
     declareGroup(grpSubPol);
     declareObj<TSubsidyApply>(defSubPolApply, applyCaption, "TSubsidyApply", "SubPolApply");
     declareObj<TSubsidyPoland>(defSubsidyPoland, "Subsidy Poland", "TSubsidyPoland", "SubsidyPoland");

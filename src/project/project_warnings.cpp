@@ -26,7 +26,7 @@ struct TSchemeCountry {
 const std::array<TSchemeCountry, 7> kSchemes{{{2, &defSubsidyGermany, "Germany"},
                                               {3, &defSubsidyNetherlands, "Netherlands"},
                                               {4, &defSubsidyFlanders, "Flanders"},
-                                              {5, &defSubsidyWallons, "Wallons"},
+                                              {5, &defSubsidyWallons, "Wallonia"},
                                               {6, &defSubsidyPoland, "Poland"},
                                               {7, &defSubsidyItaly, "Italy"},
                                               {8, &defSubsidyEstonia, "Estonia"}}};

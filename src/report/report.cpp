@@ -219,8 +219,10 @@ private:
         TAbstractDataValue* v = val(fExploitationOut, xml);
         t.AddRow(QString());
         t.AddCol(caption(v), QString());
-        t.AddCol(text(v), QStringLiteral("column_right_align"));
-        t.AddCol(unit(v), QString());
+        // A payback that never comes reads "never", without a unit, as on the pages.
+        const bool never = isNoFigure(v);
+        t.AddCol(never ? esc(rt(rtFinPaybackNever)) : text(v), QStringLiteral("column_right_align"));
+        t.AddCol(never ? kNbsp : unit(v), QString());
         t.AddCol(kNbsp, QString());
         t.AddCol(kNbsp, QString());
     }
@@ -239,7 +241,6 @@ private:
         html.remove(QStringLiteral("<br>"), Qt::CaseInsensitive);
         return html;
     }
-    QString contactTable() const;
     QString substratesTable() const;
     QString moreBiomassTable() const;
     QString energyInTables() const;
@@ -272,17 +273,6 @@ private:
     std::vector<TProjectWarning> fWarnings;
     QString fDataBasis; // the rule set and the price file the figures rest on, with their dates
 };
-
-QString TReportBuilder::contactTable() const {
-    auto t = newTable("table_company");
-    for (TReportText label :
-         {rtContactName, rtContactAddress, rtContactCity, rtContactCountry, rtContactPhone, rtContactEmail}) {
-        t->AddRow(QString());
-        t->AddCol(rt(label), QString());
-        t->AddCol(kNbsp, QString());
-    }
-    return t->HTMLContent();
-}
 
 QString TReportBuilder::substratesTable() const {
     auto t = newTable("table_input_biomass");
@@ -583,7 +573,8 @@ QString TReportBuilder::planningTable() const {
         t->AddRow(QString());
         t->AddCol(rt(a.label), QString());
         for (int quarter = 1; quarter <= 8; ++quarter)
-            t->AddCol(quarter >= a.first && quarter <= a.last ? QStringLiteral("V") : kNbsp, QString());
+            // A tick mark, not a letter a reader takes for a roman five.
+            t->AddCol(quarter >= a.first && quarter <= a.last ? QStringLiteral("\u2713") : kNbsp, QString());
     }
     return t->HTMLContent();
 }
@@ -658,8 +649,16 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
                       : rt(rtUnknown);
     bool paybackOk = false;
     const int paybackYears = payback.toInt(&paybackOk);
-    const bool profitable = paybackOk && paybackYears <= val(fAdminVars, "AdmMaxPaybackPeriod")->getAsFloat();
-    const QString verdict = rt(profitable ? rtProfitable : rtNotProfitable);
+    // The verdict is the payback rule; it names the accepted period, and the net present value where
+    // that figure points the other way, so the reader never meets a verdict the figures beside it contradict.
+    const double maxPayback = val(fAdminVars, "AdmMaxPaybackPeriod")->getAsFloat();
+    const bool profitable = paybackOk && paybackYears <= maxPayback;
+    const QString verdict = dmFormat(rt(profitable ? rtProfitable : rtNotProfitable),
+                                     {formatFloat(maxPayback, -1, gUserFormatSettings)});
+    QString verdictNote;
+    if (profitable ? bestNpv < 0 : bestNpv > 0)
+        verdictNote = QStringLiteral(" ") +
+                      dmFormat(rt(profitable ? rtVerdictNpvNegative : rtVerdictNpvPositive), {npvShown});
 
     QString s;
     s += dmFormat(rt(rtSumBestCase), {energyForm});
@@ -694,7 +693,7 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         s +=
             QStringLiteral("<li>") + rt(label) + QStringLiteral(" <b>") + value + QStringLiteral("</b></li>");
     s += QStringLiteral("</ul><br>");
-    s += rt(rtSumVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.");
+    s += rt(rtSumVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.") + verdictNote;
     // What the figures rest on, and what of it may be out of date: said where the reader decides.
     s += QStringLiteral("<br><br><span class=\"data-basis\">") + esc(fDataBasis) + QStringLiteral("</span>");
     if (!fWarnings.empty()) {
@@ -714,9 +713,9 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         s += QStringLiteral("</ul>");
     }
 
-    conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.<br>") +
-                  dmFormat(rt(rtConclBestCase), {energyForm}) + QStringLiteral("<br>") +
-                  dmFormat(rt(rtConclPayback), {paybackConcluded});
+    conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.") +
+                  verdictNote + QStringLiteral("<br>") + dmFormat(rt(rtConclBestCase), {energyForm}) +
+                  QStringLiteral("<br>") + dmFormat(rt(rtConclPayback), {paybackConcluded});
     return s;
 }
 
@@ -734,7 +733,8 @@ QString TReportBuilder::body(const QString& riskSection) {
 
     QString b;
     b.reserve(256 * 1024);
-    b += heading(rtHeadScan) + contactTable() + br2 + br2;
+    // No customer details are kept with a project: the report opens with its summary, no blank form.
+    b += heading(rtHeadScan) + br2;
     b += heading(rtHeadSummary) + summary + br3 + br2;
 
     b += heading(rtHeadUserInput);
@@ -787,8 +787,10 @@ QString fillReportTemplate(TProject& project, const QString& templateText, const
     const QString content =
         TReportBuilder(project).body(riskReportSection(project, imageDirRef) + compareReportSection(project));
     const QString title = esc(QFileInfo(project.useFileName()).fileName());
-    const QString footer =
-        dmFormat(rt(rtFooter), {esc(formatDateTime(dateTimeToDays(GetNow()), gUserFormatSettings))});
+    // Dates in the words of the report's language, whatever the regional format.
+    const QDateTime now = GetNow();
+    const QString footer = dmFormat(rt(rtFooter), {esc(reportDateText(now.date()) + QStringLiteral(" ") +
+                                                       now.time().toString(QStringLiteral("HH:mm")))});
     const QString graphTitle = rt(rtGraphTitle);
 
     // One pass over the template: a text put in is never searched for placeholders again.
@@ -841,8 +843,10 @@ TGIFImagesResult genGIFImages(TProject& project, const QString& storeInDir, cons
         cases[c].caption = tl(q(kFinanceChartCases[c].caption));
         cases[c].axisTitles = axisTitles;
         cases[c].changed = finance->anyChangesPresent();
-        cases[c].cumulativeCashflow.reserve(years->objCount());
-        for (int i = 0; i < years->objCount(); ++i)
+        // The chart ends with the exploitation period, as the plant does.
+        const int rows = std::min(years->objCount(), periodYearRows(project));
+        cases[c].cumulativeCashflow.reserve(rows);
+        for (int i = 0; i < rows; ++i)
             cases[c].cumulativeCashflow.append(
                 val(years->obj(i), "cas_res_cumulative_cashflow_excl")->getAsFloat());
     }

@@ -184,7 +184,10 @@ void printReportPdf(TProject& project, const QString& templateDir, const QString
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageLayout(reportPageLayout());
-    printer.setDocName(QFileInfo(project.useFileName()).fileName());
+    // The PDF's title field: the product and the project, as the report's own title reads.
+    const QString projectFile = QFileInfo(project.useFileName()).fileName();
+    printer.setDocName(projectFile.isEmpty() ? QStringLiteral("Fermalux")
+                                             : QStringLiteral("Fermalux - ") + projectFile);
     printer.setOutputFileName(pdfPart.fileName());
     if (printReportDocument(*document, printer, reportFooter(project)) < 1)
         fileFailure(QStringLiteral("The PDF file cannot be written"), target,

@@ -370,8 +370,7 @@ std::unique_ptr<QTextDocument> reportDocument(const QString& reportHtml, const Q
 }
 
 TReportFooter reportFooter(TProject& project) {
-    return {QFileInfo(project.useFileName()).fileName(),
-            formatDate(dateTimeToDays(GetNow()), gUserFormatSettings)};
+    return {QFileInfo(project.useFileName()).fileName(), reportDateText(GetNow().date())};
 }
 
 QList<TReportPageSlice> paginateReport(QTextDocument& doc, double width, double bodyHeight) {

@@ -1,5 +1,7 @@
 #include "report_texts.h"
 
+#include "language.h"
+
 #include "finance_chart.h"
 #include "price_files.h"
 #include "project_warnings.h"
@@ -19,6 +21,10 @@ constexpr std::array<const char*, kReportTextCount> kTexts{{
 
 QString reportTextBase(TReportText id) {
     return QString::fromUtf8(kTexts.at(static_cast<size_t>(id)));
+}
+
+QString reportDateText(const QDate& date) {
+    return languageDateText(date, currentLanguage());
 }
 
 QString rt(TReportText id) {

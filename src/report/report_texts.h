@@ -2,6 +2,7 @@
 // (rt below), and registerReportTexts hands the same table to the translators' base catalogue.
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -20,12 +21,6 @@ namespace fmx {
     X(NoteGermanNawaro, "German scheme: the tariff always includes the energy crop (NawaRo) bonus of the "     \
                         "subsidy rules, whatever the substrates. Check that the plant qualifies for it.")      \
     X(PageOf, "Page %s of %s")                                                                               \
-    X(ContactName, "Name:")                                                                                  \
-    X(ContactAddress, "Address:")                                                                            \
-    X(ContactCity, "City:")                                                                                  \
-    X(ContactCountry, "Country:")                                                                            \
-    X(ContactPhone, "Telephone number:")                                                                     \
-    X(ContactEmail, "Email address:")                                                                        \
     X(TitleSubstrates, "Biomass substrates")                                                                 \
     X(TitleMoreBiomass, "Biomass (more)")                                                                    \
     X(TitleEnergy, "Energy")                                                                                 \
@@ -48,8 +43,8 @@ namespace fmx {
     X(RowEnergyUse, "Energy use")                                                                            \
     X(RowEnergyProduction, "Energy production")                                                              \
     X(RowFinancialAspects, "Financial aspects")                                                              \
-    X(ColInput, "Input")                                                                                     \
-    X(ColOutput, "Output")                                                                                   \
+    X(ColInput, "Into the digester")                                                                         \
+    X(ColOutput, "Out of the digester")                                                                      \
     X(ColHeatUse, "Heat use (MJ)")                                                                           \
     X(ColElecUse, "Electricity consumption (kWhe)")                                                          \
     X(ColElecProd, "Electricity production (kWhe)")                                                          \
@@ -74,8 +69,8 @@ namespace fmx {
     X(FormElectricityHeat, "electricity and heat delivery")                                                  \
     X(FormBiomethane, "biomethane")                                                                          \
     X(FormBiogas, "biogas")                                                                                  \
-    X(FormBiomethaneExtHeat, "biomethane with heat consumption of a third party")                            \
-    X(FormBiogasExtHeat, "biogas with heat consumption of a third party")                                    \
+    X(FormBiomethaneExtHeat, "biomethane with heat supplier")                                                \
+    X(FormBiogasExtHeat, "biogas with heat supplier")                                                        \
     X(ProduceElectricity, "%s kWh of electricity and %s MJ of heat")                                         \
     X(ProduceBiomethane, "%s Nm3 of biomethane")                                                             \
     X(Unknown, "\"unknown\"")                                                                                \
@@ -91,7 +86,7 @@ namespace fmx {
     X(SumConverted, "In this case, the biogas is converted into <b>%s</b>.<br><br>")                         \
     X(SumOptions, "The following options are included in the calculation:")                                 \
     X(OptPasteurisation, "Pasteurisation")                                                                   \
-    X(OptTorch, "Fixed torch")                                                                               \
+    X(OptTorch, "Fixed flare")                                                                               \
     X(OptSeparation, "Mechanical separation")                                                                \
     X(OptDrying, "Drying of the thick fraction of the digestate")                                            \
     X(OptThinFraction, "Processing of the thin fraction of the digestate")                                   \
@@ -100,12 +95,18 @@ namespace fmx {
     X(FinInvestment, "Investment costs:")                                                                    \
     X(FinOperational, "Yearly operational costs:")                                                           \
     X(FinRevenues, "Yearly revenues:")                                                                       \
-    X(FinPayback, "Payback period (based on the cashflow):")                                                 \
-    X(FinNpv, "Nett present value:")                                                                         \
+    X(FinPayback, "Payback period (on the cumulative cash flow):")                                           \
+    X(FinNpv, "Net present value:")                                                                          \
     X(FinPaybackNever, "never")                                                                              \
     X(SumVerdict, "Based on the information you provided, a biogas installation in your situation is:")      \
-    X(Profitable, "\"profitable\"")                                                                          \
-    X(NotProfitable, "\"not profitable\"")                                                                   \
+    X(Profitable, "\"profitable\" within the accepted payback period of %s years")                           \
+    X(NotProfitable, "\"not profitable\" within the accepted payback period of %s years")                    \
+    X(VerdictNpvPositive, "Its net present value is nevertheless positive (%s): over the "                   \
+                          "exploitation period it earns back its investment with interest, only later "      \
+                          "than the accepted payback period.")                                               \
+    X(VerdictNpvNegative, "Its net present value is nevertheless negative (%s): it pays back within the "    \
+                          "accepted period, but over the exploitation period it does not earn back its "     \
+                          "investment with interest.")                                                       \
     X(SumChecks, "Checks")                                                                                   \
     X(SumChecksIntro, "Some figures of this project lie outside the ranges published for farm biogas "      \
                       "plants:")                                                                             \
@@ -113,7 +114,7 @@ namespace fmx {
     X(CheckNote, "Note")                                                                                     \
     X(ConclVerdict, "From the cashflow overviews, it can be concluded that a biogas installation is")        \
     X(ConclBestCase, "The most profitable case is <b>%s</b>.")                                               \
-    X(ConclPayback, "The payback period, based on the cashflow, is <b>%s</b> years.")                        \
+    X(ConclPayback, "The payback period on the cumulative cash flow is <b>%s</b> years.")                    \
     X(NextIntro, "With the results of this scan, you should have a good idea of the profitability of a "     \
                  "biogas installation for your specific situation. As you will probably have noticed, the "  \
                  "return on investment offered by a biogas installation is strongly dependent on the used "   \
@@ -124,16 +125,17 @@ namespace fmx {
                  "usually takes between two and four years.")                                                \
     X(NextBusinessPlan, "The first step to take is to write a business plan. On the basis of this plan, "    \
                         "investors and banks can be involved in the project. The results from this scan can " \
-                        "be used as input for the business plan, but more information will be needed to "     \
-                        "convince investors and banks. Your Veldra expert can assist you with this task.")    \
-    X(NextDesign, "When the business plan is ready, it is time to make a time planning, make a preliminary "  \
-                  "design and make a plan for the execution of the project. Your Veldra expert can assist "   \
-                  "you with this task or knows who can.")                                                    \
-    X(NextPermits, "On the basis of the preliminary design, you can arrange for the needed permits and "      \
+                        "be used as input for the business plan, but more information will be needed to "    \
+                        "convince investors and banks. An independent biogas adviser can assist you with "   \
+                        "this task.")                                                                        \
+    X(NextDesign, "When the business plan is ready, it is time to make a time planning, make a preliminary " \
+                  "design and make a plan for the execution of the project. An independent biogas adviser "  \
+                  "can assist you with this task or knows who can.")                                         \
+    X(NextPermits, "On the basis of the preliminary design, you can arrange for the needed permits and "     \
                    "subsidies. Your local government can tell you which permits are needed and if there are " \
-                   "local stimulation programs for renewable energy projects. Your Veldra expert can assist " \
-                   "you with the search and request for the needed permits and subsidies (local and "         \
-                   "national). Some of the subsidies can only be arranged at a later stage.")                \
+                   "local stimulation programs for renewable energy projects. An independent biogas adviser " \
+                   "can assist you with the search and request for the needed permits and subsidies (local " \
+                   "and national). Some of the subsidies can only be arranged at a later stage.")            \
     X(NextOffers, "Of course, at the same time, you can ask for commercial offers from suppliers of biogas "  \
                   "installations. It is essential to take your time for this task and ask advice from an "   \
                   "independent expert when comparing the offers.")                                           \
@@ -151,6 +153,8 @@ enum TReportText : int {
 // The English text of an entry.
 QString reportTextBase(TReportText id);
 // The entry in the current language (through tl).
+// A date as the report writes it: in the words of the current language ("14 décembre 2026").
+QString reportDateText(const QDate& date);
 QString rt(TReportText id);
 // Every English text of the table, the captions of the four report charts and their axis titles.
 QStringList reportTexts();

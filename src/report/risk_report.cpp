@@ -109,13 +109,43 @@ QString riskValueText(double v) {
     return text;
 }
 
-QString riskBreakEvenText(const TRiskResult& result, const TRiskBreakEven& breakEven) {
-    const bool factor = result.drivers.at(static_cast<size_t>(breakEven.driver)).kind == rdkFactor;
-    const QString mark = factor ? QStringLiteral(" \u00d7") : QString();
-    // Four significant digits: the break-even is a threshold to read, not an input to copy (the
-    // command line's edits carry it in full).
-    if (breakEven.found) return riskValueText(QString::number(breakEven.value, 'g', 4).toDouble()) + mark;
-    return dmFormat(rrt(rrtNotWithin), {riskValueText(breakEven.low), riskValueText(breakEven.high) + mark});
+QString riskDriverUnit(const TRiskResult& result, const TRiskDriver& driver) {
+    if (driver.kind == rdkFactor) return QStringLiteral("\u00d7");
+    QString unit = driver.targets.empty() ? QString() : driver.targets.front().unit;
+    if (unit == QLatin1String("-")) return QString();
+    const QString currency =
+        result.currencyUnit == QLatin1String("PLN") ? QStringLiteral("PLN") : QStringLiteral("\u20ac");
+    unit.replace(QLatin1String("EUR"), currency);
+    return unit;
+}
+
+namespace {
+
+// A driver's value with its unit, kept on one line.
+QString withUnit(const QString& value, const QString& unit) {
+    return unit.isEmpty() ? value : value + QChar(0x00a0) + unit;
+}
+
+// Four significant digits: a threshold to read, not an input to copy (the command line's edits carry
+// it in full).
+QString readableValue(double v) {
+    return riskValueText(QString::number(v, 'g', 4).toDouble());
+}
+
+} // namespace
+
+QString riskBreakEvenQuantityText(const TRiskResult& result, const TRiskDriver& driver) {
+    return dmFormat(rrt(rrtProjectValue),
+                    {driver.name, withUnit(readableValue(driver.mode()), riskDriverUnit(result, driver))});
+}
+
+QString riskBreakEvenText(const TRiskResult& result, int caseIndex, const TRiskBreakEven& breakEven) {
+    const QString unit = riskDriverUnit(result, result.drivers.at(static_cast<size_t>(breakEven.driver)));
+    if (breakEven.found) return withUnit(readableValue(breakEven.value), unit);
+    const double npv = result.cases.at(static_cast<size_t>(caseIndex)).deterministicNpv;
+    const TRiskReportText words = npv > 0 ? rrtStaysPositive : npv < 0 ? rrtStaysNegative : rrtNotWithin;
+    return dmFormat(rrt(words),
+                    {readableValue(breakEven.low), withUnit(readableValue(breakEven.high), unit)});
 }
 
 QString rrt(TRiskReportText id) {
@@ -232,6 +262,19 @@ void makeRiskDistributionChart(QChart& chart, const TRiskResult& result, int cas
     chart.legend()->setAlignment(Qt::AlignBottom);
 }
 
+QPen riskSpiderPen(int line) {
+    // Eight colours told apart also by readers with a colour-vision deficiency (Okabe and Ito), then
+    // the same colours dashed and dotted: no two of the first 24 lines look alike.
+    static const QRgb colours[] = {0x000000, 0xE69F00, 0x56B4E9, 0x009E73,
+                                   0xD55E00, 0x0072B2, 0xCC79A7, 0x999933};
+    static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
+    constexpr int kColours = static_cast<int>(std::size(colours));
+    QPen pen(QColor(colours[line % kColours]));
+    pen.setWidthF(2);
+    pen.setStyle(styles[(line / kColours) % static_cast<int>(std::size(styles))]);
+    return pen;
+}
+
 void makeRiskSpiderChart(QChart& chart, const TRiskResult& result, int caseIndex, const QString& caption) {
     clearChart(chart, caption);
     const TRiskCaseResult& cr = result.cases.at(static_cast<size_t>(caseIndex));
@@ -241,6 +284,7 @@ void makeRiskSpiderChart(QChart& chart, const TRiskResult& result, int caseIndex
         auto* series = new QLineSeries();
         series->setName(result.drivers.at(static_cast<size_t>(line.driver)).name);
         series->setPointsVisible(true);
+        series->setPen(riskSpiderPen(static_cast<int>(lines.size())));
         for (const auto& [change, npv] : line.points) {
             if (!std::isfinite(npv)) continue; // a point the calculation fails at
             series->append(change * 100, npv);
@@ -363,11 +407,15 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
             h += td + esc(riskCaseCaption(c)) + tdEnd;
         h += QStringLiteral("</tr>");
         for (size_t d = 0; d < result.drivers.size(); ++d) {
-            h += QStringLiteral("<tr>") + td + esc(result.drivers[d].name) + tdEnd;
-            for (const TRiskCaseResult& cr : result.cases)
+            h += QStringLiteral("<tr>") + td + esc(riskBreakEvenQuantityText(result, result.drivers[d])) +
+                 tdEnd;
+            for (int c = 0; c < kRiskCaseCount; ++c) {
+                const TRiskCaseResult& cr = result.cases[static_cast<size_t>(c)];
                 h += tdr +
-                     (d < cr.breakEven.size() ? esc(riskBreakEvenText(result, cr.breakEven[d])) : QString()) +
+                     (d < cr.breakEven.size() ? esc(riskBreakEvenText(result, c, cr.breakEven[d]))
+                                              : QString()) +
                      tdEnd;
+            }
             h += QStringLiteral("</tr>");
         }
         h += QStringLiteral("</table><br>") + esc(rrt(rrtBreakEvenExplain)) + QStringLiteral("<br><br>");

@@ -10,6 +10,7 @@
 #include "risk_analysis.h"
 
 #include <QChart>
+#include <QPen>
 #include <QString>
 #include <QStringList>
 
@@ -49,8 +50,12 @@ inline constexpr const char* kRiskDistributionFile = "rep_risk_npv.gif";
     X(BreakEvenTitle, "What it takes to break even")                                                        \
     X(BreakEvenExplain, "Each figure is the value of the quantity at which the net present value of the "    \
                         "case is zero, everything else at the project's values; a factor multiplies the "    \
-                        "project's values.")                                                                \
+                        "project's values. \"Positive from ... to ...\" or \"negative from ... to ...\": "   \
+                        "no value of the quantity in that range makes the net present value zero.")          \
     X(NotWithin, "not within %s to %s")                                                                      \
+    X(StaysPositive, "positive from %s to %s")                                                               \
+    X(StaysNegative, "negative from %s to %s")                                                               \
+    X(ProjectValue, "%s (project: %s)")                                                                      \
     X(Failed, "%s runs could not be calculated and are left out of the figures.")                          \
     X(ColIrr, "Internal rate of return P10 / P50 / P90 (%)")                                                 \
     X(ColPaybackChance, "Chance of paying back within %s years")                                             \
@@ -89,10 +94,16 @@ QString riskPaybackChanceText(const TRiskCaseResult& cr);
 QString riskCorrelationsText(const TRiskResult& result);
 QString riskValueText(double v);
 
-// A break-even as the report and the page show it: the driver's value to four significant digits
-// (with " ×" for a factor), or
-// "not within LOW to HIGH".
-QString riskBreakEvenText(const TRiskResult& result, const TRiskBreakEven& breakEven);
+// The unit a driver's values are read in: its value's unit in the currency of the result ("€/kWh",
+// "PLN/t"), "×" for a factor.
+QString riskDriverUnit(const TRiskResult& result, const TRiskDriver& driver);
+// A driver as the break-even table names it: its name and the project's value with its unit.
+QString riskBreakEvenQuantityText(const TRiskResult& result, const TRiskDriver& driver);
+// A break-even of a case as the report and the page show it: the driver's value to four significant
+// digits with its unit. Where no value in the searched range makes the net present value zero, the
+// sign it keeps there ("positive from LOW to HIGH"), or "not within LOW to HIGH" where the case has no
+// net present value at the project's values.
+QString riskBreakEvenText(const TRiskResult& result, int caseIndex, const TRiskBreakEven& breakEven);
 
 // The translated caption of a case (the captions of the finance charts).
 QString riskCaseCaption(int caseIndex);
@@ -105,6 +116,8 @@ int riskBestCase(const TRiskResult& result);
 void makeRiskTornadoChart(QChart& chart, const TRiskResult& result, int caseIndex, const QString& caption);
 // Fills chart with the cumulative curve of the net present value of one case over the completed runs,
 // with P10, P50 and P90 marked; caption as title.
+// The pen of the spider chart's line number line (from 0): colour and dash differ for the first 24.
+QPen riskSpiderPen(int line);
 // The spider chart of a case: the net present value against each driver's relative change.
 void makeRiskSpiderChart(QChart& chart, const TRiskResult& result, int caseIndex, const QString& caption);
 void makeRiskDistributionChart(QChart& chart, const TRiskResult& result, int caseIndex,

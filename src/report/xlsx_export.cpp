@@ -4,6 +4,7 @@
 
 #include "compare.h"
 #include "project.h"
+#include "project_calc.h"
 #include "project_schema.h"
 #include "risk_analysis.h"
 
@@ -162,8 +163,15 @@ public:
                                      format(numberFormat, bold, best)));
     }
     // A value as a number in the format of its decimals; nothing for a missing value.
+    // A payback that never comes reads "never"; a rate of return that does not exist leaves the cell
+    // empty (the stored 999.9 and 0 are no figures a reader may take for real).
     void value(lxw_worksheet* sheet, int row, int col, TAbstractDataValue* v, bool bold = false) {
         if (!v) return;
+        if (isNoFigure(v)) {
+            if (v->Definition()->InternalID() != valfinance_irr)
+                text(sheet, row, col, tl(q(kRiskRows[15])), bold ? fBold : nullptr);
+            return;
+        }
         number(sheet, row, col, v->getAsFloat(), formatFor(v), bold);
     }
     static QString formatFor(TAbstractDataValue* v) {
@@ -316,8 +324,11 @@ void investmentSheet(TBookWriter& w, TProject& project) {
             if (shown.isEmpty()) shown = v ? v->DisplayName().trimmed() : QString();
             w.value(s, row, static_cast<int>(c) + 1, v, bold);
         }
-        if (std::string_view(item) == "INVuser_amount")
-            shown = ownItemCaption(project, defInstallationIn, "INVuser_description", nullptr);
+        // The user's own item under the name the user gave it, else under its caption.
+        if (std::string_view(item) == "INVuser_amount") {
+            const QString own = ownItemCaption(project, defInstallationIn, "INVuser_description", nullptr);
+            if (!own.isEmpty()) shown = own;
+        }
         w.text(s, row, 0, shown.isEmpty() ? q(item) : shown, bold ? w.bold() : nullptr);
         ++row;
     }

@@ -48,7 +48,7 @@ TBGXApplGlobals::TBGXApplGlobals() {
     gPakketNaam = QStringLiteral("Fermalux");
     gCompanyName = QStringLiteral("Morvane Software");
     gRegRootPakket = QStringLiteral("\\Software\\") + gCompanyName + QStringLiteral("\\");
-    gReleaseDate = QStringLiteral("27 october 2011");
+    gReleaseDate = QStringLiteral("14 december 2026");
     gBaseHelpName = QStringLiteral("FMXC_help_v2");
 }
 

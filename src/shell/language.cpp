@@ -91,6 +91,15 @@ QLocale localeForLanguage(int languageId) {
     }
 }
 
+QString languageDateText(const QDate& date, int languageId) {
+    const QLocale locale = localeForLanguage(languageId);
+    QString format = locale.dateFormat(QLocale::LongFormat);
+    // The weekday ("dddd") and the separator that follows or precedes it.
+    static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*|[,\\s]*d{4}"));
+    format.remove(weekday);
+    return locale.toString(date, format.trimmed());
+}
+
 TStartTemplate chooseStartTemplate(const QString& projectTemplateDir, int languageId) {
     const QDir dir(projectTemplateDir);
     const QString defaultPrefix = QStringLiteral("Default");

@@ -1,6 +1,7 @@
 // The user interface language and the choice of the start template.
 #pragma once
 
+#include <QDate>
 #include <QLocale>
 #include <QString>
 
@@ -23,6 +24,9 @@ QString countryCodeForLanguage(int languageId);
 // The locale whose month and day names go with a language identifier (its primary language; English
 // for one the program does not know).
 QLocale localeForLanguage(int languageId);
+// A date in the words of a language, its long form without the weekday ("14 décembre 2026",
+// "14. Dezember 2026").
+QString languageDateText(const QDate& date, int languageId);
 
 struct TStartTemplate {
     QString fName; // "NL project template" or "Default project template"

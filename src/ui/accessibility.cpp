@@ -386,9 +386,26 @@ class TReadableStyle : public QProxyStyle {
 public:
     TReadableStyle() : QProxyStyle(QStringLiteral("Fusion")) {}
 
+    // A field the user types in is framed in controlEdgeColor: told from a calculated figure (a
+    // read-only field on the window's colour, without a frame) on every colour scheme.
+    static void drawEditableFieldEdge(const QStyleOption* option, QPainter* painter, const QWidget* widget) {
+        const auto* edit = qobject_cast<const QLineEdit*>(widget);
+        if (!edit || edit->isReadOnly() || !(option->state & State_Enabled)) return;
+        if (option->state & State_HasFocus) return; // Fusion's focus colour marks it then
+        painter->save();
+        painter->setPen(QPen(controlEdgeColor(option->palette), 1));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5));
+        painter->restore();
+    }
+
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                        const QWidget* widget) const override {
         QProxyStyle::drawPrimitive(element, option, painter, widget);
+        if (element == PE_PanelLineEdit) {
+            drawEditableFieldEdge(option, painter, widget);
+            return;
+        }
         if (element != PE_IndicatorCheckBox && element != PE_IndicatorRadioButton) return;
         // A disabled control keeps its faint look; a focused one Fusion's focus colour.
         if (!(option->state & State_Enabled)) return;

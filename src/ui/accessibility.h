@@ -72,9 +72,10 @@ inline constexpr double kMinControlContrast = 3.0;
 // The frame of check boxes and radio buttons on this palette: Fusion's own (a shade darker than the
 // window) made darker or lighter until it reaches kMinControlContrast against the window.
 QColor controlEdgeColor(const QPalette& palette);
-// Qt's Fusion style as the program draws it: enabled check boxes and radio buttons framed in
-// controlEdgeColor. Fusion's own frame all but vanishes on a dark scheme (1.2:1) and is faint on a
-// light one. The caller owns the style (QApplication::setStyle takes it).
+// Qt's Fusion style as the program draws it: enabled check boxes, radio buttons and fields the user
+// types in (line edits that are not read-only, without the focus) framed in controlEdgeColor.
+// Fusion's own frame all but vanishes on a dark scheme (1.2:1) and is faint on a light one. The
+// caller owns the style (QApplication::setStyle takes it).
 QStyle* newReadableStyle();
 
 // The palette a desktop's dark colour scheme gives the program: dark windows and fields, light

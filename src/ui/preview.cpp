@@ -197,7 +197,8 @@ void TfrmURLPreview::saveAs() {
 void showHTMLReport(const QString& html, const QString& captionSuffix, const QString& header,
                     const QString& footer, TPreviewSaveFunction save, TPreviewDocumentFunctions documents) {
     TfrmURLPreview form(QApplication::activeWindow());
-    form.setWindowTitle(form.windowTitle() + QStringLiteral(" - ") + captionSuffix);
+    if (!captionSuffix.isEmpty())
+        form.setWindowTitle(form.windowTitle() + QStringLiteral(" - ") + captionSuffix);
     form.setContent(html, header, footer);
     form.setSaveFunction(std::move(save));
     form.setDocumentFunctions(std::move(documents));

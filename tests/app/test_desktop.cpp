@@ -303,8 +303,8 @@ TEST_F(DesktopTest, LanguageSwitchRelabelsTranslatesCaptionsAndStoresTheChoice) 
     const auto header = [this](const char* name) {
         return fDesk->window()->findChild<QLabel*>(QLatin1String(name))->text();
     };
-    EXPECT_EQ(header("lbSlogan"), QStringLiteral("Veldra rendabel voor boeren"));
-    EXPECT_EQ(header("lbVersion"), QStringLiteral("Versie 1.4 (27 oktober 2011)"));
+    EXPECT_EQ(header("lbSlogan"), QStringLiteral("Fermalux: loont biogas op uw bedrijf?"));
+    EXPECT_EQ(header("lbVersion"), QStringLiteral("Versie 1.4 (14 december 2026)"));
 }
 
 TEST_F(DesktopTest, NewProjectRefusalsAndReplacement) {
@@ -1048,7 +1048,10 @@ TEST_F(DesktopUseTest, TheWorkbookHoldsTheComparisonOfTheVariants) {
     const QString withVariant = file(QStringLiteral("variants.xlsx"));
     fChosen = {withVariant};
     bar->exportSpreadsheet();
-    EXPECT_TRUE(shownTexts().isEmpty()) << shownTexts().join(QLatin1Char('\n')).toStdString();
+    // Each export confirms where the workbook went, and nothing else is said.
+    EXPECT_EQ(shownTexts(),
+              (QStringList{QStringLiteral("The spreadsheet was saved as \"%1\".").arg(plain),
+                           QStringLiteral("The spreadsheet was saved as \"%1\".").arg(withVariant)}));
     const QJsonObject sheet = readWorkbook(withVariant)[QStringLiteral("Comparison")].toObject();
     const QJsonObject cells = sheet[QStringLiteral("cells")].toObject();
     const TComparison& shown = page->comparison();
@@ -1267,12 +1270,45 @@ TEST_F(DesktopUseTest, TheGermanTariffTableFitsThePageInEveryLanguage) {
     }
 }
 
-// No page of either set scrolls sideways at 1280 x 800 in any language: captions, fields and button
-// rows stay within the page's width beside the navigation column of that language.
-TEST_F(DesktopUseTest, NoPageScrollsSidewaysInAnyLanguage) {
-    TProjMainController* main = fDesk->controller();
-    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
-    ASSERT_NE(content, nullptr);
+namespace {
+
+// What the grids of a page hide from a reader: a value wider than its column (cut mid-number), or
+// columns the grid scrolls sideways to reach. A cell counts as a value when it holds a digit.
+QStringList hiddenGridValues(QWidget* page) {
+    QStringList hidden;
+    for (QTableWidget* grid : page->findChildren<QTableWidget*>()) {
+        if (!grid->isVisible()) continue;
+        const QString name = grid->objectName();
+        if (grid->horizontalScrollBar()->maximum() > 0) hidden << name + QStringLiteral(" scrolls sideways");
+        for (int r = 0; r < grid->rowCount(); ++r) {
+            if (grid->isRowHidden(r)) continue;
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                const QTableWidgetItem* item = grid->item(r, c);
+                if (grid->isColumnHidden(c) || !item ||
+                    !item->text().contains(QRegularExpression(QStringLiteral("\\d"))))
+                    continue;
+                // The text and the cell's margins of the style (3 pixels a side).
+                const int needed = QFontMetrics(item->font()).horizontalAdvance(item->text()) + 6;
+                if (needed > grid->columnWidth(c))
+                    hidden << QStringLiteral("%1 cuts \"%2\" (row %3, column %4)")
+                                  .arg(name, item->text())
+                                  .arg(r)
+                                  .arg(c);
+            }
+        }
+    }
+    return hidden;
+}
+
+} // namespace
+
+namespace {
+
+// Every page of both sets in every language at the given window size (1280 x 800, or 1366 x 768 with
+// a scale of 1.5: 911 x 512 in the window's own units), each checked once it is laid out.
+void forEveryPageAndLanguage(TProjMainController* main, TfrmMain* w, const QSize& size,
+                             const std::function<void(int page, int language)>& check) {
+    w->resize(size);
     for (const int language : {2057, 1043, 1031, 1036, 1040, 1045, 1061}) {
         QTest::mouseClick(main->languageFlags()->flagOf(language)->fShape, Qt::LeftButton);
         ASSERT_EQ(currentLanguage(), language);
@@ -1281,12 +1317,47 @@ TEST_F(DesktopUseTest, NoPageScrollsSidewaysInAnyLanguage) {
             TPageSetController* c = main->getPageSetDescrID(set)->controller();
             for (TPageDescr* page : TMainPageController::pagesInNavigationOrder(c)) {
                 c->navigateTo(page);
-                settle();
-                EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0)
-                    << "page " << page->pageID() << " in " << language;
+                for (int i = 0; i < 3; ++i) {
+                    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                    QCoreApplication::processEvents();
+                }
+                check(page->pageID(), language);
             }
         }
     }
+}
+
+} // namespace
+
+// No page of either set scrolls sideways at 1280 x 800 in any language: captions, fields and button
+// rows stay within the page's width beside the navigation column of that language.
+TEST_F(DesktopUseTest, NoPageScrollsSidewaysInAnyLanguage) {
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    forEveryPageAndLanguage(fDesk->controller(), w, kWindowSize, [&](int page, int language) {
+        EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << "page " << page << " in " << language;
+    });
+}
+
+// The same at 1366 x 768 with a scale of 1.5.
+TEST_F(DesktopUseTest, NoPageScrollsSidewaysAtScaleOneAndAHalf) {
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    forEveryPageAndLanguage(fDesk->controller(), w, QSize(911, 512), [&](int page, int language) {
+        EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << "page " << page << " in " << language;
+    });
+}
+
+// No grid of any page hides a value at either window size: none is cut mid-number and no grid
+// scrolls sideways to reach its columns.
+TEST_F(DesktopUseTest, NoGridHidesAValueAtEitherWindowSize) {
+    auto* content = w->findChild<QScrollArea*>(QStringLiteral("sbContent"));
+    ASSERT_NE(content, nullptr);
+    for (const QSize size : {kWindowSize, QSize(911, 512)})
+        forEveryPageAndLanguage(fDesk->controller(), w, size, [&](int page, int language) {
+            EXPECT_EQ(hiddenGridValues(content->widget()).join(QStringLiteral("; ")).toStdString(), "")
+                << "page " << page << " in " << language << " at " << size.width();
+        });
 }
 
 TEST_F(DesktopUseTest, TheRiskPageFitsTheWidthOfTheWindowInEveryLanguage) {

@@ -255,6 +255,31 @@ TEST(CliBatch, EachBadRowIsReportedInItsRowAndTheOthersAreComputed) {
     EXPECT_FALSE(QFile::exists(out + QStringLiteral(".partial")));
 }
 
+// A case that never pays back has no payback time and no rate of return: its cells are empty, never
+// the stored 999.9 years or a rate of 0 %. The figures of a case that pays back stay numbers.
+TEST(CliBatch, NoPaybackAndNoRateOfReturnAreEmptyCells) {
+    QTemporaryDir dir;
+    const QString in = dir.filePath(QStringLiteral("farms.csv"));
+    const QString ownCosts = QStringLiteral("ExploitationIn.financial_aspects_costuser_amount");
+    writeFile(in, "id,template," + ownCosts.toUtf8() + "\npays,Default project template,0\n" +
+                      "loses,Default project template,5000000\n");
+    const QString out = dir.filePath(QStringLiteral("results.csv"));
+    const TRun run = batch({QStringLiteral("--in"), in, QStringLiteral("--out"), out});
+    ASSERT_EQ(run.fExit, 0) << run.fErr.toStdString();
+    const auto rows = outputRows(out);
+    ASSERT_EQ(rows.size(), 2u);
+    const QString payback = QStringLiteral("ExploitationOut.simply_payback_time_chp");
+    const QString irr = QStringLiteral("FinanceOut.finance_chp.finance_irr");
+    bool number = false;
+    const double years = rows[0].at(payback).toDouble(&number);
+    EXPECT_TRUE(number && years > 0 && years < 100) << rows[0].at(payback).toStdString();
+    rows[0].at(irr).toDouble(&number);
+    EXPECT_TRUE(number) << rows[0].at(irr).toStdString();
+    EXPECT_EQ(rows[1].at(payback), QString());
+    EXPECT_EQ(rows[1].at(irr), QString());
+    EXPECT_TRUE(rows[1].at(kNpv).toDouble() < 0) << "the row itself was calculated";
+}
+
 TEST(CliBatch, OneAndTwoJobsWriteTheSameFileAndXlsxIsAWorkbook) {
     QTemporaryDir dir;
     const QString in = dir.filePath(QStringLiteral("farms.csv"));

@@ -70,6 +70,9 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
     const QJsonObject investment = book[QStringLiteral("Investment")][QStringLiteral("cells")].toObject();
     const int totalRow = rowOf(investment, QStringLiteral("Total"));
     ASSERT_EQ(totalRow, 22);
+    // The user's own item without a description reads under its caption, not its stored name.
+    EXPECT_GT(rowOf(investment, QStringLiteral("Extra investment")), 0);
+    EXPECT_LT(rowOf(investment, QStringLiteral("INVuser_amount")), 0);
     for (int c = 0; c < 4; ++c) {
         const QString xml = QStringLiteral("Total") + QLatin1String(kInvestmentSuffix[c]);
         expectSameNumber(investment[cellName(c + 1, totalRow)], installation[xml].toDouble(),
@@ -110,7 +113,7 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
     // The quick results end with the financial figures of each case.
     const QJsonObject quick = book[QStringLiteral("Quick results")][QStringLiteral("cells")].toObject();
     const QJsonObject exploitation = calc[QStringLiteral("ExploitationOut")].toObject();
-    const int npvRow = rowOf(quick, QStringLiteral("Nett present value"));
+    const int npvRow = rowOf(quick, QStringLiteral("Net present value"));
     const int revenuesRow = rowOf(quick, QStringLiteral("Total"));
     ASSERT_GT(npvRow, 0);
     ASSERT_GT(revenuesRow, 0);
@@ -123,12 +126,49 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
             exploitation[QStringLiteral("in_total") + QLatin1String(exploitSuffix[c])].toDouble(),
             "revenues");
     }
+    // The cost total names what it holds: the costs listed under it and the yearly depreciation.
+    const int costsRow = rowOf(quick, QStringLiteral("Costs"));
+    const int costTotalRow = rowOf(quick, QStringLiteral("Total, with the depreciation"));
+    const int depreciationRow = rowOf(quick, QStringLiteral("Average yearly depreciation"));
+    ASSERT_GT(costsRow, 0);
+    ASSERT_GT(costTotalRow, costsRow + 5);
+    ASSERT_GT(depreciationRow, 0);
+    for (int c = 0; c < 4; ++c) {
+        double sum = quick[cellName(c + 1, depreciationRow)].toDouble();
+        for (int row = costsRow + 1; row < costTotalRow; ++row)
+            sum += quick[cellName(c + 1, row)].toDouble();
+        EXPECT_NEAR(sum, quick[cellName(c + 1, costTotalRow)].toDouble(), 1e-6 * std::fabs(sum))
+            << "case " << c;
+    }
     // A revenue a case does not have stays empty: heat delivery is the second case's alone.
     const int heatRow = rowOf(quick, QStringLiteral("Selling heat"));
     ASSERT_GT(heatRow, 0);
     EXPECT_TRUE(quick.contains(cellName(2, heatRow)));
     for (int col : {1, 3, 4})
         EXPECT_FALSE(quick.contains(cellName(col, heatRow)));
+}
+
+// A case that never pays back reads "never" where the payback time stands, and has no rate of return:
+// not the stored 999.9 years and 0 %.
+TEST(CliExport, APlantThatNeverPaysBackReadsNeverAndHasNoRate) {
+    QTemporaryDir dir;
+    const QString xlsx = dir.filePath(QStringLiteral("loses.xlsx"));
+    const TRun run =
+        runCli(QStringList{QStringLiteral("export"), QStringLiteral("--xlsx"), xlsx} + kProject +
+               QStringList{QStringLiteral("--set"),
+                           QStringLiteral("ExploitationIn.financial_aspects_costuser_amount=5000000")});
+    ASSERT_EQ(run.fExit, 0) << run.fErr.toStdString();
+    const QJsonObject quick =
+        readWorkbook(xlsx)[QStringLiteral("Quick results")][QStringLiteral("cells")].toObject();
+    const int paybackRow =
+        rowOf(quick, QStringLiteral("Simple payback time (on the yearly cash surplus) (year)"));
+    const int irrRow = rowOf(quick, QStringLiteral("Internal rate of return"));
+    ASSERT_GT(paybackRow, 0);
+    ASSERT_GT(irrRow, 0);
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_EQ(quick[cellName(c + 1, paybackRow)].toString(), QStringLiteral("never")) << "case " << c;
+        EXPECT_FALSE(quick.contains(cellName(c + 1, irrRow))) << "case " << c;
+    }
 }
 
 TEST(CliExport, WithRiskTheRiskFiguresAreThoseOfTheAnalysis) {

@@ -37,6 +37,21 @@ TEST(CliProcess, CalcPrintsOneJsonObjectOrCsvLines) {
     EXPECT_TRUE(csv.fOut.startsWith(QStringLiteral("path,value\nBiomassOut.")));
 }
 
+// Help asked for anywhere on the line prints the usage on standard output and exits 0.
+TEST(CliProcess, HelpPrintsTheUsage) {
+    const QStringList lines[] = {{QStringLiteral("--help")},
+                                 {QStringLiteral("-h")},
+                                 {QStringLiteral("help")},
+                                 {QStringLiteral("calc"), QStringLiteral("--help")},
+                                 {QStringLiteral("LANG:1043"), QStringLiteral("--help")}};
+    for (const QStringList& args : lines) {
+        const TRun run = runCli(args);
+        EXPECT_EQ(run.fExit, 0) << args.join(QLatin1Char(' ')).toStdString();
+        EXPECT_TRUE(run.fOut.startsWith(QStringLiteral("Usage: fermalux-cli COMMAND")))
+            << args.join(QLatin1Char(' ')).toStdString() << ": " << run.fOut.left(80).toStdString();
+    }
+}
+
 // The plausibility findings: in "warnings" right after "ok" in the JSON, after the warnings about the
 // rules' dates, each with the fields batch runs read; with --warnings the CSV holds them instead of
 // the outputs.
@@ -386,6 +401,12 @@ TEST(CliProcess, ReportWritesACompleteFolderAndAPdf) {
     QFile p(pdf);
     ASSERT_TRUE(p.open(QIODevice::ReadOnly));
     EXPECT_TRUE(p.read(5) == "%PDF-");
+    // The PDF's title field names the product (the project is not saved under a name).
+    QProcess info;
+    info.start(QStringLiteral("pdfinfo"), {pdf});
+    ASSERT_TRUE(info.waitForFinished(60000));
+    EXPECT_TRUE(QString::fromUtf8(info.readAllStandardOutput())
+                    .contains(QRegularExpression(QStringLiteral("(?m)^Title: +Fermalux$"))));
 }
 
 // The printed report of shipped templates as a reader sees it: every long word of the report
@@ -431,6 +452,18 @@ TEST(CliProcess, PrintedReportsKeepWordsWholeAndInsideThePage) {
             ++inPdf[it.next().captured()];
         for (const auto& [word, count] : inHtml)
             EXPECT_GE(inPdf[word], count) << word.toStdString();
+
+        // Every number with a separator ("7 790,901", "12.5") stays on one line: found whole in the PDF
+        // as often as the HTML has it. Grouping blanks read as blanks on both sides.
+        const QString htmlText = html.normalized(QString::NormalizationForm_KC);
+        static const QRegularExpression number(
+            QStringLiteral("(?<![\\d.,])\\d+(?:[.,]\\d+| \\d{3}(?!\\d))+"));
+        std::map<QString, int> numbers;
+        for (auto it = number.globalMatch(htmlText); it.hasNext();)
+            ++numbers[it.next().captured()];
+        ASSERT_GT(numbers.size(), 50u);
+        for (const auto& [n, count] : numbers)
+            EXPECT_GE(text.count(n), count) << "\"" << n.toStdString() << "\" is broken across lines";
 
         const QList<QImage> images = fmxtest::pdfPageImages(pdf, 40);
         ASSERT_EQ(images.size(), pages.size());

@@ -293,9 +293,7 @@ TEST_F(ObjManagerTest, ExternalBinaryAndOnDemandFiles) {
         ADD_FAILURE() << "saved into a folder that cannot exist";
     } catch (const TDataError& e) {
         EXPECT_EQ(e.message(),
-                  QStringLiteral("Het xml directory\"%1\" bestaat niet en kon ook niet worden gemaakt "
-                                 "(tijdens opslag binaire data.")
-                      .arg(blockedDir));
+                  QStringLiteral("The folder \"%1\" does not exist and cannot be created").arg(blockedDir));
     }
 
     // A binary file whose size differs from the stored size is refused.

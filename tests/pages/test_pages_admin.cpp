@@ -454,7 +454,7 @@ TEST_F(PagesAdminTest, AComponentEditRecalculatesTheInvestment) {
     // The base price of the stirred digester that the farm has.
     ASSERT_EQ(val(defBiomassIn, "Digester_type")->getAsInteger(), 1);
     for (int r = 1; r < grid->rowCount(); ++r)
-        if (grid->cells(0, r) == QStringLiteral("DigesterVertical_C1")) row = r;
+        if (grid->cells(0, r) == QStringLiteral("Vertical digester C1")) row = r;
     ASSERT_GT(row, 0);
     auto* c1 = dynamic_cast<TAbstractDataValue*>(grid->GetObjectEx(2, row));
     ASSERT_NE(c1, nullptr);

@@ -210,11 +210,18 @@ TEST_F(PagesIOTest, FinanceChartsAreRedrawnAfterARecalculation) {
     EXPECT_GT(page->chartDraws(), draws);
     TDataObjList* years =
         sub(defFinanceOut)->getSubObjWithDefID(deffinance_chp)->getListWithID(ldefFinanceYearList);
-    ASSERT_EQ(points(0).size(), years->objCount());
+    // Year -0.5, year 0 and every year of the exploitation period; no year after it.
+    const int period = static_cast<int>(val(defCashflowIn, "Tcashflow")->getAsFloat());
+    ASSERT_LE(period + 2, years->objCount());
+    ASSERT_EQ(points(0).size(), period + 2);
     const double last =
-        years->obj(years->objCount() - 1)->getValueWithID(valcas_res_cumulative_cashflow_excl)->getAsFloat();
+        years->obj(period + 1)->getValueWithID(valcas_res_cumulative_cashflow_excl)->getAsFloat();
     EXPECT_DOUBLE_EQ(points(0).back().y(), last);
     EXPECT_NE(last, lastBefore); // faster rising energy prices change the cash flow
+    typeAndLeave(page->built()->edit(QStringLiteral("Tcashflow")),
+                 page->built()->edit(QStringLiteral("PERinfl")), QStringLiteral("12"));
+    for (int c = 0; c < 4; ++c)
+        EXPECT_EQ(points(c).size(), 14) << "a period of 12 years ends the chart of case " << c;
     EXPECT_EQ(page->chart(2)->chart()->title(), QStringLiteral("Biomethane"));
 
     // The axes name the years and the amounts in the project's currency, a Polish project's in zloty.

@@ -107,15 +107,19 @@ TEST_F(RiskPageTest, RunShowsTheAnalysisOfTheFourCasesAndFeedsTheReport) {
     ASSERT_TRUE(breakEven);
     ASSERT_EQ(breakEven->rowCount(), 1 + static_cast<int>(expected.drivers.size()));
     bool found = false, notWithin = false;
-    for (size_t d = 0; d < expected.drivers.size(); ++d)
+    for (size_t d = 0; d < expected.drivers.size(); ++d) {
+        EXPECT_EQ(breakEven->cells(0, 1 + static_cast<int>(d)), expected.drivers[d].name);
+        EXPECT_TRUE(
+            report.contains(riskBreakEvenQuantityText(expected, expected.drivers[d]).toHtmlEscaped()));
         for (int c = 0; c < kRiskCaseCount; ++c) {
             const TRiskBreakEven& be = expected.cases[static_cast<size_t>(c)].breakEven.at(d);
             const QString text = breakEven->cells(1 + c, 1 + static_cast<int>(d));
-            EXPECT_EQ(text, riskBreakEvenText(expected, be));
+            EXPECT_EQ(text, riskBreakEvenText(expected, c, be));
             EXPECT_TRUE(report.contains(text.toHtmlEscaped())) << text.toStdString();
             found = found || be.found;
             notWithin = notWithin || !be.found;
         }
+    }
     EXPECT_TRUE(found && notWithin) << "the template has both kinds";
     EXPECT_TRUE(report.contains(rrt(rrtBreakEvenTitle).toHtmlEscaped()));
 }
@@ -310,6 +314,19 @@ TEST_F(RiskPageTest, RunsInTheBackgroundAndDiscardsTheFiguresOfAChangedProject) 
     EXPECT_FALSE(storedRiskResult(*project));
     EXPECT_TRUE(page->outOfDate());
     EXPECT_TRUE(child<QLabel>("lbRiskState")->text().contains(QStringLiteral("discarded")));
+    EXPECT_TRUE(child<QLabel>("lbRiskState")->text().contains(QStringLiteral("those of the previous run")));
+
+    // Cancelled: the figures of the run before stay, and the page says whose they are. (So many runs
+    // that the cancel always comes first.)
+    child<QLineEdit>("edRuns")->setText(QStringLiteral("1000000"));
+    ASSERT_TRUE(page->startRun());
+    page->cancelRun();
+    page->waitForRun();
+    EXPECT_EQ(page->result(), first);
+    const QString state = child<QLabel>("lbRiskState")->text();
+    EXPECT_TRUE(state.contains(QStringLiteral("cancelled")) &&
+                state.contains(QStringLiteral("The figures shown are those of the previous run.")))
+        << state.toStdString();
 }
 
 // Distributions, most likely values and correlations set on the page are the project's risk

@@ -220,12 +220,12 @@ TEST_F(ProjectTest, DeclaredDetailsOfValues) {
         const char* unit;
         int decimals;
     } family[] = {
-        {"AdmC1_Digester_A", "DigesterVertical_C1", "", -1},
-        {"AdmBY_Digester_A", "DigesterVertical_PriceRefYear", "", -1},
-        {"AdmBY_Polyester", "StoragePolyesterVertical_BY", "", -1},
-        {"AdmC2_PERadvise", "Advise_C2", "EUR", -1},
-        {"AdmC1_PERstartup", "StartupCosts_C1", "%", -1},
-        {"AdmPRESSin", "ConnectionToGasGrid_PressIn", "bar", -1},
+        {"AdmC1_Digester_A", "Vertical digester C1", "", -1},
+        {"AdmBY_Digester_A", "Vertical digester, price reference year", "", -1},
+        {"AdmBY_Polyester", "Polyester storage tank, price reference year", "", -1},
+        {"AdmC2_PERadvise", "Advice and permits C2", "EUR", -1},
+        {"AdmC1_PERstartup", "Start-up costs C1", "%", -1},
+        {"AdmPRESSin", "Connection to the gas grid: inlet pressure", "bar", -1},
         {"Heat_prod_CHP_heat", "heat_prod_CHP_heat", "MJ/year", 0},
         {"Heat_prod_CHP", "Production of heat", "MJ/year", 0},
         {"Startup_CHP_heat", "Startup", "EUR", 0},
@@ -234,10 +234,10 @@ TEST_F(ProjectTest, DeclaredDetailsOfValues) {
         {"INVuser_amount_CHP_Heat", "", "", 0},
         {"Digester_CHP", "Digester", "EUR", 0},
         {"in_biomethane_b_ext_heat", "Selling biomethane", "", 0},
-        {"AdmC11_Sep", "Separation_C11", "", -1},
+        {"AdmC11_Sep", "Separation C11", "", -1},
         {"Tcashflow", "Exploitation period", "years", -1},
         {"Lheatdeliv", "Distance to heat customer", "m", -1},
-        {"simply_payback_time_chp_heat", "Simple pay-back time", "year", 1},
+        {"simply_payback_time_chp_heat", "Simple payback time (on the yearly cash surplus)", "year", 1},
         {"Man_sol_Vstor_avail_user", "Man_sol_VStor_avail_user", "m3", -1},
     };
     for (const auto& f : family) {
@@ -317,7 +317,7 @@ TEST_F(ProjectTest, SubsidyRulesHoldSevenCountriesEachEndingWithItsApplyObject) 
         EXPECT_EQ(c->Definition()->XMLName(), QLatin1String(countries[i]));
         ASSERT_EQ(c->objCount(), 1);
         EXPECT_EQ(c->obj(0)->Definition()->XMLName(), QLatin1String(applies[i]));
-        EXPECT_EQ(c->obj(0)->Definition()->DisplayName(), QStringLiteral("Subsidy Apply Parameters"));
+        EXPECT_EQ(c->obj(0)->Definition()->DisplayName(), QStringLiteral("Subsidy conditions"));
         EXPECT_EQ(c->obj(0)->ValueCount(), 7);
     }
     // 47 German values, the 6 of validity, source and notes, the framework's own.

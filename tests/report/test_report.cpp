@@ -132,11 +132,9 @@ TEST_F(ReportTest, HeadingsTablesAndPlaceholdersComeInOrder) {
                               QStringLiteral("/rep_finance_chart_biomethane_ext_heat.gif")));
 
     const char* const inOrder[] = {"<h1>Bio-energy scan</h1><br>",
-                                   "Name:",
-                                   "Email address:",
                                    "<h1>Summary</h1><br>",
                                    "The following options are included",
-                                   "Nett present value: <b>",
+                                   "Net present value: <b>",
                                    "<h1>User Input</h1><br>",
                                    ">Biomass substrates<",
                                    ">Biomass (more)<",
@@ -155,9 +153,9 @@ TEST_F(ReportTest, HeadingsTablesAndPlaceholdersComeInOrder) {
                                    ">Quick Results - Biomethane<",
                                    ">Quick Results - Biomethane with heat supplier<",
                                    "<h1>Conclusions</h1><br>",
-                                   "The payback period, based on the cashflow, is",
+                                   "The payback period on the cumulative cash flow is",
                                    "<h1>Next steps</h1><br>",
-                                   "Your Veldra expert can assist you with this task.",
+                                   "An independent biogas adviser can assist you with",
                                    "your global time planning could look like",
                                    ">Start of the construction work<"};
     qsizetype from = 0;
@@ -196,9 +194,9 @@ TEST_F(ReportTest, HeadingsTablesAndPlaceholdersComeInOrder) {
 
     const QString planning = tableWithTitle(html, QStringLiteral("Month"));
     EXPECT_EQ(rowCount(planning), 8);
-    EXPECT_TRUE(
-        planning.contains(QStringLiteral("<td>Permits</td>\r\n<td>&nbsp;</td>\r\n<td>V</td>\r\n"
-                                         "<td>V</td>\r\n<td>V</td>\r\n<td>V</td>\r\n<td>&nbsp;</td>")));
+    EXPECT_TRUE(planning.contains(
+        QStringLiteral("<td>Permits</td>\r\n<td>&nbsp;</td>\r\n<td>\u2713</td>\r\n"
+                       "<td>\u2713</td>\r\n<td>\u2713</td>\r\n<td>\u2713</td>\r\n<td>&nbsp;</td>")));
 }
 
 TEST_F(ReportTest, OptionsDecideTheStorageCapacityCostAndInstallationRows) {
@@ -327,9 +325,9 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
         {{1, 2, 2, 1}, true, "electricity and heat delivery", "2"},
         {{1, 1, 3.5, 1}, true, "biomethane", "4"},
         {{1, 1, 2.5, 1}, false, "biogas", "2"},
-        {{-9, -9, -9, -8}, true, "biomethane with heat consumption of a third party", "-8"},
+        {{-9, -9, -9, -8}, true, "biomethane with heat supplier", "-8"},
         {{-2479936, -3e6, -3e6, -3e6}, true, "electricity", "-2,479,936"},
-        {{-9, -9, -9, -8}, false, "biogas with heat consumption of a third party", "-8"},
+        {{-9, -9, -9, -8}, false, "biogas with heat supplier", "-8"},
     };
     for (const Case& c : cases) {
         setInputs([&] { val("EnergyIn", "Apply_upgrade")->setAsBoolean(c.upgrade); });
@@ -342,7 +340,7 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
         EXPECT_TRUE(html.contains(QStringLiteral("The most profitable case is <b>") + q(c.form) +
                                   QStringLiteral("</b>.")));
         // Grouped like the pages' amounts, with the currency.
-        EXPECT_TRUE(html.contains(QStringLiteral("<li>Nett present value: <b>") + q(c.npvText) +
+        EXPECT_TRUE(html.contains(QStringLiteral("<li>Net present value: <b>") + q(c.npvText) +
                                   QStringLiteral("&nbsp;€</b></li>")));
         for (const char* amount : {"Investment costs:", "Yearly operational costs:", "Yearly revenues:"}) {
             static const QRegularExpression withCurrency(QStringLiteral("^ <b>-?[0-9,]+&nbsp;€</b></li>"));
@@ -355,21 +353,41 @@ TEST_F(ReportTest, TheBestCaseIsTheFirstWithTheHighestNetPresentValue) {
     }
 }
 
+// The quick results of a case that never pays back read "never" for its simple payback time, not the
+// stored 999.9 years; a case that pays back shows its years.
+TEST_F(ReportTest, QuickResultsSayNeverForACaseThatNeverPaysBack) {
+    val("ExploitationOut", "simply_payback_time_biomethane")->setAsFloat(kNoPayback);
+    val("ExploitationOut", "simply_payback_time_chp")->setAsFloat(7.5);
+    const QString html = report();
+    const QString biomethane = tableWithTitle(html, QStringLiteral("Quick Results - Biomethane"));
+    const QString electricity = tableWithTitle(html, QStringLiteral("Quick Results - Electricity"));
+    ASSERT_FALSE(biomethane.isEmpty());
+    ASSERT_FALSE(electricity.isEmpty());
+    EXPECT_TRUE(biomethane.contains(QStringLiteral(">never</td>")));
+    EXPECT_FALSE(biomethane.contains(QStringLiteral("999")));
+    EXPECT_TRUE(electricity.contains(QStringLiteral(">7.5</td>")));
+    EXPECT_FALSE(electricity.contains(QStringLiteral(">never</td>")));
+}
+
 TEST_F(ReportTest, PaybackDecidesTheVerdict) {
     // Electricity is made the best case; its cumulative cash flow (excluding amortisation) is set.
+    // The verdict names the accepted payback period, and the net present value where it disagrees.
     struct Case {
         double firstPositive; // position of the first positive year, -1 for none (rising), -2 none (falling)
         double maxPayback;
         int payback;
+        double npv;
         bool profitable;
+        const char* npvNote; // the sentence after the verdict, empty when the two agree
     };
     const Case cases[] = {
-        {-1, 15, kNoPaybackYears, false},
-        {-2, 15, kNoPaybackYears, false}, // falling to the end: never
-        {-1, kNoPaybackYears, kNoPaybackYears, true},
-        {0, 0, -1, true}, // the first year already positive
-        {6, 5, 5, true},
-        {7, 5, 6, false},
+        {-1, 15, kNoPaybackYears, 1e12, false, "nevertheless positive (1,000,000,000,000&nbsp;€)"},
+        {-2, 15, kNoPaybackYears, -5e5, false, ""}, // falling to the end: never
+        {-1, kNoPaybackYears, kNoPaybackYears, 1e12, true, ""},
+        {0, 0, -1, 1e12, true, ""}, // the first year already positive
+        {6, 5, 5, -250000, true, "nevertheless negative (-250,000&nbsp;€)"},
+        {7, 5, 6, 1e12, false, "nevertheless positive (1,000,000,000,000&nbsp;€)"},
+        {7, 5, 6, -1, false, ""},
     };
     TDataObjList* list = years(0);
     ASSERT_GT(list->objCount(), 8);
@@ -382,24 +400,34 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
                 ->setAsFloat(c.firstPositive >= 0 && i >= c.firstPositive ? 100.0 * (i + 1)
                              : c.firstPositive == -2                      ? -1000.0 - i
                                                                           : -1000.0 + i);
-        financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->setAsFloat(1e12);
+        // Electricity stays the best case, with the case's own net present value.
+        for (int k = 1; k < 4; ++k)
+            financeCase(k)->getValueWithXML(QStringLiteral("finance_npv"))->setAsFloat(-1e13);
+        financeCase(0)->getValueWithXML(QStringLiteral("finance_npv"))->setAsFloat(c.npv);
         EXPECT_EQ(firstYearPositiveCumCashflowExcl(*list),
                   c.firstPositive < 0 ? QString() : QString::number(c.payback));
         const QString html = report();
         // No payback within the projection reads "more than" its last year, never 999.
         const QString payback = c.firstPositive < 0 ? QStringLiteral("&gt;&nbsp;%1").arg(list->objCount() - 2)
                                                     : QString::number(c.payback);
-        SCOPED_TRACE(payback.toStdString());
+        SCOPED_TRACE(payback.toStdString() + " npv " + std::to_string(c.npv));
         const QString word =
-            c.profitable ? QStringLiteral("\"profitable\"") : QStringLiteral("\"not profitable\"");
+            (c.profitable ? QStringLiteral("\"profitable\"") : QStringLiteral("\"not profitable\"")) +
+            QStringLiteral(" within the accepted payback period of %1 years")
+                .arg(static_cast<int>(c.maxPayback));
         const QString shown =
             c.firstPositive == -2 ? QStringLiteral("never") : payback + QStringLiteral("&nbsp;years");
-        EXPECT_TRUE(html.contains(QStringLiteral("<li>Payback period (based on the cashflow): <b>") + shown +
-                                  QStringLiteral("</b></li>")));
-        EXPECT_TRUE(
-            html.contains(QStringLiteral("your situation is:&nbsp;<b>") + word + QStringLiteral("</b>.")));
-        EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogas installation is&nbsp;<b>") + word));
-        EXPECT_TRUE(html.contains(QStringLiteral("based on the cashflow, is <b>") + payback +
+        EXPECT_TRUE(html.contains(QStringLiteral("<li>Payback period (on the cumulative cash flow): <b>") +
+                                  shown + QStringLiteral("</b></li>")));
+        const QString note =
+            *c.npvNote ? QStringLiteral(" Its net present value is ") + q(c.npvNote) : QString();
+        EXPECT_TRUE(html.contains(QStringLiteral("your situation is:&nbsp;<b>") + word +
+                                  QStringLiteral("</b>.") + note))
+            << html.mid(html.indexOf(QStringLiteral("your situation is:")), 300).toStdString();
+        EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogas installation is&nbsp;<b>") + word +
+                                  QStringLiteral("</b>.") + note));
+        EXPECT_EQ(html.count(QStringLiteral("Its net present value is nevertheless")), *c.npvNote ? 2 : 0);
+        EXPECT_TRUE(html.contains(QStringLiteral("on the cumulative cash flow is <b>") + payback +
                                   QStringLiteral("</b> years.")));
     }
 }

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 namespace {
 
@@ -88,6 +89,69 @@ TEST_F(RiskReport, ValuesPrintAsPlainDecimals) {
         EXPECT_EQ(riskValueText(v).toStdString(), text) << v;
     initFormatSettings(QLocale(QLocale::German, QLocale::Germany));
     EXPECT_EQ(riskValueText(1e-6), QStringLiteral("0,000001"));
+}
+
+// A break-even reads with its unit beside the project's value; where no value in the searched range
+// makes the net present value zero it says which sign the value keeps there.
+TEST_F(RiskReport, BreakEvensNameTheirUnitAndSayWhenThereIsNone) {
+    TRiskResult r = sampleResult();
+    TRiskTarget price;
+    price.base = 0.12;
+    price.unit = QStringLiteral("EUR/kWh");
+    r.drivers[0].targets = {price};
+    TRiskTarget demand;
+    demand.base = 0;
+    demand.unit = QStringLiteral("-");
+    r.drivers[2].targets = {demand};
+    r.cases[2].deterministicNpv = -40000;
+    r.cases[3].deterministicNpv = std::nan("");
+    const auto be = [](int driver, bool found, double value, double low, double high) {
+        TRiskBreakEven b;
+        b.driver = driver;
+        b.found = found;
+        b.value = value;
+        b.low = low;
+        b.high = high;
+        return b;
+    };
+    const struct {
+        int caseIndex;
+        TRiskBreakEven breakEven;
+        const char* text;
+    } cases[] = {
+        {0, be(0, true, 0.0853219, 0, 1), "0.08532\u00a0\u20ac/kWh"},
+        {0, be(1, true, 0.912345, 0, 3), "0.9123\u00a0\u00d7"},
+        {0, be(2, true, -3.5, -10, 10), "-3.5"},
+        {0, be(0, false, 0, 0.000001, 100), "positive from 0.000001 to 100\u00a0\u20ac/kWh"},
+        {2, be(1, false, 0, 0.5, 1.5), "negative from 0.5 to 1.5\u00a0\u00d7"},
+        {3, be(0, false, 0, 0, 1), "not within 0 to 1\u00a0\u20ac/kWh"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(riskBreakEvenText(r, c.caseIndex, c.breakEven).toStdString(), c.text);
+    EXPECT_EQ(riskBreakEvenQuantityText(r, r.drivers[0]),
+              QStringLiteral("Price <b> (project: 0.12\u00a0\u20ac/kWh)"));
+    EXPECT_EQ(riskBreakEvenQuantityText(r, r.drivers[1]), QStringLiteral("Yield (project: 1\u00a0\u00d7)"));
+    r.currencyUnit = QStringLiteral("PLN");
+    EXPECT_EQ(riskBreakEvenText(r, 0, be(0, true, 0.5, 0, 1)), QStringLiteral("0.5\u00a0PLN/kWh"));
+}
+
+// Every line of the spider chart can be told from every other (the default theme repeats its five
+// colours, so ten drivers drew five pairs alike).
+TEST_F(RiskReport, SpiderLinesAllLookDifferent) {
+    TRiskResult r = sampleResult();
+    const int lines = 12;
+    r.drivers.resize(lines, r.drivers[0]);
+    for (int d = 0; d < lines; ++d)
+        r.cases[0].spider.push_back({d, {{-0.1, 1000.0 * d}, {0, 0}, {0.1, -1000.0 * d}}});
+    QChart chart;
+    makeRiskSpiderChart(chart, r, 0, QStringLiteral("Spider"));
+    ASSERT_EQ(chart.series().size(), lines);
+    std::set<std::pair<QRgb, int>> looks;
+    for (QAbstractSeries* series : chart.series()) {
+        const QPen pen = qobject_cast<QLineSeries*>(series)->pen();
+        looks.insert({pen.color().rgb(), static_cast<int>(pen.style())});
+    }
+    EXPECT_EQ(looks.size(), static_cast<size_t>(lines));
 }
 
 TEST_F(RiskReport, TornadoChartPutsTheLargestSpanOnTopAsChangesFromTheProjectsValue) {

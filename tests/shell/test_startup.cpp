@@ -104,7 +104,7 @@ TEST_F(StartUp, SetsGlobalsDirectoriesAndLogLines) {
     EXPECT_EQ(g->gDMVersionCurr, 1);
     EXPECT_EQ(g->gPakketNaam, QStringLiteral("Fermalux"));
     EXPECT_EQ(g->gRegRootPakket, QStringLiteral("\\Software\\Morvane Software\\"));
-    EXPECT_EQ(g->gReleaseDate, QStringLiteral("27 october 2011"));
+    EXPECT_EQ(g->gReleaseDate, QStringLiteral("14 december 2026"));
     EXPECT_EQ(g->gBaseHelpName, QStringLiteral("FMXC_help_v2"));
     EXPECT_EQ(g->fHTMLTemplateDir, path(QStringLiteral("program/Templates/HTML Report")));
     EXPECT_EQ(g->fSubsidyTemplateDir, path(QStringLiteral("program/Templates/Subsidy")));
@@ -483,3 +483,15 @@ TEST(DirBases, AMissingUserDataFolderIsCreated) {
     EXPECT_TRUE(QDir(wanted).exists()) << "a fresh account has no data folder yet";
 }
 } // namespace
+
+// Dates the report and the header write are in the words of the chosen language, without the
+// weekday, whatever the regional format.
+TEST(LanguageDates, ADateReadsInTheWordsOfTheLanguage) {
+    const QDate date(2026, 12, 14);
+    const std::pair<int, const char*> cases[] = {
+        {2057, "14 December 2026"},      {1043, "14 december 2026"}, {1031, "14. Dezember 2026"},
+        {1036, "14 d\u00e9cembre 2026"}, {1040, "14 dicembre 2026"}, {1045, "14 grudnia 2026"},
+    };
+    for (const auto& [language, text] : cases)
+        EXPECT_EQ(languageDateText(date, language).toStdString(), text) << language;
+}

@@ -374,6 +374,49 @@ TEST(Contrast, CheckBoxesAndRadioButtonsStandOutFromTheWindowOnTheLightAndTheDar
     }
 }
 
+// A field the user types in stands out from the window by its frame (3:1 and more); a calculated
+// figure (read-only, on the window's colour, as the pages show results) has none, so the two are
+// told apart on the light and the dark palette.
+TEST(Contrast, EditableFieldsAreFramedAndCalculatedOnesAreNot) {
+    std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
+    std::unique_ptr<QStyle> readable(newReadableStyle());
+    const std::vector<std::pair<const char*, QPalette>> palettes = {{"light", fusion->standardPalette()},
+                                                                    {"dark", darkPalette()}};
+    const QPalette before = QApplication::palette();
+    for (const auto& [name, pal] : palettes) {
+        // The scheme is the application's, as the program sets it (a style sheet's palette(window)
+        // reads it).
+        QApplication::setPalette(pal);
+        QWidget window;
+        auto* column = new QVBoxLayout(&window);
+        auto* typed = new QLineEdit(QStringLiteral("400"));
+        auto* calculated = new QLineEdit(QStringLiteral("1,250"));
+        calculated->setReadOnly(true);
+        calculated->setStyleSheet(
+            QStringLiteral("QLineEdit { background: palette(window); border: 1px solid transparent; }"));
+        for (QLineEdit* e : {typed, calculated}) {
+            e->setStyle(readable.get());
+            e->setFocusPolicy(Qt::NoFocus); // a focused field shows the focus colour instead
+            column->addWidget(e);
+        }
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QColor background = pal.color(QPalette::Window);
+        // The strongest contrast with the window on the field's outermost left pixels, half way down
+        // (left of its text).
+        const auto edge = [&](QLineEdit* e) {
+            const QImage shown = e->grab().toImage();
+            double best = 1;
+            for (int x = 0; x < 2; ++x)
+                best = std::max(best, contrastRatio(shown.pixelColor(x, shown.height() / 2), background));
+            return best;
+        };
+        EXPECT_GE(edge(typed), kMinControlContrast) << name;
+        EXPECT_LT(edge(calculated), 1.5) << name;
+    }
+    QApplication::setPalette(before);
+}
+
 TEST(Contrast, SelectedTextInGridsAndFieldsIsReadableOnThePalettePageHas) {
     std::unique_ptr<QStyle> fusion(QStyleFactory::create(QStringLiteral("Fusion")));
     ASSERT_NE(fusion, nullptr);

@@ -114,7 +114,7 @@ TEST_F(PreviewTest, ModalWindowWithCaptionSizeAndContent) {
         auto* form = qobject_cast<TfrmURLPreview*>(QApplication::activeModalWidget());
         ASSERT_NE(form, nullptr);
         checked = true;
-        EXPECT_EQ(form->windowTitle(), QStringLiteral("Report preview - "));
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Report preview - farm.base.xml")); // names the project
         const QRect area = form->screen()->availableGeometry();
         EXPECT_EQ(form->size(), QSize(area.width() - 120, area.height() - 40));
         EXPECT_TRUE(form->browser()->toPlainText().contains(QStringLiteral("Bio-energy scan")));
@@ -122,7 +122,7 @@ TEST_F(PreviewTest, ModalWindowWithCaptionSizeAndContent) {
             EXPECT_NE(form->findChild<QPushButton*>(QString::fromLatin1(name)), nullptr) << name;
         form->findChild<QPushButton*>(QStringLiteral("btClose"))->click();
     });
-    showHTMLReport(html, QString(), QString(), QString());
+    showHTMLReport(html, QStringLiteral("farm.base.xml"), QString(), QString());
     EXPECT_TRUE(checked);
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
