@@ -7,6 +7,7 @@
 #include "file_lock.h"
 #include "project_files.h"
 #include "project_undo.h"
+#include "project_warnings.h"
 #include "recent_projects.h"
 #include "recovery.h"
 #include "risk_analysis.h"
@@ -196,6 +197,12 @@ bool TDocumentFile::saveTo(const QString& path, bool saveAsWhenHeld) {
     const QString file = name + kBaseXmlExt;
     const QString oldName = doc->useFileName();
     const bool ownFile = !oldName.isEmpty() && sameFile(oldName + kBaseXmlExt, file);
+    if (fKind.fSaveProblem) {
+        if (const QString why = fKind.fSaveProblem(); !why.isEmpty()) {
+            MsgError(tl(fKind.fFailedSaveAs).arg(native(file), why));
+            return false;
+        }
+    }
 
     // One writer per file: a file another program holds is not written.
     std::unique_ptr<TFileLock> lock;
@@ -273,6 +280,7 @@ TpsProjC::TpsProjC()
                 .fRedirected = {},
                 .fSaved = [this] { saved(); },
                 .fSaveFailed = [this] { projectStateChanged(); },
+                .fSaveProblem = {},
             },
             [this]() -> TDataObjODRoot* { return fCurrProject.get(); }),
       fWatch(std::make_unique<TProjectWatch>(this)), fRecovery(std::make_unique<TRecoveryWriter>(*this)),
@@ -518,6 +526,9 @@ TpsProjSubC::TpsProjSubC()
                 .fRedirected = kRulesRedirected,
                 .fSaved = {},
                 .fSaveFailed = {},
+                // Rules whose dates or sources are unsound would be refused when loaded.
+                .fSaveProblem =
+                    [this] { return fCurrProjectSub ? ruleDatesProblem(*fCurrProjectSub) : QString(); },
             },
             [this]() -> TDataObjODRoot* { return fCurrProjectSub.get(); }) {}
 
