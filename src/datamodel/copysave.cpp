@@ -283,8 +283,8 @@ void TDataObjODRoot::saveObjAs(const QString& newFilename, TSaveCancelErrorOptio
                                bool keepLock) {
     QString name = newFilename;
     if (name.endsWith(QLatin1String(".base.xml"), Qt::CaseInsensitive)) name.chop(9);
-    // A save that fails leaves the tree as it was: its file name, and no changes when it had none (the
-    // file it came from still holds it).
+    // A save that fails is passed on with the tree as it was: its file name, and no changes when it had
+    // none (the file it came from still holds it).
     const QString oldName = fUseFileName;
     const bool hadChanges = anyChangesLeft(false);
     TAbstractDataValue* version = getValueWithID(gvalObjVersion);

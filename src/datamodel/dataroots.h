@@ -115,8 +115,7 @@ public:
     // global parts' before/after hooks run. Nothing when neither new nor changed. A failed store is
     // passed on (after cancelChanges with tsceo_CancelChanges); the marks then stay.
     void saveChanges(TSaveCancelErrorOption errorOption, bool keepLock);
-    // Sets the file name (without ".base.xml"), marks the root new and saves it. A failed save is passed
-    // on with the file name and, for a tree that had no changes, its unchanged state as before.
+    // Sets the file name (without ".base.xml"), marks the root new and saves it.
     void saveObjAs(const QString& newFilename, TSaveCancelErrorOption errorOption, bool keepLock);
     // Restores every changed cancel-supporting part from its original's copy, removes new ones, puts
     // the recorded versions back and ends unchanged.

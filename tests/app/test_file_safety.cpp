@@ -639,7 +639,9 @@ TEST_F(FileSafetyTest, RulesSavedAfterEachKindOfEditLoadBackAndUnsoundDatesAreNo
         std::unique_ptr<TProjectSubsidy> back;
         EXPECT_NO_THROW(back = loadRulesFile(fDir.path(), name));
         ASSERT_TRUE(back);
-        if (e.fKept) EXPECT_TRUE(e.fKept(*back));
+        if (e.fKept) {
+            EXPECT_TRUE(e.fKept(*back));
+        }
         // Every text of the country as it was saved.
         for (const char* xml : {"SubValidFrom", "SubValidTo", "SubSourceTitle", "SubNotes"}) {
             TDataObj* again = back->getSubObjWithDefID(country->Definition()->InternalID());
@@ -661,8 +663,9 @@ TEST_F(FileSafetyTest, RulesSavedAfterEachKindOfEditLoadBackAndUnsoundDatesAreNo
 
 TEST_F(FileSafetyTest, ARecoveryCopyHoldsTheTextOfAnEditorNotYetLeft) {
     fDesk->window()->show();
-    fDesk->window()->activateWindow();
     QApplication::setActiveWindow(fDesk->window());
+    fDesk->window()->activateWindow();
+    QCoreApplication::processEvents();
     ASSERT_TRUE(proj()->navigateTo(31) || proj()->currPage()->pageID() == 31);
     ASSERT_FALSE(proj()->hasUnsavedChanges());
     auto* page = dynamic_cast<TDeclaredPage*>(proj()->currPage()->page());
@@ -702,6 +705,8 @@ TEST_F(FileSafetyTest, ARecoveryCopyHoldsTheTextOfAnEditorNotYetLeft) {
     ASSERT_TRUE(proj()->navigateTo(31) || proj()->currPage()->pageID() == 31);
     fDesk->window()->show();
     QApplication::setActiveWindow(fDesk->window());
+    fDesk->window()->activateWindow();
+    QCoreApplication::processEvents();
     auto* biomass = dynamic_cast<TfrmBiomassIn*>(proj()->currPage()->page());
     ASSERT_NE(biomass, nullptr);
     TAbstractDataValue* amount = findValueByPath(project(), kEditPath);

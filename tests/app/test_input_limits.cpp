@@ -6,6 +6,8 @@
 #include "batch.h"
 #include "cli.h"
 #include "desktop.h"
+#include "mainwindow.h"
+#include "navigation.h"
 #include "page_biomass.h"
 #include "page_declared.h"
 #include "pagebuilder.h"
@@ -19,6 +21,7 @@
 #include "dmformat.h"
 #include "language.h"
 #include "shown_text.h"
+#include "translate.h"
 
 #include <QApplication>
 #include <QFile>
@@ -45,6 +48,9 @@ protected:
         ASSERT_TRUE(fDir.isValid());
         fDesk = std::make_unique<TDesktop>();
         fDesk->window()->show();
+        QApplication::setActiveWindow(fDesk->window());
+        fDesk->window()->activateWindow();
+        QCoreApplication::processEvents();
         // Stands for a message box that takes the focus while it is open.
         fBox = new QLineEdit(fDesk->window());
     }
