@@ -665,8 +665,10 @@ TEST_F(FileSafetyTest, ARecoveryCopyHoldsTheTextOfAnEditorNotYetLeft) {
     fDesk->window()->show();
     QApplication::setActiveWindow(fDesk->window());
     fDesk->window()->activateWindow();
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fDesk->window()));
+    fDesk->controller()->navigateTo(kProjectSetID);
     ASSERT_TRUE(proj()->navigateTo(31) || proj()->currPage()->pageID() == 31);
+    ASSERT_TRUE(proj()->saveProjectTo(file(QStringLiteral("farm"))));
     ASSERT_FALSE(proj()->hasUnsavedChanges());
     auto* page = dynamic_cast<TDeclaredPage*>(proj()->currPage()->page());
     ASSERT_NE(page, nullptr);
@@ -702,6 +704,7 @@ TEST_F(FileSafetyTest, ARecoveryCopyHoldsTheTextOfAnEditorNotYetLeft) {
     EXPECT_TRUE(proj()->hasUnsavedChanges());
 
     // An open grid-cell editor is pending text too.
+    fDesk->controller()->navigateTo(kProjectSetID);
     ASSERT_TRUE(proj()->navigateTo(31) || proj()->currPage()->pageID() == 31);
     fDesk->window()->show();
     QApplication::setActiveWindow(fDesk->window());

@@ -17,6 +17,7 @@
 #include "project_files.h"
 #include "project_schema.h"
 #include "value_paths.h"
+#include "variants.h"
 
 #include "dmformat.h"
 #include "language.h"
@@ -50,7 +51,7 @@ protected:
         fDesk->window()->show();
         QApplication::setActiveWindow(fDesk->window());
         fDesk->window()->activateWindow();
-        QCoreApplication::processEvents();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(fDesk->window()));
         // Stands for a message box that takes the focus while it is open.
         fBox = new QLineEdit(fDesk->window());
     }
@@ -63,6 +64,7 @@ protected:
 
     // The field of the project pages that shows the value with that XML name.
     QLineEdit* fieldOf(const QString& xml) {
+        fDesk->controller()->navigateTo(kProjectSetID);
         for (int id : {31, 32, 33, 34, 35, 37, 521}) {
             if (!proj()->navigateTo(id) && proj()->currPage()->pageID() != id) continue;
             auto* page = dynamic_cast<TDeclaredPage*>(proj()->currPage()->page());
@@ -77,6 +79,7 @@ protected:
         int col = -1, row = -1;
     };
     TCell cellOf(TAbstractDataValue* v) {
+        fDesk->controller()->navigateTo(kProjectSetID);
         proj()->navigateTo(31);
         auto* page = dynamic_cast<TfrmBiomassIn*>(proj()->currPage()->page());
         if (!page) return {};
@@ -91,7 +94,8 @@ protected:
 
     // The project saved to a file whose element xml holds text instead; the reason the load gives.
     QString loadWith(const QString& xml, const QString& text) {
-        const QString name = QStringLiteral("edited");
+        static int files = 0;
+        const QString name = QStringLiteral("edited%1").arg(++files);
         if (!proj()->saveProjectTo(fDir.filePath(name))) return QStringLiteral("(not saved)");
         QFile f(fDir.filePath(name + kBaseXmlExt));
         if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("(not read)");
@@ -110,13 +114,18 @@ protected:
         return lastText();
     }
 
-    // A batch row of the project's template with the text in the value's column; its message.
+    // A batch row of the project (saved as a file) with the text in the value's column; its message.
     QString batchRow(const QString& path, const QString& text) {
+        static int rows = 0;
+        const QString name = QStringLiteral("row%1").arg(++rows);
+        std::unique_ptr<TProject> copy = copyProjectWithRules(*project());
+        copy->saveToFile(fDir.filePath(name), true, sxt_ForFileStorage);
         cli::TBatchHeader header;
-        header.names = {QStringLiteral("id"), QStringLiteral("template"), path};
+        header.names = {QStringLiteral("id"), QStringLiteral("file"), path};
+        header.baseDir = fDir.path();
         if (!cli::checkBatchHeader(header).isEmpty()) return QStringLiteral("(bad header)");
-        const cli::TBatchRowResult r = cli::computeBatchRow(
-            header, {QStringLiteral("farm"), value(QStringLiteral("Template"))->getAsString(), text}, {}, {});
+        const cli::TBatchRowResult r =
+            cli::computeBatchRow(header, {QStringLiteral("farm"), name + kBaseXmlExt, text}, {}, {});
         return r.ok ? QStringLiteral("(ok)") : r.message;
     }
 
@@ -138,10 +147,11 @@ TEST_F(InputLimitsTest, EveryInputPathRefusesTheSameTextsWithTheSameReason) {
         const char* fReason;
         bool fInGrid;
     } cases[] = {
-        {"a negative amount", "EnergyIn.Lheatdeliv", QStringLiteral("-5"), "-5",
+        {"a negative amount", "ExploitationIn.financial_aspects_relperscost", QStringLiteral("-5"), "-5",
          "Value -5 is below the minimum 0", true},
         {"a decimal in a whole number", "ExploitationIn.CommissioningYear",
-         QStringLiteral("2030") + point + "5", "2030.5", "too many decimal digits used, max 0 allowed", true},
+         QStringLiteral("2030") + point + QLatin1Char('5'), "2030.5",
+         "too many decimal digits used, max 0 allowed", true},
         {"a value above its maximum", "BiomassIn.trt_user", QStringLiteral("150"), "150",
          "Value 150 is above the maximum 120", false},
     };
@@ -156,6 +166,7 @@ TEST_F(InputLimitsTest, EveryInputPathRefusesTheSameTextsWithTheSameReason) {
         ASSERT_TRUE(field) << c.fPath;
         gSink.fShown.clear();
         field->setFocus();
+        ASSERT_TRUE(field->hasFocus()) << c.fPath;
         field->selectAll();
         QTest::keyClicks(field, c.fText);
         field->clearFocus();
@@ -187,7 +198,7 @@ TEST_F(InputLimitsTest, EveryInputPathRefusesTheSameTextsWithTheSameReason) {
 
         if (!c.fInGrid) continue;
         const QString text =
-            c.fText.startsWith(QLatin1Char('-')) ? c.fText : QStringLiteral("2") + point + "5";
+            c.fText.startsWith(QLatin1Char('-')) ? c.fText : QStringLiteral("2") + point + QLatin1Char('5');
         TAbstractDataValue* amount = value(kAmount);
         const QString amountBefore = amount->getAsXML();
         const TCell cell = cellOf(amount);
