@@ -12,7 +12,8 @@ seconds="${1:-60}"
 shift || true
 
 cmake --preset fuzz >/dev/null || cmake --preset fuzz
-targets=(fuzz_xml_reader fuzz_datatree_load fuzz_typed_text fuzz_cli_set fuzz_language_file)
+targets=(fuzz_xml_reader fuzz_datatree_load fuzz_typed_text fuzz_cli_set fuzz_language_file fuzz_price_file
+    fuzz_batch_table fuzz_recovery_copy fuzz_risk_settings fuzz_plausibility)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 cmake --build --preset fuzz -j2 --target "${targets[@]}" >/tmp/fmx-fuzz-build.log 2>&1 ||
     { tail -40 /tmp/fmx-fuzz-build.log; exit 1; }

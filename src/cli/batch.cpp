@@ -354,7 +354,7 @@ TBatchRowResult computeBatchRow(const TBatchHeader& header, const QStringList& f
         fillCells(*project, columns, risk ? &*risk : nullptr, result.cells);
         result.ok = true;
     } catch (const TRowFailure& f) {
-        result.message = f.fText;
+        result.message = oneLine(f.fText); // cells named in it may hold line breaks
     } catch (const TBaseDataError& e) {
         result.message = oneLine(e.text());
     } catch (const std::exception& e) {

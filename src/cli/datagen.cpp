@@ -44,7 +44,7 @@ bool isShippedText(const TAbstractDataValue* value) {
 // Sets a value from its source text. The data model treats a float change below its tolerance as no
 // change, so a small coefficient is set by way of another value.
 void setFromSource(TAbstractDataValue* value, const QString& text, const QString& path) {
-    setValueText(value, text, path);
+    setValueText(value, text, path, false);
     if (gShippedNames && isShippedText(value)) *gShippedNames << value->getAsString();
     const TDataValueType type = value->Definition()->ValueType();
     if (type != dvtFloat && type != dvtFloat0 && type != dvtFloat1 && type != dvtFloat2) return;

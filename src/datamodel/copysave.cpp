@@ -283,9 +283,25 @@ void TDataObjODRoot::saveObjAs(const QString& newFilename, TSaveCancelErrorOptio
                                bool keepLock) {
     QString name = newFilename;
     if (name.endsWith(QLatin1String(".base.xml"), Qt::CaseInsensitive)) name.chop(9);
+    // A save that fails is passed on with the tree as it was: its file name, and no changes when it had
+    // none (the file it came from still holds it).
+    const QString oldName = fUseFileName;
+    const bool hadChanges = anyChangesLeft(false);
+    TAbstractDataValue* version = getValueWithID(gvalObjVersion);
+    const int32_t oldVersion = version ? version->getAsInteger() : 0;
     fUseFileName = name;
     setIsNew(true);
-    saveChanges(errorOption, keepLock);
+    try {
+        saveChanges(errorOption, keepLock);
+    } catch (...) {
+        fUseFileName = oldName;
+        if (!hadChanges) {
+            setIsNew(false);
+            if (version) version->setAsInteger(oldVersion);
+            deepSetUnchanged();
+        }
+        throw;
+    }
 }
 
 // ---- original copies and cancelling ----

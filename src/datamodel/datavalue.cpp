@@ -5,6 +5,7 @@
 #include "dmerrors.h"
 #include "dmhooks.h"
 #include "hash.h"
+#include "usertext.h"
 
 #include "fmx_assert.h"
 
@@ -175,12 +176,7 @@ int32_t TIntDataValue::getAsInteger() {
 
 void TIntDataValue::setAsInteger(int32_t v) {
     if (v == fValue) return storeUnchanged();
-    if (fDefinition->mmdValuePresent(0) && v < fDefinition->mmdValueAsInt(0))
-        throw ERangeError(formatMsg(dmTl(QStringLiteral("Value %d is below the minimum %d")),
-                                    {QString::number(v), QString::number(fDefinition->mmdValueAsInt(0))}));
-    if (fDefinition->mmdValuePresent(1) && v > fDefinition->mmdValueAsInt(1))
-        throw ERangeError(formatMsg(dmTl(QStringLiteral("Value %d is above the maximum %d")),
-                                    {QString::number(v), QString::number(fDefinition->mmdValueAsInt(1))}));
+    checkValueLimits(fDefinition, v);
     markBeforeStore();
     fValue = v;
     afterStore();
@@ -198,6 +194,7 @@ QString TIntDataValue::getAsString() {
 void TIntDataValue::setAsString(const QString& v) {
     setAsInteger(parseInteger(v));
 }
+
 double TIntDataValue::getAsFloat() {
     return getAsInteger();
 }
@@ -333,14 +330,7 @@ void TFloatDataValue::storeFloat(double v, bool exact) {
         throw ERangeError(formatMsg(dmTl(QStringLiteral("\"%s\" is not a valid number")), {fmtG(v)}));
     if (v == 0) v = 0.0; // no negative zero: it would show as "-0" and read back from a file as 0
     if (exact ? v == fValue : fltEqual(v, fValue)) return storeUnchanged();
-    if ((!fBusy && !parentSyncing()) || fDefinition->CustomField() == 2) {
-        if (fDefinition->mmdValuePresent(0) && !(v >= fDefinition->mmdValueAsFloat(0)))
-            throw ERangeError(formatMsg(dmTl(QStringLiteral("Value %g is below the minimum %g")),
-                                        {fmtG(v), fmtG(fDefinition->mmdValueAsFloat(0))}));
-        if (fDefinition->mmdValuePresent(1) && v > fDefinition->mmdValueAsFloat(1))
-            throw ERangeError(formatMsg(dmTl(QStringLiteral("Value %g is above the maximum %g")),
-                                        {fmtG(v), fmtG(fDefinition->mmdValueAsFloat(1))}));
-    }
+    if ((!fBusy && !parentSyncing()) || fDefinition->CustomField() == 2) checkValueLimits(fDefinition, v);
     markBeforeStore();
     fValue = v;
     afterStore();

@@ -215,8 +215,17 @@ int32_t parseInteger(const QString& text) {
     const QString s = text.trimmed();
     bool ok = false;
     const int v = s.toInt(&ok, 10);
-    if (!ok) throw EConvertError(invalidNumber(text));
-    return v;
+    if (ok) return v;
+    // A number with decimals gets the message a typed one with too many decimals gets.
+    const qsizetype point = s.indexOf(QLatin1Char('.'));
+    if (point >= 0 && point + 1 < s.size()) {
+        QLocale::c().toDouble(s, &ok);
+        if (ok)
+            throw ERangeError(
+                dmFormat(dmTl(QStringLiteral("Error: too many decimal digits used, max %d allowed.")),
+                         {QStringLiteral("0")}));
+    }
+    throw EConvertError(invalidNumber(text));
 }
 
 double dateTimeToDays(const QDateTime& dt) {

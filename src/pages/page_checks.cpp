@@ -15,6 +15,7 @@
 #include "definitions.h"
 #include "project.h"
 #include "project_schema.h"
+#include "project_warnings.h"
 #include "translate.h"
 #include "value_paths.h"
 
@@ -213,6 +214,15 @@ void TfrmChecksOut::refresh() {
     TProject* p = project();
     fFindings = p ? checkProject(*p) : std::vector<TFinding>{};
     QStringList problems;
+    // The warnings on the rules and prices the calculation used come first: with a warning among them
+    // (rules not valid for the project, stale data), figures inside their ranges are no all-clear.
+    bool dataWarned = false;
+    if (p) {
+        for (const TProjectWarning& w : dataWarnings(*p)) {
+            problems << w.text;
+            dataWarned = dataWarned || w.severity == QLatin1String("warning");
+        }
+    }
     for (const QString& why : currentRangeProblems())
         problems << tl(QStringLiteral("A table of plausibility ranges is left out: %1")).arg(why);
     fLbProblems->setText(problems.join(QLatin1Char('\n')));
@@ -238,7 +248,7 @@ void TfrmChecksOut::refresh() {
         fTable->setCellWidget(row, 2, go);
     }
     fTable->setVisible(!fFindings.empty());
-    fLbNone->setVisible(fFindings.empty());
+    fLbNone->setVisible(fFindings.empty() && !dataWarned);
     fColumn->setStretch(fColumn->count() - 1, fFindings.empty() ? 1 : 0);
 }
 

@@ -8,6 +8,7 @@
 #include "project_files.h"
 #include "project_schema.h"
 #include "project_undo.h"
+#include "project_warnings.h"
 #include "recent_projects.h"
 #include "recovery.h"
 #include "risk_analysis.h"
@@ -197,6 +198,12 @@ bool TDocumentFile::saveTo(const QString& path, bool saveAsWhenHeld) {
     const QString file = name + kBaseXmlExt;
     const QString oldName = doc->useFileName();
     const bool ownFile = !oldName.isEmpty() && sameFile(oldName + kBaseXmlExt, file);
+    if (fKind.fSaveProblem) {
+        if (const QString why = fKind.fSaveProblem(); !why.isEmpty()) {
+            MsgError(tl(fKind.fFailedSaveAs).arg(native(file), why));
+            return false;
+        }
+    }
 
     // One writer per file: a file another program holds is not written.
     std::unique_ptr<TFileLock> lock;
@@ -274,6 +281,7 @@ TpsProjC::TpsProjC()
                 .fRedirected = {},
                 .fSaved = [this] { saved(); },
                 .fSaveFailed = [this] { projectStateChanged(); },
+                .fSaveProblem = {},
             },
             [this]() -> TDataObjODRoot* { return fCurrProject.get(); }),
       fWatch(std::make_unique<TProjectWatch>(this)), fRecovery(std::make_unique<TRecoveryWriter>(*this)),
@@ -519,6 +527,9 @@ TpsProjSubC::TpsProjSubC()
                 .fRedirected = kRulesRedirected,
                 .fSaved = {},
                 .fSaveFailed = {},
+                // Rules whose dates or sources are unsound would be refused when loaded.
+                .fSaveProblem =
+                    [this] { return fCurrProjectSub ? ruleDatesProblem(*fCurrProjectSub) : QString(); },
             },
             [this]() -> TDataObjODRoot* { return fCurrProjectSub.get(); }) {}
 

@@ -58,6 +58,9 @@ struct TDocumentKind {
     // After a successful save, and after a failed one (the document's file name is back then).
     std::function<void()> fSaved;
     std::function<void()> fSaveFailed;
+    // Why the document cannot be written as it is (a file it would write that no load accepts); empty
+    // function or text: it can.
+    std::function<QString()> fSaveProblem;
 };
 
 // The file of one document (a project or a rule file): its lock, whether it is read-only and its

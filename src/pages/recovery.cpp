@@ -4,6 +4,10 @@
 
 #include "file_lock.h"
 #include "project_files.h"
+#include "recovery_copy.h"
+#include "value_paths.h"
+
+#include "datalinks.h"
 
 #include "dmerrors.h"
 #include "errors.h"
@@ -13,12 +17,9 @@
 #include "translate.h"
 
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QLocale>
 #include <QSaveFile>
 #include <QTemporaryDir>
@@ -29,22 +30,12 @@ namespace fmx {
 
 namespace {
 
-constexpr int kFormat = 1;
-
 const QString kOffer = tlLater("A recovery copy of the project \"%1\" from %2 was found (its file: "
                                "%3).\n\nYes restores it as an unsaved "
                                "project, No discards it, Cancel keeps it for the next start.");
 const QString kNoFile = tlLater("not saved in a file yet");
 const QString kDamaged =
     tlLater("The recovery copy \"%1\" is damaged and cannot be restored: %2\n\nIt is left where it is.");
-const QString kUnreadable = tlLater("it cannot be read.");
-const QString kNoCopy = tlLater("it is no recovery copy of this program.");
-const QString kBadSum = tlLater("its content is not what was written.");
-const QString kNotLoaded = tlLater("the project in it cannot be loaded.");
-
-QByteArray sum(const QByteArray& bytes) {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
-}
 
 // A name for this run's copy that no other run uses: process, time and a counter.
 QString newCopyName() {
@@ -77,44 +68,10 @@ bool writeWhole(const QString& file, const QByteArray& bytes, QString* why) {
     return true;
 }
 
-[[noreturn]] void damaged(const QString& reason) {
-    throw TBaseDataError(tdek_InvalidFormat, tl(reason));
-}
-
 } // namespace
 
 QString recoveryDir() {
     return gDirs().fDataDir + QStringLiteral("/Recovery");
-}
-
-QByteArray recoveryCopyText(const TRecoveryCopy& copy) {
-    QJsonObject o;
-    o.insert(QStringLiteral("format"), kFormat);
-    o.insert(QStringLiteral("name"), copy.fName);
-    o.insert(QStringLiteral("original"), copy.fOriginal);
-    o.insert(QStringLiteral("originalSum"), QString::fromLatin1(copy.fOriginalSum));
-    o.insert(QStringLiteral("saved"), copy.fSaved.toUTC().toString(Qt::ISODateWithMs));
-    o.insert(QStringLiteral("sum"), QString::fromLatin1(sum(copy.fProjectXml)));
-    o.insert(QStringLiteral("project"), QString::fromUtf8(copy.fProjectXml));
-    return QJsonDocument(o).toJson(QJsonDocument::Indented);
-}
-
-TRecoveryCopy readRecoveryCopy(const QByteArray& text) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(text, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject()) damaged(kUnreadable);
-    const QJsonObject o = doc.object();
-    if (o.value(QStringLiteral("format")).toInt() != kFormat ||
-        !o.value(QStringLiteral("project")).isString())
-        damaged(kNoCopy);
-    TRecoveryCopy copy;
-    copy.fName = o.value(QStringLiteral("name")).toString();
-    copy.fOriginal = o.value(QStringLiteral("original")).toString();
-    copy.fOriginalSum = o.value(QStringLiteral("originalSum")).toString().toLatin1();
-    copy.fSaved = QDateTime::fromString(o.value(QStringLiteral("saved")).toString(), Qt::ISODateWithMs);
-    copy.fProjectXml = o.value(QStringLiteral("project")).toString().toUtf8();
-    if (sum(copy.fProjectXml) != o.value(QStringLiteral("sum")).toString().toLatin1()) damaged(kBadSum);
-    return copy;
 }
 
 // ---------------------------------------------------------------- the writer
@@ -138,18 +95,24 @@ void TRecoveryWriter::remove() {
 
 void TRecoveryWriter::update() {
     TProject* project = fOwner.currProject();
-    if (!project || !fOwner.hasUnsavedChanges()) {
+    // A text typed into a field or grid cell and not left yet counts as a change: the copy holds it,
+    // as a save would.
+    TRecoveryCopy copy;
+    TAbstractDataValue* pendingValue = nullptr;
+    if (project && focusedPendingText(pendingValue, copy.fPendingText) && pendingValue->isPartOf(project))
+        copy.fPendingPath = valuePathOf(project, pendingValue);
+    if (!project || (!fOwner.hasUnsavedChanges() && copy.fPendingPath.isEmpty())) {
         remove();
         return;
     }
-    TRecoveryCopy copy;
     try {
         copy.fProjectXml = project->getSavedXML();
     } catch (const std::exception& e) {
         logInfo(lmk_logError, QStringLiteral("No recovery copy: %1").arg(QString::fromUtf8(e.what())));
         return;
     }
-    const QByteArray projectSum = sum(copy.fProjectXml);
+    const QByteArray projectSum =
+        recoveryChecksum(copy.fProjectXml + copy.fPendingPath.toUtf8() + '\0' + copy.fPendingText.toUtf8());
     if (projectSum == fLastSum) return;
     if (fFile.isEmpty()) {
         const QString dir = recoveryDir();
@@ -221,7 +184,8 @@ bool offerRecovery(TpsProjC& projects) {
         QFile in(f.fFile);
         TRecoveryCopy copy;
         try {
-            if (!in.open(QIODevice::ReadOnly)) damaged(kUnreadable);
+            if (!in.open(QIODevice::ReadOnly))
+                throw TBaseDataError(tdek_InvalidFormat, recoveryUnreadableText());
             copy = readRecoveryCopy(in.readAll());
         } catch (const TBaseDataError& e) {
             reportDamaged(f.fFile, e.text());
@@ -240,10 +204,15 @@ bool offerRecovery(TpsProjC& projects) {
         if (answer != idYes) continue; // later
         std::unique_ptr<TProject> project = loadCopy(copy);
         if (!project) {
-            reportDamaged(f.fFile, tl(kNotLoaded));
+            reportDamaged(f.fFile, recoveryNotLoadedText());
             continue;
         }
         projects.adoptRecovered(std::move(project), copy.fOriginal, copy.fOriginalSum);
+        // The edit the user was typing goes in as if the field had been left.
+        if (TProject* restored = projects.currProject()) {
+            const QString refused = applyPendingEdit(*restored, copy);
+            if (!refused.isEmpty()) MsgError(refused);
+        }
         // The restored project has its own copy now; the old one goes.
         if (projects.recovery()) projects.recovery()->update();
         QFile::remove(f.fFile);

@@ -12,6 +12,8 @@
 // copy that is damaged is reported and left in place; it is never loaded in part.
 #pragma once
 
+#include "recovery_copy.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QObject>
@@ -28,23 +30,6 @@ class TpsProjC;
 
 // <data folder>/Recovery.
 QString recoveryDir();
-// The extension of recovery copies.
-inline const QString kRecoveryExt = QStringLiteral(".fmxrecovery");
-
-// What a recovery copy holds.
-struct TRecoveryCopy {
-    QString fName;           // the project's name as the window showed it
-    QString fOriginal;       // the project's own file, without ".base.xml"; empty when it had none
-    QByteArray fOriginalSum; // checksum of that file when it was loaded or saved
-    QDateTime fSaved;        // when the copy was written (UTC)
-    QByteArray fProjectXml;  // the project file's text
-};
-
-// The text of a recovery copy, and back. readRecoveryCopy throws TBaseDataError with the reason when
-// the text is no sound copy (not readable, another format, a checksum that does not match).
-QByteArray recoveryCopyText(const TRecoveryCopy& copy);
-TRecoveryCopy readRecoveryCopy(const QByteArray& text);
-
 // Keeps the recovery copy of one project set's current project.
 class TRecoveryWriter : public QObject {
     Q_OBJECT

@@ -3,6 +3,7 @@
 #include "price_files.h"
 
 #include "project_warnings.h"
+#include "recovery_copy.h"
 
 #include "bgx_engine.h"
 #include "compare.h"
@@ -72,7 +73,8 @@ void registerProjectTexts() {
         QStringLiteral("The result \"%s\" (%g) is out of range"),
     };
     registerFreeTexts(shell + dataModel + calculation + projectFileTexts() + valuePathTexts() +
-                      projectWarningTexts() + priceFileTexts() + variantTexts() + comparisonTexts());
+                      projectWarningTexts() + priceFileTexts() + recoveryCopyTexts() + variantTexts() +
+                      comparisonTexts());
 }
 
 namespace {

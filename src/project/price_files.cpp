@@ -14,6 +14,7 @@
 #include "globals.h"
 #include "log.h"
 #include "translate.h"
+#include "usertext.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -44,8 +45,6 @@ const QString kNotAllowed =
 const QString kNotNumber = QStringLiteral("the value is no number value of the project");
 const QString kBadNumber =
     QStringLiteral("\"%1\" is not a number (write it with a decimal point, e.g. 0.15)");
-const QString kBelow = QStringLiteral("%1 is below the lowest value allowed, %2");
-const QString kAbove = QStringLiteral("%1 is above the highest value allowed, %2");
 const QString kTwice = QStringLiteral("the value is given twice (also on line %1)");
 const QString kNoSource = QStringLiteral("the source is missing");
 const QString kBadRowDate =
@@ -58,21 +57,19 @@ const QString kOlderFigures = QStringLiteral("figures kept from an earlier year:
                          QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(file), why));
 }
 
-QString num(double v) {
-    return QLocale::c().toString(v, 'g', 15);
-}
-
 [[noreturn]] void rowError(const QString& file, int line, const QString& path, const QString& why) {
     priceError(file, tl(kLinePrefix).arg(line).arg(path, why));
 }
 
-// The reason a value cannot take v, or empty.
-QString limitProblem(TAbstractDataValue* value, double v) {
-    const auto* def = value->Definition();
-    if (def->mmdValuePresent(0) && !(v >= def->mmdValueAsFloat(0)))
-        return tl(kBelow).arg(num(v), num(def->mmdValueAsFloat(0)));
-    if (def->mmdValuePresent(1) && v > def->mmdValueAsFloat(1))
-        return tl(kAbove).arg(num(v), num(def->mmdValueAsFloat(1)));
+// The reason a value cannot take the figure written as text (value v): the limits and decimals a typed
+// figure gets, with the same message; empty when it can.
+QString limitProblem(TAbstractDataValue* value, const QString& text, double v) {
+    try {
+        checkTypedDecimals(value->Definition(), text, QStringLiteral("."));
+        checkValueLimits(value->Definition(), v);
+    } catch (const TDmMessageError& e) {
+        return e.message();
+    }
     return QString();
 }
 
@@ -223,7 +220,7 @@ TPriceFile parsePriceFile(const QString& text, const QString& file) {
         if (!ok || !std::isfinite(row.fValue)) fail(tl(kBadNumber).arg(value));
         if (target->Definition()->ValueType() == dvtInteger && row.fValue != std::trunc(row.fValue))
             fail(tl(kBadNumber).arg(value));
-        if (const QString why = limitProblem(target, row.fValue); !why.isEmpty()) fail(why);
+        if (const QString why = limitProblem(target, value, row.fValue); !why.isEmpty()) fail(why);
         row.fSource = cells.value(sourceCol).trimmed();
         if (row.fSource.isEmpty()) fail(tl(kNoSource));
         const QString date = cells.value(dateCol).trimmed();
@@ -385,8 +382,6 @@ QStringList priceFileTexts() {
             kNotAllowed,
             kNotNumber,
             kBadNumber,
-            kBelow,
-            kAbove,
             kTwice,
             kNoSource,
             kBadRowDate,

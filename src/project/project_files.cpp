@@ -4,6 +4,7 @@
 #include "project_calc.h"
 #include "project_schema.h"
 #include "project_warnings.h"
+#include "value_paths.h"
 #include "variants.h"
 
 #include "datavalue.h"
@@ -18,6 +19,7 @@
 #include "log.h"
 #include "messages.h"
 #include "objmanager.h"
+#include "usertext.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +102,37 @@ double adminValue(TProject& project, int32_t valID) {
     return project.getSubObjWithDefID(defAdminVars)->getValueWithID(valID)->getAsFloat();
 }
 
+// Every number of an object's values, objects and list rows within its limits: a value outside them
+// (a file written before the limit was set, or edited by hand) is refused with the message an edit
+// gets, naming the value's path. 0 is a number never given (a value a file leaves out, or one the
+// project does not use), which files have always held.
+void checkLimits(TProject& project, TDataObj* obj) {
+    for (int i = 0; i < obj->ValueCount(); ++i) {
+        TAbstractDataValue* v = obj->value(i);
+        const TDataValueDef* def = v->Definition();
+        if (!isNumberValue(v) || (!def->mmdValuePresent(0) && !def->mmdValuePresent(1))) continue;
+        const double number = v->getAsFloat();
+        if (number == 0) continue;
+        try {
+            checkValueLimits(def, number);
+        } catch (const TDmMessageError& e) {
+            throw TDataError(tdek_InvalidFormat,
+                             QStringLiteral("%1: %2").arg(valuePathOf(&project, v), e.message()));
+        }
+    }
+    for (int i = 0; i < obj->objCount(); ++i)
+        checkLimits(project, obj->obj(i));
+    for (int l = 0; l < obj->ListCount(); ++l)
+        for (int i = 0; i < obj->list(l)->objCount(); ++i)
+            checkLimits(project, obj->list(l)->obj(i));
+}
+
+// The limits of the inputs (what a user or a file can set; results are the calculation's).
+void checkInputLimits(TProject& project) {
+    for (int i = 0; i < project.objCount(); ++i)
+        if (auto* input = dynamic_cast<TProjInputData*>(project.obj(i))) checkLimits(project, input);
+}
+
 // Loads, checks and calculates a project file; the rules are set up by prepare (before the check).
 // A calculation that fails marks a file of another structure, except, with keepOnValueFailure, when it
 // fails on the file's values: a project saved while its values failed the calculation loads as it
@@ -110,6 +143,7 @@ std::unique_ptr<TProject> loadChecked(const QString& dir, const QString& fileNam
     std::unique_ptr<TProject> project;
     try {
         project = loadRoot<TProject>(defProjectDigester, dir, fileName);
+        checkInputLimits(*project);
         prepare(*project);
         if (adminValue(*project, valAdmPRESSaverage) == 0) {
             MsgError(dmTl(kInvalidStructure));

@@ -133,13 +133,9 @@ QString ruleDatesProblem(TProjectSubsidy& rules) {
             if (!t.isEmpty() && !parseIsoDate(t))
                 return tl(kBadDate).arg(name, t, country->getValueWithID(id)->Definition()->DisplayName());
         }
+        // Without a valid-from date the scheme is undated (its warning says so), whatever else it gives.
         const TSchemeDates d = schemeDates(country);
-        if (!d.dated()) {
-            if (d.fValidTo.isValid())
-                return tl(kBadDate).arg(
-                    name, QString(), country->getValueWithID(valSubValidFrom)->Definition()->DisplayName());
-            continue;
-        }
+        if (!d.dated()) continue;
         if (d.fValidTo.isValid() && d.fValidTo < d.fValidFrom)
             return tl(kToBeforeFrom).arg(name, isoText(d.fValidTo), isoText(d.fValidFrom));
         if ((d.fTitle.isEmpty() && d.fAddress.isEmpty()) || !d.fRetrieved.isValid())

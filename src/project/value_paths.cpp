@@ -4,6 +4,7 @@
 #include "dmhooks.h"
 #include "errors.h"
 #include "exception_log.h"
+#include "usertext.h"
 
 #include <QRegularExpression>
 
@@ -87,9 +88,12 @@ QStringList valuePathTexts() {
             QStringLiteral("\"%1\" is refused: %2")};
 }
 
-void setValueText(TAbstractDataValue* value, const QString& text, const QString& path) {
+void setValueText(TAbstractDataValue* value, const QString& text, const QString& path, bool typed) {
     try {
-        value->setAsString(text);
+        if (typed)
+            assignValueAsStringWithDecimalsCheck(value, text);
+        else
+            value->setAsString(text);
     } catch (const TDmMessageError& e) {
         logException(e);
         badPath(path, dmTl(QStringLiteral("\"%1\" is refused: %2")).arg(text, e.message()));
@@ -97,6 +101,23 @@ void setValueText(TAbstractDataValue* value, const QString& text, const QString&
         logException(e);
         badPath(path, dmTl(QStringLiteral("\"%1\" is refused: %2")).arg(text, e.text()));
     }
+}
+
+QString valuePathOf(const TDataObj* root, const TAbstractDataValue* value) {
+    QStringList parts{value->XMLName()};
+    const TDataObj* obj = value->Parent();
+    while (obj && obj != root) {
+        if (const TDataObjList* list = obj->ParentList()) {
+            parts.prepend(QStringLiteral("%1[%2]")
+                              .arg(list->Definition()->XMLName())
+                              .arg(obj->indexInParentList() + 1));
+            obj = list->ParentDataObj();
+        } else {
+            parts.prepend(obj->Definition()->XMLName());
+            obj = obj->Parent();
+        }
+    }
+    return parts.join(QLatin1Char('.'));
 }
 
 } // namespace fmx

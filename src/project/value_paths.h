@@ -25,10 +25,15 @@ inline bool isNumberValue(const TAbstractDataValue* value) {
     return isNumberType(value->Definition()->ValueType());
 }
 
-// Sets a value from a text as the user types it (the data model's text setter: the user's number
-// format, enumeration texts, limits), so it marks and triggers as an edit does. A text the value
-// refuses throws TBaseDataError (tdek_OngeldigeParameter) with the data model's reason.
-void setValueText(TAbstractDataValue* value, const QString& text, const QString& path);
+// Sets a value from a text as the user types it into the window (the user's number format, the
+// decimals the value shows, enumeration texts, limits: assignValueAsStringWithDecimalsCheck), so it
+// marks and triggers as an edit does. A text the value refuses throws TBaseDataError
+// (tdek_OngeldigeParameter) with the data model's reason, the same the window shows. typed false: the
+// installation data's sources, whose figures may have more decimals than the value shows.
+void setValueText(TAbstractDataValue* value, const QString& text, const QString& path, bool typed = true);
+
+// "Object.List[n].Value" of a value below root (list rows from 1), as findValueByPath reads it.
+QString valuePathOf(const TDataObj* root, const TAbstractDataValue* value);
 
 // The texts of the messages above, for the translators' catalogue.
 QStringList valuePathTexts();

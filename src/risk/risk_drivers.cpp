@@ -126,20 +126,7 @@ bool isFloatType(TDataValueType t) {
 }
 
 QString pathOf(TProject& project, TAbstractDataValue* value) {
-    QStringList parts{value->XMLName()};
-    TDataObj* obj = value->Parent();
-    while (obj && obj != &project) {
-        if (TDataObjList* list = obj->ParentList()) {
-            parts.prepend(QStringLiteral("%1[%2]")
-                              .arg(list->Definition()->XMLName())
-                              .arg(obj->indexInParentList() + 1));
-            obj = list->ParentDataObj();
-        } else {
-            parts.prepend(obj->Definition()->XMLName());
-            obj = obj->Parent();
-        }
-    }
-    return parts.join(QLatin1Char('.'));
+    return valuePathOf(&project, value);
 }
 
 struct TSubstrateField {

@@ -126,6 +126,16 @@ bool commitFocusedEdit(const QWidget* scope) {
     return true;
 }
 
+bool focusedPendingText(TAbstractDataValue*& value, QString& text, const QWidget* scope) {
+    QWidget* w = QApplication::focusWidget();
+    if (!w || (scope && !scope->isAncestorOf(w))) return false;
+    for (; w; w = w->parentWidget()) {
+        if (auto* link = qobject_cast<TExtUILink*>(w->property(kLinkProperty).value<QObject*>()))
+            return link->pendingText(value, text);
+    }
+    return false;
+}
+
 // ---- own link ----
 
 bool TDataObjOwnUILink::objIsChanged(TAbstractRootObj* triggered, int32_t flags, TAbstractRootObj*) {
@@ -314,8 +324,12 @@ public:
             const auto reason = static_cast<QFocusEvent*>(event)->reason();
             // Back from another window or a menu, the user finds the cursor where it was.
             if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
-                // After the edit's own handling and whatever the link writes on leaving.
-                QTimer::singleShot(0, this, [this] { toStart(); });
+                // After the edit's own handling and whatever the link writes on leaving. A text the
+                // link refused stays modified and the focus comes back to it once its message is
+                // closed: the cursor stays where the user typed (the message box's loop runs this).
+                QTimer::singleShot(0, this, [this] {
+                    if (!fEdit->isModified()) toStart();
+                });
         } else if (event->type() == QEvent::FocusIn) {
             // Focus given by the program (not a click, Tab or shortcut, which place the cursor or
             // select the text themselves): the cursor goes to the end, where typing adds to the text.
@@ -431,6 +445,14 @@ bool TEditValueLink::writePending() {
     return true;
 }
 
+bool TEditValueLink::pendingText(TAbstractDataValue*& v, QString& text) const {
+    QLineEdit* e = edit();
+    v = value();
+    if (!e || !v || !e->isModified() || !fUpdateData) return false;
+    text = e->text();
+    return true;
+}
+
 bool TEditValueLink::commitPending() {
     return writePending();
 }
@@ -496,6 +518,14 @@ bool TMemoValueLink::writePending() {
         }
     }
     m->document()->setModified(false);
+    return true;
+}
+
+bool TMemoValueLink::pendingText(TAbstractDataValue*& v, QString& text) const {
+    QPlainTextEdit* m = memo();
+    v = value();
+    if (!m || !v || !m->document()->isModified() || !fUpdateData) return false;
+    text = m->toPlainText();
     return true;
 }
 

@@ -67,6 +67,9 @@ bool focusIfPossible(QWidget* control);
 // With a scope, only a control inside it counts. False when the data model refused the text: the
 // message has been shown and the control keeps the focus and the text.
 bool commitFocusedEdit(const QWidget* scope = nullptr);
+// The text pending in the control that has the focus (within scope when given) and its value, as
+// commitFocusedEdit would write it; nothing is written. False when there is none.
+bool focusedPendingText(TAbstractDataValue*& value, QString& text, const QWidget* scope = nullptr);
 // True when the control that has the focus (or a parent of it, a grid of its in-place editor) is
 // bound by a data link.
 bool focusIsLinked();
@@ -130,6 +133,13 @@ public:
     // Writes what the user left pending in the control (an edit not yet left). False when the
     // data model refused it (the message has been shown).
     virtual bool commitPending() { return true; }
+    // What the user typed in the control and has not left yet, with the value it is for; nothing is
+    // written. False when nothing is pending.
+    virtual bool pendingText(TAbstractDataValue*& value, QString& text) const {
+        (void)value;
+        (void)text;
+        return false;
+    }
 
 protected:
     TExtUILink(TDataObjLink* dol, QWidget* control);
@@ -171,6 +181,7 @@ public:
     bool handleChange() const { return fHandleChange; }
     void afterLinkChange() override;
     bool commitPending() override;
+    bool pendingText(TAbstractDataValue*& value, QString& text) const override;
 
 signals:
     // The typed text was written (handleChange only).
@@ -196,6 +207,7 @@ public:
     QPlainTextEdit* memo() const;
     void afterLinkChange() override;
     bool commitPending() override;
+    bool pendingText(TAbstractDataValue*& value, QString& text) const override;
     int maxLength() const { return fMaxLength; }
 
 signals:

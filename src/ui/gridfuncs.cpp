@@ -247,9 +247,10 @@ void gridCellValidate(TExtStringGrid* grid, int col, int row, QString& value, bo
         grid->setInvalidCell(-1, -1);
         return;
     }
-    if (r == TLinkWriteResult::DataError) value = displayText(v);
+    // Refused (after its message): the cell shows the value the calculation goes on using, never a text
+    // that is not stored.
+    value = displayText(v);
     valid = false;
-    grid->setRefuseNextCellChange(true);
     grid->setInvalidCell(col, row);
 }
 

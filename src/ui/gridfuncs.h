@@ -40,8 +40,8 @@ bool gridCanEditCell(TExtStringGrid* grid, int col, int row);
 // place and the current text when the list lacks the referred object; else the normal editor.
 TGridEditorType gridGetEditorType(TExtStringGrid* grid, int col, int row);
 // Writes an edited text (decimals check, thousands separators) and puts the formatted value back.
-// On an error: the message, the stored text back for a refused value, and the next cell change
-// refused.
+// On an error: the message, and the stored value back in the cell (what the calculation uses); the
+// cell is marked as refused until the next cell change.
 void gridCellValidate(TExtStringGrid* grid, int col, int row, QString& value, bool& valid);
 // Allowed unless the last validation failed; that refusal is used up by this attempt.
 bool gridCellChanging(TExtStringGrid* grid, int oldCol, int oldRow, int newCol, int newRow);

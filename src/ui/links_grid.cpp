@@ -10,6 +10,8 @@
 #include "links_list.h"
 #include "objmanager.h"
 
+#include <QLineEdit>
+
 namespace fmx {
 
 namespace {
@@ -261,6 +263,17 @@ int TGridValueLink::clipboardCellCount() {
                 ++count;
         });
     return count;
+}
+
+bool TGridValueLink::pendingText(TAbstractDataValue*& value, QString& text) const {
+    TExtStringGrid* g = Grid();
+    auto* editor = g ? qobject_cast<QLineEdit*>(g->inplaceEditor()) : nullptr;
+    if (!editor) return false;
+    TAbstractRootObj* o = g->GetObjectEx(g->currentColumn(), g->currentRow());
+    if (!o || o->nodeKind() != nkValue) return false;
+    value = static_cast<TAbstractDataValue*>(o);
+    text = editor->text();
+    return true;
 }
 
 bool TGridValueLink::commitPending() {

@@ -72,6 +72,7 @@ public:
                                   TFindValControlRes& res) override;
     // Writes the text of an open in-place editor; false (the cell keeps the focus) when refused.
     bool commitPending() override;
+    bool pendingText(TAbstractDataValue*& value, QString& text) const override;
     // The pen of the clipboard borders right now (dotted or dash-dot, alternating).
     Qt::PenStyle currPenStyle() const { return fCurrPenStyle; }
     bool clipboardTimerActive() const { return fTimer && fTimer->isActive(); }

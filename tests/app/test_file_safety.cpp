@@ -1,17 +1,23 @@
-// Nothing lost: recovery copies of unsaved projects (also after the program was killed), one writer
-// per file (a second program, a stale lock), a file changed on disk, a file of a newer version and a
-// save that fails.
+// Nothing lost: recovery copies of unsaved projects (also after the program was killed, and with the
+// text of an editor not yet left), one writer per file (a second program, a stale lock), a file
+// changed on disk, a file of a newer version, a save that fails, and rules only written when they
+// load back.
 #include "app_env.h"
 
 #include "desktop.h"
 #include "mainwindow.h"
 #include "navigation.h"
+#include "page_biomass.h"
+#include "page_declared.h"
 #include "page_subsidyloadsave.h"
+#include "pagebuilder.h"
 #include "project_session.h"
 #include "recovery.h"
 
+#include "extgrid.h"
 #include "file_lock.h"
 #include "project_files.h"
+#include "project_schema.h"
 #include "value_paths.h"
 
 #include "globals.h"
@@ -19,12 +25,15 @@
 #include "scopedhook.h"
 #include "translate.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
@@ -563,3 +572,161 @@ int editAndWaitToBeKilled(const QString& projectFile) {
 }
 
 } // namespace fmx::test
+
+// ---------------------------------------------------------------- limits of saving
+
+TEST_F(FileSafetyTest, AFailedSaveAsLeavesAProjectWithoutChangesWithoutChanges) {
+    const QString farm = file(QStringLiteral("farm"));
+    ASSERT_TRUE(proj()->saveProjectTo(farm));
+    ASSERT_FALSE(proj()->hasUnsavedChanges());
+    const QString title = fDesk->window()->windowTitle();
+    writeAll(file(QStringLiteral("plain.txt")), "not a folder");
+    fChosen = {file(QStringLiteral("plain.txt/farm"))};
+    gSink.queueAnswer(idNo); // no other name
+    EXPECT_FALSE(proj()->saveProjectAs());
+    EXPECT_TRUE(lastText().contains(QStringLiteral("could not be saved as"))) << lastText().toStdString();
+    EXPECT_FALSE(proj()->hasUnsavedChanges());
+    EXPECT_EQ(project()->useFileName(), farm);
+    EXPECT_EQ(fDesk->window()->windowTitle(), title);
+    // Closing asks nothing.
+    gSink.fShown.clear();
+    EXPECT_TRUE(proj()->askSaveChanges());
+    EXPECT_TRUE(gSink.fShown.empty()) << lastText().toStdString();
+}
+
+TEST_F(FileSafetyTest, RulesSavedAfterEachKindOfEditLoadBackAndUnsoundDatesAreNotWritten) {
+    fDesk->controller()->navigateTo(kSubsidySetID);
+    TpsProjSubC* sub = fDesk->controller()->subsidySet();
+    ASSERT_NE(sub->currProjectSub(), nullptr);
+    // A country whose rules are dated and sourced.
+    TDataObj* country = nullptr;
+    for (int i = 0; i < sub->currProjectSub()->objCount() && !country; ++i) {
+        TDataObj* o = sub->currProjectSub()->obj(i);
+        if (TAbstractDataValue* from = o->getValueWithXML(QStringLiteral("SubValidFrom")))
+            if (!from->getAsString().isEmpty()) country = o;
+    }
+    ASSERT_NE(country, nullptr);
+    TAbstractDataValue* years = sub->currProjectSub()
+                                    ->getSubObjWithDefID(defSubsidyNetherlands)
+                                    ->getValueWithXML(QStringLiteral("SubNetYears"));
+    ASSERT_NE(years, nullptr);
+    const auto of = [country](const char* xml) { return country->getValueWithXML(QLatin1String(xml)); };
+    const struct {
+        const char* fKind;
+        std::function<void()> fEdit;
+        std::function<bool(TProjectSubsidy&)> fKept;
+    } edits[] = {
+        {"a number", [&] { years->setAsFloat(15); },
+         [](TProjectSubsidy& r) {
+             return r.getSubObjWithDefID(defSubsidyNetherlands)
+                        ->getValueWithXML(QStringLiteral("SubNetYears"))
+                        ->getAsFloat() == 15;
+         }},
+        {"a text", [&] { of("SubSourceTitle")->setAsString(QStringLiteral("Gazette \"2026\" <1>")); }, {}},
+        {"notes emptied", [&] { of("SubNotes")->setAsString(QString()); }, {}},
+        {"valid to emptied", [&] { of("SubValidTo")->setAsString(QString()); }, {}},
+        {"valid to set", [&] { of("SubValidTo")->setAsString(QStringLiteral("2031-12-31")); }, {}},
+        {"valid from emptied (undated)", [&] { of("SubValidFrom")->setAsString(QString()); }, {}},
+        {"valid from set again", [&] { of("SubValidFrom")->setAsString(QStringLiteral("2026-01-01")); }, {}},
+    };
+    int n = 0;
+    for (const auto& e : edits) {
+        SCOPED_TRACE(e.fKind);
+        e.fEdit();
+        const QString name = QStringLiteral("rules%1").arg(++n);
+        gSink.fShown.clear();
+        ASSERT_TRUE(sub->saveRulesTo(file(name))) << lastText().toStdString();
+        std::unique_ptr<TProjectSubsidy> back;
+        EXPECT_NO_THROW(back = loadRulesFile(fDir.path(), name));
+        ASSERT_TRUE(back);
+        if (e.fKept) {
+            EXPECT_TRUE(e.fKept(*back));
+        }
+        // Every text of the country as it was saved.
+        for (const char* xml : {"SubValidFrom", "SubValidTo", "SubSourceTitle", "SubNotes"}) {
+            TDataObj* again = back->getSubObjWithDefID(country->Definition()->InternalID());
+            ASSERT_NE(again, nullptr);
+            EXPECT_EQ(again->getValueWithXML(QLatin1String(xml))->getAsString(), of(xml)->getAsString())
+                << xml;
+        }
+    }
+
+    // Dates no load accepts are not written: the save says why and writes nothing.
+    of("SubValidTo")->setAsString(QStringLiteral("2020-01-01"));
+    gSink.fShown.clear();
+    EXPECT_FALSE(sub->saveRulesTo(file(QStringLiteral("unsound"))));
+    EXPECT_TRUE(lastText().contains(QStringLiteral("2020-01-01"))) << lastText().toStdString();
+    EXPECT_FALSE(QFile::exists(file(QStringLiteral("unsound")) + kBaseXmlExt));
+}
+
+// ---------------------------------------------------------------- pending edits
+
+TEST_F(FileSafetyTest, ARecoveryCopyHoldsTheTextOfAnEditorNotYetLeft) {
+    fDesk->window()->show();
+    QApplication::setActiveWindow(fDesk->window());
+    fDesk->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(fDesk->window()));
+    fDesk->controller()->navigateTo(kProjectSetID);
+    ASSERT_TRUE(proj()->navigateTo(31) || proj()->currPage()->pageID() == 31);
+    ASSERT_TRUE(proj()->saveProjectTo(file(QStringLiteral("farm"))));
+    ASSERT_FALSE(proj()->hasUnsavedChanges());
+    auto* page = dynamic_cast<TDeclaredPage*>(proj()->currPage()->page());
+    ASSERT_NE(page, nullptr);
+    QLineEdit* retention = page->built()->edit(QStringLiteral("trt_user"));
+    ASSERT_NE(retention, nullptr);
+    const QString path = QStringLiteral("BiomassIn.trt_user");
+    const double stored = findValueByPath(project(), path)->getAsFloat();
+    ASSERT_NE(stored, 40);
+    retention->setFocus();
+    retention->selectAll();
+    QTest::keyClicks(retention, QStringLiteral("40"));
+    ASSERT_TRUE(retention->hasFocus());
+    ASSERT_EQ(findValueByPath(project(), path)->getAsFloat(), stored) << "the field writes only when left";
+
+    // The timer's update: the typed text makes a copy although nothing is stored yet.
+    proj()->recovery()->update();
+    const QString own = proj()->recovery()->copyFile();
+    ASSERT_TRUE(QFile::exists(own));
+    const TRecoveryCopy copy = readRecoveryCopy(readAll(own));
+    EXPECT_EQ(copy.fPendingPath, path);
+    EXPECT_EQ(copy.fPendingText, QStringLiteral("40"));
+
+    // Killed now: the next start restores the project with the typed text in it.
+    const QString left = QDir(recoveryDir()).filePath(QStringLiteral("left") + kRecoveryExt);
+    ASSERT_TRUE(QFile::copy(own, left));
+    retention->setText(QString::number(stored));
+    retention->setModified(false);
+    fDesk.reset();
+    fDesk = std::make_unique<TDesktop>();
+    gSink.queueAnswer(idYes);
+    ASSERT_TRUE(offerRecovery(*proj()));
+    EXPECT_EQ(findValueByPath(project(), path)->getAsFloat(), 40);
+    EXPECT_TRUE(proj()->hasUnsavedChanges());
+
+    // An open grid-cell editor is pending text too.
+    fDesk->controller()->navigateTo(kProjectSetID);
+    ASSERT_TRUE(proj()->navigateTo(31) || proj()->currPage()->pageID() == 31);
+    fDesk->window()->show();
+    QApplication::setActiveWindow(fDesk->window());
+    fDesk->window()->activateWindow();
+    QCoreApplication::processEvents();
+    auto* biomass = dynamic_cast<TfrmBiomassIn*>(proj()->currPage()->page());
+    ASSERT_NE(biomass, nullptr);
+    TAbstractDataValue* amount = findValueByPath(project(), kEditPath);
+    TExtStringGrid* grid = biomass->grid(1);
+    int col = -1, row = -1;
+    for (int r = 0; r < grid->rowCount() && col < 0; ++r)
+        for (int c = 0; c < grid->colCount(); ++c)
+            if (grid->GetObjectEx(c, r) == amount) col = c, row = r;
+    ASSERT_GE(col, 0);
+    grid->setFocus();
+    ASSERT_TRUE(grid->showInplaceEdit(col, row));
+    auto* editor = qobject_cast<QLineEdit*>(grid->inplaceEditor());
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    editor->setText(QStringLiteral("4321"));
+    proj()->recovery()->update();
+    const TRecoveryCopy gridCopy = readRecoveryCopy(readAll(proj()->recovery()->copyFile()));
+    EXPECT_EQ(gridCopy.fPendingPath, kEditPath);
+    EXPECT_EQ(gridCopy.fPendingText, QStringLiteral("4321"));
+}

@@ -219,6 +219,11 @@ TEST(CliBatch, EachBadRowIsReportedInItsRowAndTheOthersAreComputed) {
         {"both;Default project template;x.base.xml;;;", "failed", "names both a template and a file"},
         {"missing;;farm.base.xml;;;", "failed", "the project file \"farm.base.xml\" does not exist"},
         {"wide;Default project template;;;;;x", "failed", "the row has 7 fields, the header 6"},
+        // The limits and decimals the window applies: whole tons, never below 0.
+        {"tons;Default project template;;;2,5;", "failed", "too many decimal digits used, max 0 allowed"},
+        {"minus;Default project template;;;-5;", "failed", "Value -5 is below the minimum 0"},
+        // A cell with a line break named in the message: the message stays on one line.
+        {"break;\"Two\r\nlines\";;;;", "failed", "unknown project template \"Two lines\""},
     };
     QByteArray table =
         "\xEF\xBB\xBFid;template;file;" + kInterest.toUtf8() + ";" + kCosub.toUtf8() + ";EnergyIn.Nope\r\n";
@@ -229,7 +234,7 @@ TEST(CliBatch, EachBadRowIsReportedInItsRowAndTheOthersAreComputed) {
     const TRun run = batch({QStringLiteral("--in"), in, QStringLiteral("--out"), out,
                             QStringLiteral("--jobs"), QStringLiteral("2")});
     EXPECT_EQ(run.fExit, 2) << "some rows failed: " << run.fErr.toStdString();
-    EXPECT_TRUE(run.fErr.contains(QStringLiteral("13 rows: 2 ok, 11 failed"))) << run.fErr.toStdString();
+    EXPECT_TRUE(run.fErr.contains(QStringLiteral("16 rows: 2 ok, 14 failed"))) << run.fErr.toStdString();
     const auto result = outputRows(out);
     ASSERT_EQ(result.size(), std::size(rows));
     for (size_t i = 0; i < result.size(); ++i) {

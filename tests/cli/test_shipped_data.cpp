@@ -269,7 +269,7 @@ TEST(ShippedFiles, TheGeneratorRefusesUnsoundRuleAndPriceFiles) {
         {"prices/DE 2011.csv", "Templates/Prices/DE 2011.csv",
          "ExploitationIn.financial_aspects_perinterest,4.5,",
          "ExploitationIn.financial_aspects_perinterest,0,",
-         "ExploitationIn.financial_aspects_perinterest: 0 is below the lowest value allowed"},
+         "ExploitationIn.financial_aspects_perinterest: Value 0 is below the minimum 1e-06"},
         {"prices/DE 2011.csv", "Templates/Prices/DE 2011.csv",
          "ExploitationIn.energy_production_relpriceelec,", "# ExploitationIn.energy_production_relpriceelec,",
          "the price \"ExploitationIn.energy_production_relpriceelec\" is missing"},

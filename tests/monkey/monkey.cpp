@@ -7,6 +7,7 @@
 #include "navstyle.h"
 #include "preview.h"
 #include "project_session.h"
+#include "recovery.h"
 
 #include "cli.h"
 #include "project.h"
@@ -29,6 +30,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -46,6 +48,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -578,13 +581,60 @@ QString TMonkey::chooseFile(int kind) {
 
 void TMonkey::navigate() {
     TProjMainController* main = fDesktop.controller();
-    TPageSetDescr* set = main->getPageSetDescr(fChooser.below(main->pageSetDescrCount()));
-    main->navigateTo(set);
-    TPageSetController* c = set->controller();
-    if (!c || c->pageCount() == 0) return;
-    TPageDescr* page = c->getPage(fChooser.below(c->pageCount()));
+    // Now and then a page not visited yet (the lowest number first), or the pages that compare
+    // variants and check the figures: every page is seen in a run of some length.
+    const int roll = fChooser.below(100);
+    int wanted = 0;
+    if (roll < 15) {
+        std::vector<int> missing;
+        for (int id : std::as_const(fAllPages))
+            if (!fVisited.contains(id)) missing.push_back(id);
+        if (!missing.empty()) wanted = *std::min_element(missing.begin(), missing.end());
+    } else if (roll < 25) {
+        wanted = fChooser.chance(50) ? 54 : 55;
+    }
+    TPageSetDescr* set = nullptr;
+    TPageDescr* page = nullptr;
+    if (wanted != 0) {
+        for (int i = 0; i < main->pageSetDescrCount() && !page; ++i) {
+            TPageSetDescr* s = main->getPageSetDescr(i);
+            const TSetDecl& decl = s->pageSetID() == kSubsidySetID ? subsidySetDecl() : projectSetDecl();
+            for (const TPageDecl& p : decl.fPages)
+                if (p.fPageID == wanted) set = s;
+            if (set) {
+                main->navigateTo(set);
+                if (TPageSetController* c = set->controller()) page = c->getPageWithID(wanted);
+            }
+        }
+    }
+    if (!page) {
+        set = main->getPageSetDescr(fChooser.below(main->pageSetDescrCount()));
+        main->navigateTo(set);
+        TPageSetController* c = set->controller();
+        if (!c || c->pageCount() == 0) return;
+        page = c->getPage(fChooser.below(c->pageCount()));
+    }
     log(QStringLiteral("#%1 p%2: go to page %3").arg(fActions).arg(currentPageID()).arg(page->pageID()));
-    c->navigateTo(page);
+    set->controller()->navigateTo(page);
+}
+
+void TMonkey::recoveryQuestion() {
+    // As if the program had been killed and started again: this run's recovery copy, left behind,
+    // is offered and answered with a random button (restore, discard, later).
+    TpsProjC* projects = fDesktop.projectSet();
+    if (!projects || !projects->recovery()) return;
+    projects->recovery()->update();
+    const QString own = projects->recovery()->copyFile();
+    log(QStringLiteral("#%1 p%2: the recovery question at a new start (%3)")
+            .arg(fActions)
+            .arg(currentPageID())
+            .arg(QFile::exists(own) ? QStringLiteral("a copy left") : QStringLiteral("nothing unsaved")));
+    if (own.isEmpty() || !QFile::exists(own)) return;
+    const QString left = QDir(recoveryDir()).filePath(QStringLiteral("monkey-left") + kRecoveryExt);
+    QFile::remove(left);
+    if (!QFile::copy(own, left)) return;
+    offerRecovery(*projects);
+    QFile::remove(left); // kept for later: not offered again in this run
 }
 
 void TMonkey::clickSomething(QWidget* w) {
@@ -928,7 +978,8 @@ void TMonkey::step() {
         kMemo,
         kSpin,
         kDrop,
-        kFix
+        kFix,
+        kRecover
     };
     const std::vector<std::pair<TKind, int>> weights = {
         {kNavigate, 10},
@@ -943,6 +994,7 @@ void TMonkey::step() {
         {kSpin, spins.empty() ? 0 : 3},
         {kDrop, edits.empty() ? 0 : 2},
         {kFix, refused ? 40 : 0},
+        {kRecover, 1},
     };
     int total = 0;
     for (const auto& [kind, weight] : weights)
@@ -992,6 +1044,9 @@ void TMonkey::step() {
         break;
     case kFix:
         fixRefusedField(focus);
+        break;
+    case kRecover:
+        recoveryQuestion();
         break;
     }
 }

@@ -146,6 +146,7 @@ private:
     void usePopup(QWidget* popup);
     void fixRefusedField(QWidget* w);
     void dropText(QWidget* w);
+    void recoveryQuestion();
 
     // ---- helpers ----
     QString randomText();

@@ -1,12 +1,15 @@
 // The plausibility findings on screen: the marks in the fields of the values concerned and the list of
-// the page "Checks", both following every calculation.
+// the page "Checks", both following every calculation; the page lists the warnings on the data too.
 #include "pages_fixture.h"
 
 #include "page_checks.h"
 #include "page_inputs.h"
 #include "page_outputs.h"
 
+#include "project_warnings.h"
+
 #include <QAction>
+#include <QDate>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -92,15 +95,47 @@ TEST_F(ChecksPageTest, MarksAndListFollowEachCalculation) {
     EXPECT_FALSE(checks->findChild<QLabel*>(QStringLiteral("lbChecksNone"))->isHidden());
     EXPECT_TRUE(marks(invest->built()->edit(QStringLiteral("Total_CHP"))).isEmpty());
     auto* problems = checks->findChild<QLabel*>(QStringLiteral("lbChecksProblems"));
-    EXPECT_TRUE(problems->isHidden());
+    EXPECT_EQ(problems->isHidden(), dataWarnings(*project).empty());
 
     // A table that could not be read is named on the page, with why.
     setCurrentRangeTable({}, {QStringLiteral("mine.csv, line 3: unknown quantity \"x\"")});
     checks->refresh();
     EXPECT_FALSE(problems->isHidden());
-    EXPECT_EQ(problems->text(),
-              QStringLiteral(
-                  "A table of plausibility ranges is left out: mine.csv, line 3: unknown quantity \"x\""));
+    EXPECT_TRUE(problems->text().endsWith(QStringLiteral(
+        "A table of plausibility ranges is left out: mine.csv, line 3: unknown quantity \"x\"")))
+        << problems->text().toStdString();
+}
+
+TEST_F(ChecksPageTest, TheDataWarningsAreListedAndAWarningTakesTheAllClearAway) {
+    setCurrentRangeTable({});
+    auto* checks = open<TfrmChecksOut>();
+    show();
+    auto* none = checks->findChild<QLabel*>(QStringLiteral("lbChecksNone"));
+    auto* problems = checks->findChild<QLabel*>(QStringLiteral("lbChecksProblems"));
+    const auto warned = [&] {
+        for (const TProjectWarning& w : dataWarnings(*project))
+            if (w.severity == QLatin1String("warning")) return true;
+        return false;
+    };
+    // Prices of a file dated years before the calculation: a warning. Figures inside their ranges are
+    // then no all-clear.
+    project->getValueWithID(valPriceFileName)->setAsString(QStringLiteral("UK 2011"));
+    project->getValueWithID(valPriceFileDate)->setAsString(QStringLiteral("2011-12-31"));
+    checks->refresh();
+    ASSERT_TRUE(warned());
+    EXPECT_EQ(checks->table()->rowCount(), 0);
+    EXPECT_TRUE(none->isHidden());
+    EXPECT_FALSE(problems->isHidden());
+    for (const TProjectWarning& w : dataWarnings(*project))
+        EXPECT_TRUE(problems->text().contains(w.text)) << w.text.toStdString();
+    EXPECT_TRUE(problems->text().contains(QStringLiteral("2011-12-31")));
+
+    // Current prices: what is left are notes at most, and the all-clear is said again.
+    project->getValueWithID(valPriceFileDate)->setAsString(QDate::currentDate().toString(Qt::ISODate));
+    checks->refresh();
+    EXPECT_EQ(none->isHidden(), warned());
+    for (const TProjectWarning& w : dataWarnings(*project))
+        EXPECT_TRUE(problems->text().contains(w.text)) << w.text.toStdString();
 }
 
 } // namespace

@@ -151,8 +151,6 @@ TEST_F(DataWarningsTest, UnsoundDatesAreRefusedNamingTheFileAndTheValue) {
         {"Backwards", "2024-01-01", "2023-12-31", "2024-02-01", "EEG",
          "Germany: the rules are valid to 2023-12-31, before they are valid from 2024-01-01"},
         {"No source", "2024-01-01", "", "", "", "Germany: the rules are dated but name no source"},
-        {"Only an end", "", "2024-12-31", "", "",
-         "Germany: \"\" of Valid from (commissioning date) is not a date"},
     };
     std::unique_ptr<TProjectSubsidy> kept = loadProjectSub(subsidyDir(), kDefaultSubsidyName);
     ASSERT_TRUE(kept);
@@ -170,6 +168,16 @@ TEST_F(DataWarningsTest, UnsoundDatesAreRefusedNamingTheFileAndTheValue) {
         takeMessages();
     }
     EXPECT_EQ(p->getValueWithID(valSubsidyFileName)->getAsString(), kDefaultSubsidyName);
+
+    // An end without a start (the start emptied on the subsidy pages): the scheme is undated, which its
+    // warning says; the file the program wrote loads.
+    setGerman(*kept, "", "2024-12-31", "", "");
+    kept->saveToFile(subsidyDir() + QStringLiteral("/Only an end"), true, sxt_ForFileStorage);
+    takeMessages();
+    std::unique_ptr<TProjectSubsidy> undated = loadProjectSub(subsidyDir(), QStringLiteral("Only an end"));
+    ASSERT_TRUE(undated) << takeMessages().join(QStringLiteral(" | ")).toStdString();
+    EXPECT_FALSE(schemeDates(undated->getSubObjWithDefID(defSubsidyGermany)).dated());
+    EXPECT_EQ(ruleDatesProblem(*undated), QString());
 }
 
 TEST_F(DataWarningsTest, TheUsersFileWinsAndIsListedAsTheUsers) {

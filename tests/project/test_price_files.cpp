@@ -108,7 +108,7 @@ TEST_F(PriceFilesTest, BadFilesAreRefusedNamingTheFileAndTheValue) {
         {"CashflowIn.PERinfl,2.5,statistics office,2025-02-01\n", "",
          "the price \"CashflowIn.PERinfl\" is missing"},
         {"perinterest,4,", "perinterest,-1,",
-         "ExploitationIn.financial_aspects_perinterest: -1 is below the lowest value allowed"},
+         "ExploitationIn.financial_aspects_perinterest: Value -1 is below the minimum 1e-06"},
         {"relpriceelec,0.08,", "relpriceelec,\"0,08\",", "relpriceelec: \"0,08\" is not a number"},
         {"relpricetherm,12,heat contract,2025-02-01", "relpricetherm,12,,2025-02-01",
          "relpricetherm: the source is missing"},

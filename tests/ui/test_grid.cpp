@@ -136,7 +136,7 @@ TEST_F(GridTest, LinkedCellsFollowTheirValues) {
     EXPECT_NE(std::find(changes.begin(), changes.end(), std::make_pair(true, pigCount)), changes.end());
 }
 
-TEST_F(GridTest, InvalidEntryRefusesTheFirstMoveOnly) {
+TEST_F(GridTest, InvalidEntryShowsTheStoredValueAgain) {
     makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
     showWindow();
     grid->show();
@@ -147,14 +147,13 @@ TEST_F(GridTest, InvalidEntryRefusesTheFirstMoveOnly) {
     ASSERT_NE(editor, nullptr);
     editor->selectAll();
     QTest::keyClicks(editor, QStringLiteral("12a"));
-    EXPECT_FALSE(grid->moveTo(count, 3));
+    // Refused with its message; the cell shows the value the calculation goes on using, never the
+    // refused text.
+    EXPECT_TRUE(grid->moveTo(count, 3));
     ASSERT_EQ(messages().size(), 1u);
     EXPECT_EQ(messages()[0], QStringLiteral("\"12a\" is not a valid number"));
-    EXPECT_EQ(grid->cells(count, 2), QStringLiteral("12a")); // the user's text stays
-    EXPECT_EQ(grid->currentRow(), 2);
-    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 0);
-    EXPECT_TRUE(grid->moveTo(count, 3));
     EXPECT_EQ(grid->cells(count, 2), QStringLiteral("0"));
+    EXPECT_EQ(val(item(0), U.valCount)->getAsInteger(), 0);
 
     // A valid entry is written and shown in the value's format.
     ASSERT_TRUE(grid->showInplaceEdit(colOf(QStringLiteral("Amount")), 3));
