@@ -1,6 +1,7 @@
 // fermalux-cli validate: the published plants beside the calculated ones, the band every plant of the
 // shipped set keeps, and a faulty set refused with its file, line and value.
 #include "cli_run.h"
+#include "investment_spread.h"
 
 #include <gtest/gtest.h>
 
@@ -108,9 +109,23 @@ TEST(CliValidateSet, TheShippedSetKeepsTheBand) {
     QStringList countries;
     int upgrading = 0;
     std::vector<double> investRatios;
+    // Published / calculated of the plants without a reason, per class of the report's sentence.
+    double spreadLow[2] = {INFINITY, INFINITY}, spreadHigh[2] = {0, 0};
     for (const QJsonValue& v : plants) {
         const QJsonObject p = v.toObject();
         const QString id = p.value(QStringLiteral("id")).toString();
+        const QJsonObject invest = figure(p, "investment");
+        if (!invest.value(QStringLiteral("ratio")).isNull() &&
+            p.value(QStringLiteral("reason")).toString().isEmpty() &&
+            p.value(QStringLiteral("kind")).toString() != QLatin1String("upgrading")) {
+            const int c = &fmx::investmentSpread(p.value(QStringLiteral("kWe")).toDouble()) ==
+                                  &fmx::kInvestmentSpread[0]
+                              ? 0
+                              : 1;
+            const double f = 1 / invest.value(QStringLiteral("ratio")).toDouble();
+            spreadLow[c] = std::min(spreadLow[c], f);
+            spreadHigh[c] = std::max(spreadHigh[c], f);
+        }
         if (!countries.contains(p.value(QStringLiteral("country")).toString()))
             countries << p.value(QStringLiteral("country")).toString();
         if (p.value(QStringLiteral("kind")).toString() == QLatin1String("upgrading")) ++upgrading;
@@ -135,6 +150,11 @@ TEST(CliValidateSet, TheShippedSetKeepsTheBand) {
     const double median = n % 2 ? investRatios[n / 2] : (investRatios[n / 2 - 1] + investRatios[n / 2]) / 2;
     EXPECT_GE(median, 0.85);
     EXPECT_LE(median, 1.15);
+    // The spread the report states for a plant's size is the spread of the set.
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_NEAR(fmx::kInvestmentSpread[c].low, spreadLow[c], 0.01) << c;
+        EXPECT_NEAR(fmx::kInvestmentSpread[c].high, spreadHigh[c], 0.01) << c;
+    }
 }
 
 // A faulty set is refused as a whole: exit 1, nothing on standard output, the message names the file,
