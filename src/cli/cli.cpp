@@ -3,6 +3,7 @@
 #include "batch.h"
 #include "datagen.h"
 #include "desktop_texts.h"
+#include "validate.h"
 
 #include "app_start.h"
 #include "compare_report.h"
@@ -28,6 +29,7 @@
 #include "dmerrors.h"
 #include "dmformat.h"
 #include "errors.h"
+#include "globals.h"
 #include "jsontext.h"
 #include "language.h"
 #include "messages.h"
@@ -88,6 +90,10 @@ const char* const kUsage =
     "  catalogue [--pseudo] [--out FILE]\n"
     "                            write the base-language catalogue for translators; --pseudo: the\n"
     "                            pseudo-language (language 4096), every text marked and lengthened\n"
+    "  validate [--in PLANTS.csv] [--format text|json|csv]\n"
+    "                            calculate the published farm plants of the validation set (default:\n"
+    "                            the set shipped with the program) and set the published figures beside\n"
+    "                            the calculated ones, with their ratio and a summary per size class\n"
     "  build-data --sources DIR --out DIR\n"
     "                            generate the installation data from its sources\n"
     "\n"
@@ -231,12 +237,12 @@ TOptions parseOptions(const QStringList& args) {
         } else if (a == QLatin1String("--format")) {
             o.fFormat = next();
             o.fFormatGiven = true;
-            const bool text = o.fCommand == QLatin1String("compare") && o.fFormat == QLatin1String("text");
+            const bool textAllowed =
+                o.fCommand == QLatin1String("compare") || o.fCommand == QLatin1String("validate");
+            const bool text = textAllowed && o.fFormat == QLatin1String("text");
             if (o.fFormat != QLatin1String("json") && o.fFormat != QLatin1String("csv") && !text)
-                throw TUsageError{
-                    QStringLiteral("--format is json or csv%1, not \"%2\"")
-                        .arg(o.fCommand == QLatin1String("compare") ? QStringLiteral(" or text") : QString(),
-                             o.fFormat)};
+                throw TUsageError{QStringLiteral("--format is json or csv%1, not \"%2\"")
+                                      .arg(textAllowed ? QStringLiteral(" or text") : QString(), o.fFormat)};
         } else if (a == QLatin1String("--out")) {
             o.fOut = next();
         } else if (a == QLatin1String("--pdf")) {
@@ -347,6 +353,10 @@ TOptions parseOptions(const QStringList& args) {
             throw TUsageError{QStringLiteral("%1 takes templates, files and edits from the table's rows, not "
                                              "from --template, --file, --set or --vary")
                                   .arg(o.fCommand)};
+    } else if (o.fCommand == QLatin1String("validate")) {
+        if (!o.fTemplate.isEmpty() || !o.fFile.isEmpty() || !o.fSets.empty() || !o.fOutputs.isEmpty() ||
+            o.fJobs || o.fShard || o.fResume || !o.fSubsidy.isEmpty())
+            throw TUsageError{QStringLiteral("validate takes --in and --format only")};
     } else if (!o.fIn.isEmpty() || !o.fOutputs.isEmpty() || o.fJobs || o.fShard || o.fResume) {
         throw TUsageError{QStringLiteral("--in, --outputs, --jobs, --shard and --resume belong to batch")};
     }
@@ -906,6 +916,25 @@ int cmdBuildData(const TOptions& o) {
     return kExitOk;
 }
 
+// The validation set: every plant calculated, the table on standard output. A fault of the set's
+// files refuses the whole set with the file, line and value.
+int cmdValidate(const TOptions& o) {
+    QString file = o.fIn;
+    if (file.isEmpty()) {
+        QDir dir(gApplGlobals()->fProjectTemplateDir);
+        dir.cdUp();
+        dir.cdUp();
+        file = dir.filePath(QStringLiteral("Validation/plants.csv"));
+    }
+    const TValidationSet set = readValidationSet(file);
+    const std::vector<TValidationRow> rows = runValidation(set);
+    const QString format = o.fFormatGiven ? o.fFormat : QStringLiteral("text");
+    printOut(format == QLatin1String("json")  ? validationJson(rows)
+             : format == QLatin1String("csv") ? validationCsv(rows)
+                                              : validationText(rows));
+    return kExitOk;
+}
+
 } // namespace
 
 std::optional<std::pair<QString, QString>> splitSetArgument(const QString& argument) {
@@ -1044,11 +1073,11 @@ int run(int argc, char** argv) {
         }
         o = parseOptions(args);
         if (o.fCommand == QLatin1String("build-data")) return cmdBuildData(o);
-        static const QStringList known = {QStringLiteral("templates"),    QStringLiteral("calc"),
-                                          QStringLiteral("compare"),      QStringLiteral("report"),
-                                          QStringLiteral("catalogue"),    QStringLiteral("risk"),
-                                          QStringLiteral("batch"),        QStringLiteral("batch-merge"),
-                                          QStringLiteral("batch-worker"), QStringLiteral("export")};
+        static const QStringList known = {
+            QStringLiteral("templates"), QStringLiteral("calc"),        QStringLiteral("compare"),
+            QStringLiteral("report"),    QStringLiteral("catalogue"),   QStringLiteral("risk"),
+            QStringLiteral("batch"),     QStringLiteral("batch-merge"), QStringLiteral("batch-worker"),
+            QStringLiteral("export"),    QStringLiteral("validate")};
         if (!known.contains(o.fCommand))
             throw TUsageError{QStringLiteral("unknown command \"%1\"").arg(o.fCommand)};
     } catch (const TUsageError& e) {
@@ -1081,6 +1110,8 @@ int run(int argc, char** argv) {
             code = cmdBatch(batchOptions(o));
         else if (o.fCommand == QLatin1String("batch-merge"))
             code = cmdBatchMerge(batchOptions(o));
+        else if (o.fCommand == QLatin1String("validate"))
+            code = cmdValidate(o);
         else if (o.fCommand == QLatin1String("batch-worker"))
             code = cmdBatchWorker(batchOptions(o));
         else

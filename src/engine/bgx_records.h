@@ -121,10 +121,11 @@ struct TBGXAdminVars {
     double RATeff_past = 0;
     double TEMPpasteurisation = 0;
     double RATmeth_biometh = 0;
-    double ShovelSolidOnly = 0;  // 1: loader and diesel on the solid inputs only; 0: on all input
-    double CostYear = 0;         // year the investments are brought to (0: the constants' year)
-    double SmallPlantLimit = 0;  // kW installed below which small-plant costs apply (0: never)
-    double SmallPlantFactor = 1; // share of the cost curves that a small prefabricated plant costs
+    double ShovelSolidOnly = 0;    // 1: loader and diesel on the solid inputs only; 0: on all input
+    double CostYear = 0;           // year the investments are brought to (0: the constants' year)
+    double SmallPlantLimit = 0;    // kW installed below which small-plant costs apply (0: never)
+    double SmallPlantFactor = 1;   // share of the cost curves that a small prefabricated plant costs
+    double SmallPlantExponent = 0; // size curve (P / limit)^exponent below the limit (0: the factor)
     double RATeffBiogasUpgr = 0;
     double RATeffElecStorage = 0;
     double RATeffElecDigester = 0;

@@ -32,12 +32,19 @@ double sel(bool b) {
 } // namespace
 
 // Brings a cost of its reference year to the cost year of the data (2011 when the data name none)
-// and applies the cost level of small prefabricated plants below their power limit.
+// and applies the cost level of small prefabricated plants below their power limit: one factor, or
+// with an exponent the size curve (P / limit)^exponent, not below the factor, that meets the cost
+// curves at the limit.
 double BGXRun::priceCorrection(double referenceYear) const {
     const double costYear = A.CostYear > 0 ? A.CostYear : C.CurrYear;
-    const bool smallPlant = A.SmallPlantLimit > 0 && Pe_kW * nEngines < A.SmallPlantLimit;
-    return std::pow(1 + A.PERInflation / 100, costYear - referenceYear) *
-           (smallPlant ? A.SmallPlantFactor : 1);
+    const double installed = Pe_kW * nEngines;
+    double small = 1;
+    if (A.SmallPlantLimit > 0 && installed < A.SmallPlantLimit)
+        small =
+            A.SmallPlantExponent > 0
+                ? std::max(A.SmallPlantFactor, std::pow(installed / A.SmallPlantLimit, A.SmallPlantExponent))
+                : A.SmallPlantFactor;
+    return std::pow(1 + A.PERInflation / 100, costYear - referenceYear) * small;
 }
 
 // Minimum, then the price correction from the reference year.

@@ -1,5 +1,7 @@
 #include "price_files.h"
 
+#include "investment_spread.h"
+
 #include "csv_table.h"
 #include "project.h"
 #include "project_schema.h"
@@ -371,6 +373,7 @@ QString projectPriceFileText(TProject& project) {
 
 QStringList priceFileTexts() {
     return {kDataBasis,
+            kInvestmentSpreadText,
             kBadHeader,
             kMissingMeta,
             kBadMetaDate,

@@ -225,6 +225,7 @@ const std::vector<TBridgeAdmin>& bridgeAdminFields() {
         FMX_AV(CostYear)
         FMX_AV(SmallPlantLimit)
         FMX_AV(SmallPlantFactor)
+        FMX_AV(SmallPlantExponent)
         FMX_AV(C51_Digester_A)
         FMX_AV(C51_Digester_B)
         FMX_AV(C51_Sep)

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include "investment_spread.h"
+
 #include "price_files.h"
 #include "project_warnings.h"
 
@@ -126,6 +128,13 @@ public:
                          .arg(project.getValueWithID(valSubsidyFileName)->getAsString(),
                               rules ? rulesSummaryText(rulesSummary(*rules)) : tl(QStringLiteral("undated")),
                               projectPriceFileText(project));
+        // How wide the investment's uncertainty is for a plant of this size, from published plants.
+        const double kwe = val(fInstallationOut, "Pchp_el")->getAsFloat() *
+                           val(fInstallationOut, "number_engine")->getAsFloat();
+        const TInvestmentSpread& spread = investmentSpread(kwe);
+        fDataBasis += QLatin1Char(' ') + tl(kInvestmentSpreadText)
+                                             .arg(formatFloat(spread.low, 2, gUserFormatSettings),
+                                                  formatFloat(spread.high, 2, gUserFormatSettings));
     }
 
     // riskSection (the section "Risk" or nothing) follows the financial results.

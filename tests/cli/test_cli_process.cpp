@@ -56,13 +56,12 @@ TEST(CliProcess, HelpPrintsTheUsage) {
 // rules' dates, each with the fields batch runs read; with --warnings the CSV holds them instead of
 // the outputs.
 TEST(CliProcess, CalcReportsPlausibilityWarnings) {
-    const QStringList manureOnly = {QStringLiteral("calc"),
-                                    QStringLiteral("--template"),
-                                    kDefault,
-                                    QStringLiteral("--set"),
-                                    QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i=0"),
-                                    QStringLiteral("--set"),
-                                    QStringLiteral("BiomassIn.SubstrateCosubList[2].Msub_i=0")};
+    const QStringList manureOnly = {
+        QStringLiteral("calc"), QStringLiteral("--template"), kDefault, QStringLiteral("--set"),
+        QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i=0"), QStringLiteral("--set"),
+        QStringLiteral("BiomassIn.SubstrateCosubList[2].Msub_i=0"),
+        // above what published plants of its 56 kWe cost
+        QStringLiteral("--set"), QStringLiteral("InstallationIn.INVuser_amount=600000")};
     const TRun json = runCli(manureOnly);
     ASSERT_EQ(json.fExit, 0) << json.fErr.toStdString();
     EXPECT_TRUE(json.fOut.startsWith(QStringLiteral("{\"ok\": true, \"warnings\": [{\"kind\": ")))
@@ -92,8 +91,8 @@ TEST(CliProcess, CalcReportsPlausibilityWarnings) {
                            QStringLiteral("value")}));
     EXPECT_EQ(first.value(QStringLiteral("quantity")).toString(), QStringLiteral("specific_investment_chp"));
     EXPECT_EQ(first.value(QStringLiteral("severity")).toString(), QStringLiteral("warning"));
-    EXPECT_NEAR(first.value(QStringLiteral("value")).toDouble(), 12040, 1);
-    EXPECT_EQ(first.value(QStringLiteral("high")).toDouble(), 10000);
+    EXPECT_GT(first.value(QStringLiteral("value")).toDouble(), 18000);
+    EXPECT_EQ(first.value(QStringLiteral("high")).toDouble(), 18000);
     EXPECT_EQ(first.value(QStringLiteral("path")).toString(), QStringLiteral("InstallationOut.Total_CHP"));
     // The sentence speaks the language asked for (the numbers follow the user's locale).
     const TRun dutch = runCli(manureOnly + QStringList{QStringLiteral("--lang"), QStringLiteral("1043")});

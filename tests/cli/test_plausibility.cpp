@@ -119,29 +119,36 @@ protected:
 };
 
 // The manure-only plant of 56 kWe (the Default template without its silage) costs about 12,040 EUR per
-// kWe: far above what small plants cost, so it must not pass without a word.
-TEST_F(PlausibilityTest, ManureOnlyPlantOf56kWeWarnsOnItsSpecificInvestment) {
-    std::unique_ptr<TProject> p =
-        newProject("Default project template",
-                   {{QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i"), QStringLiteral("0")},
-                    {QStringLiteral("BiomassIn.SubstrateCosubList[2].Msub_i"), QStringLiteral("0")}});
+// kWe: published farm plants of 20-45 kWe cost 9,000-17,000 EUR/kWe at 2025 prices (validation set),
+// so it passes; with EUR 600,000 of own extra investment on top it is above anything published and
+// must not pass without a word.
+TEST_F(PlausibilityTest, ManureOnlyPlantOf56kWeWarnsOnlyAboveWhatPublishedPlantsCost) {
+    const std::vector<std::pair<QString, QString>> manureOnly = {
+        {QStringLiteral("BiomassIn.SubstrateCosubList[1].Msub_i"), QStringLiteral("0")},
+        {QStringLiteral("BiomassIn.SubstrateCosubList[2].Msub_i"), QStringLiteral("0")}};
+    std::unique_ptr<TProject> p = newProject("Default project template", manureOnly);
     ASSERT_TRUE(p);
     ASSERT_NEAR(out(*p, defInstallationOut, "Pchp_el"), 56.3, 0.1);
-    const std::vector<TFinding> findings = checkProject(*p, shipped());
+    for (const TFinding& f : checkProject(*p, shipped()))
+        EXPECT_NE(f.quantity, QStringLiteral("specific_investment_chp")) << f.text.toStdString();
+
+    auto extra = manureOnly;
+    extra.emplace_back(QStringLiteral("InstallationIn.INVuser_amount"), QStringLiteral("600000"));
+    std::unique_ptr<TProject> dear = newProject("Default project template", extra);
+    ASSERT_TRUE(dear);
+    const std::vector<TFinding> findings = checkProject(*dear, shipped());
     const auto it = std::find_if(findings.begin(), findings.end(), [](const TFinding& f) {
         return f.quantity == QLatin1String("specific_investment_chp");
     });
     ASSERT_NE(it, findings.end());
     EXPECT_EQ(it->severity, TFindingSeverity::Warning);
-    EXPECT_NEAR(it->value, 12040, 1);
-    EXPECT_EQ(it->low, 4000);
-    EXPECT_EQ(it->high, 10000);
+    EXPECT_GT(it->value, 18000);
+    EXPECT_EQ(it->low, 5000);
+    EXPECT_EQ(it->high, 18000);
     EXPECT_EQ(it->path, QStringLiteral("InstallationOut.Total_CHP"));
     EXPECT_EQ(it->pageID, fpInvestmentOut);
-    EXPECT_EQ(it->text,
-              QStringLiteral("Specific investment 12,040 EUR/kWe is above the range 4,000\u201310,000 "
-                             "EUR/kWe published for plants below 75 kWe (HAUSJOURNAL; CARMEN2020). "
-                             "Check the cost inputs."));
+    EXPECT_TRUE(it->text.contains(QStringLiteral("5,000\u201318,000 EUR/kWe"))) << it->text.toStdString();
+    EXPECT_TRUE(it->text.contains(QStringLiteral("VALIDATION2026"))) << it->text.toStdString();
     // The same plant with its silage (about 300 kWe) is inside the range of its own size band.
     std::unique_ptr<TProject> full = newProject("Default project template");
     ASSERT_TRUE(full);

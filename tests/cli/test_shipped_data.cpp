@@ -182,9 +182,10 @@ TEST_F(ShippedDataTest, CombinedHeatAndPowerSizesEfficienciesAndCostsArePlausibl
         const double specific = outValue(*p, "chp_investment") / perEuro / kw;
         EXPECT_GE(eta, 30.0);
         EXPECT_LE(eta, 43.0);
+        // Published plants of 75-150 kWe cost 8,300-11,000 EUR/kWe at 2025 prices (validation set).
         if (kw >= 50 && kw <= 2000) {
             EXPECT_GE(specific, 2500.0) << kw << " kW";
-            EXPECT_LE(specific, 9000.0) << kw << " kW";
+            EXPECT_LE(specific, 12000.0) << kw << " kW";
         }
         // The best case by net present value (the earlier one on a tie), as the report names it.
         int best = 0;

@@ -329,6 +329,7 @@ const std::map<std::string, std::string> kNoEffect = {
     // Parts of the current schemes that the historic rules leave switched off (their base figure is 0,
     // so the figure that depends on it has nothing to act on in the 2011 templates).
     {"AdminVars.AdmSmallPlantFactor", "acts only below the small-plant power limit, 0 in the 2011 data"},
+    {"AdminVars.AdmSmallPlantExponent", "acts only below the small-plant power limit, 0 in the 2011 data"},
     {"AdminVars.AdmSmallPlantLimit",
      "no 2011 template is small enough for the limit to matter at its factor 1"},
     {"Rules.SubsidyEstonia.SubEstBiomethRef", "the biomethane premium lasts 0 years in the 2011 rules"},

@@ -265,21 +265,26 @@ TEST_F(EngineTest, LoaderOnSolidInputsCostYearAndSmallPlantCostLevel) {
     EXPECT_NEAR(solid.diesel_l, 0.3 * 3000, 1e-9);
     EXPECT_NEAR(solid.shovel.invest, all.shovel.invest * 3000 / 13000, 1e-6);
 
-    // Costs brought to a later year, and the cost level of small prefabricated plants.
+    // Costs brought to a later year, and the cost level of small prefabricated plants: one factor
+    // (exponent 0) or the size curve (installed / limit)^exponent, not below the factor.
     struct Case {
-        double costYear, limit, factor, ratio; // ratio to the investments of the 2011 data
+        double costYear, limit, factor, exponent, ratio; // ratio to the investments of the 2011 data
     };
     const double installed = all.Pe_kW * all.nEngines;
     const Case cases[] = {
-        {2021, 0, 0.5, std::pow(1.02, 10)}, // no limit: the factor is not used
-        {0, installed + 1, 0.5, 0.5},       // below the limit
-        {0, installed, 0.5, 1},             // at the limit: the cost curves stand
-        {2021, installed + 1, 0.4, 0.4 * std::pow(1.02, 10)},
+        {2021, 0, 0.5, 0, std::pow(1.02, 10)}, // no limit: the factor is not used
+        {0, installed + 1, 0.5, 0, 0.5},       // below the limit
+        {0, installed, 0.5, 0, 1},             // at the limit: the cost curves stand
+        {2021, installed + 1, 0.4, 0, 0.4 * std::pow(1.02, 10)},
+        {0, 4 * installed, 0.3, 0.5, 0.5},   // on the curve: (1/4)^0.5
+        {0, 100 * installed, 0.3, 0.5, 0.3}, // (1/100)^0.5 = 0.1 is below the floor 0.3
+        {0, installed, 0.3, 0.5, 1},         // at the limit the curve meets the cost curves
+        {0, 0, 0.3, 0.5, 1},                 // no limit: no curve either
     };
     for (const Case& c : cases) {
         testdata::fillGlobals();
         gAdminVars.CostYear = c.costYear, gAdminVars.SmallPlantLimit = c.limit;
-        gAdminVars.SmallPlantFactor = c.factor;
+        gAdminVars.SmallPlantFactor = c.factor, gAdminVars.SmallPlantExponent = c.exponent;
         BGXRun run = makeRun();
         runSections(run, &BGXRun::components);
         ASSERT_GT(all.chp1.invest, 0);

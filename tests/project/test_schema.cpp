@@ -53,10 +53,10 @@ QStringList xmlNamesOfValues(TDataObj* obj, int frameworkValues) {
 
 } // namespace
 
-TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd816Values) {
+TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd817Values) {
     EXPECT_EQ(dmData->numObjDefs() - frameworkObjs, 44);
     EXPECT_EQ(dmData->numListDefs() - frameworkLists, 8);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 816);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 817);
     // Every XML name is unique within its kind (a lookup by name asserts on duplicates).
     for (int i = frameworkValues; i < dmData->numValDefs(); ++i) {
         TDataValueDef* d = dmData->FindValueDefWithID(dmData->valDefID(i));
@@ -73,7 +73,7 @@ TEST_F(ProjectTest, SchemaCanBeDeclaredAgainIntoAFreshRegistry) {
     reg = TdmData::create();
     dmProjectCreateDefs();
     EXPECT_EQ(valtrt_user, firstTrt);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 816);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 817);
     EXPECT_EQ(newProject()->getSubObjWithXML(QStringLiteral("BiomassIn"))->ValueCount(), 2);
 }
 
@@ -109,7 +109,7 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
     EXPECT_EQ(admin->list(2)->Definition()->XMLName(), QStringLiteral("AdmPconnectList"));
     EXPECT_EQ(xmlNamesOfObjects(admin), QStringList{QStringLiteral("AdmComponentsDatabase")});
     EXPECT_EQ(admin->obj(0)->ValueCount(), 165);
-    EXPECT_EQ(admin->ValueCount(), 56);
+    EXPECT_EQ(admin->ValueCount(), 57);
 
     TDataObj* finance = sub("FinanceOut");
     EXPECT_EQ(

@@ -1,0 +1,26 @@
+// How far published farm plants lie from the calculated investment: per size class, the lowest and
+// highest published / calculated investment among the plants of the validation set
+// (data/validation/plants.csv, fermalux-cli validate) whose row gives no reason to stand apart. The
+// band test of the validation set keeps these figures in step with the set.
+#pragma once
+
+#include <QString>
+
+namespace fmx {
+
+struct TInvestmentSpread {
+    double belowKWe; // the class holds the plants below this installed power
+    double low, high;
+};
+inline constexpr TInvestmentSpread kInvestmentSpread[] = {{100, 0.78, 1.64}, {1e12, 0.69, 1.06}};
+
+inline const TInvestmentSpread& investmentSpread(double installedKWe) {
+    return installedKWe < kInvestmentSpread[0].belowKWe ? kInvestmentSpread[0] : kInvestmentSpread[1];
+}
+
+// The report's sentence: %1 and %2 the factors.
+inline const QString kInvestmentSpreadText =
+    QStringLiteral("Published farm plants of this size cost %1 to %2 times the investment the program "
+                   "calculates for them; an offer replaces this estimate.");
+
+} // namespace fmx
