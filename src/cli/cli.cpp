@@ -5,6 +5,7 @@
 #include "desktop_texts.h"
 
 #include "app_start.h"
+#include "climate_report.h"
 #include "compare_report.h"
 #include "plausibility.h"
 #include "price_files.h"
@@ -934,6 +935,7 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    registerClimateReportTexts();
     registerFreeTexts(plausibilityTexts());
     registerFreeTexts(compareReportTexts());
     registerFreeTexts(comparisonFormatTexts());

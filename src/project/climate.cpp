@@ -63,6 +63,21 @@ double ipccMcfPercent(TManureStore store, TClimateZone zone, TManureAnimal anima
     return kMcfDailySpread[z];
 }
 
+double ipccOpenStorePct(TClimateZone zone) {
+    switch (zone) {
+    case TClimateZone::BorealMoist:
+    case TClimateZone::BorealDry:
+        return 3.55 - 1.00;
+    case TClimateZone::WarmTemperateMoist:
+    case TClimateZone::WarmTemperateDry:
+        return 4.59 - 1.00;
+    case TClimateZone::CoolTemperateMoist:
+    case TClimateZone::CoolTemperateDry:
+        break;
+    }
+    return 4.38 - 1.00;
+}
+
 TManureAnimal manureAnimalOf(const std::string& name) {
     std::string s = name;
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -77,45 +92,25 @@ TManureAnimal manureAnimalOf(const std::string& name) {
 
 TClimateFactors climateFactorsOf(const std::string& country) {
     TClimateFactors f;
-    // Grid electricity: Ember, lifecycle g CO2-eq per kWh generated, 2023.
+    // IPCC regions of the B0 table; the zone most of the country's farmland lies in (cool temperate:
+    // mean annual temperature 0-10 C, warm temperate 10-20 C).
     struct TCountry {
         const char* code;
         TIpccRegion region;
         TClimateZone zone;
-        double grid;
     };
     static const TCountry kCountries[] = {
-        {"DE", TIpccRegion::WesternEurope, TClimateZone::CoolTemperateMoist, 381},
-        {"NL", TIpccRegion::WesternEurope, TClimateZone::CoolTemperateMoist, 268},
-        {"BE", TIpccRegion::WesternEurope, TClimateZone::CoolTemperateMoist, 138},
-        {"UK", TIpccRegion::WesternEurope, TClimateZone::CoolTemperateMoist, 238},
-        {"IT", TIpccRegion::WesternEurope, TClimateZone::WarmTemperateDry, 331},
-        {"PL", TIpccRegion::EasternEurope, TClimateZone::CoolTemperateMoist, 662},
-        {"EE", TIpccRegion::EasternEurope, TClimateZone::BorealMoist, 417},
-        {"US", TIpccRegion::NorthAmerica, TClimateZone::WarmTemperateMoist, 369},
+        {"IT", TIpccRegion::WesternEurope, TClimateZone::WarmTemperateMoist},
+        {"PL", TIpccRegion::EasternEurope, TClimateZone::CoolTemperateMoist},
+        {"EE", TIpccRegion::EasternEurope, TClimateZone::CoolTemperateMoist},
+        {"US", TIpccRegion::NorthAmerica, TClimateZone::WarmTemperateMoist},
     };
     for (const TCountry& c : kCountries)
         if (country == c.code) {
             f.region = c.region;
             f.zone = c.zone;
-            f.gridFactor = c.grid;
-            f.gridYear = 2023;
         }
-    // Residual methane of an open digestate store: the step from the IPCC 2019R class "high quality,
-    // gas-tight storage" (1.00 %) to "high quality, open storage" (3.55 / 4.38 / 4.59 % cold,
-    // temperate, warm).
-    switch (f.zone) {
-    case TClimateZone::BorealMoist:
-    case TClimateZone::BorealDry:
-        f.openStorePct = 2.55;
-        break;
-    case TClimateZone::WarmTemperateMoist:
-    case TClimateZone::WarmTemperateDry:
-        f.openStorePct = 3.59;
-        break;
-    default:
-        f.openStorePct = 3.38;
-    }
+    f.openStorePct = ipccOpenStorePct(f.zone);
     return f;
 }
 
@@ -155,7 +150,7 @@ TClimateBalance climateBalance(const TClimateInputs& in, const TClimateFactors& 
         if (s.manure) manureMethaneNm3 += s.methaneNm3;
     }
     const double manureShare = allMethaneNm3 > 0 ? manureMethaneNm3 / allMethaneNm3 : 0;
-    const double upgradingSlip = f.upgradingSlipPct < 0 ? in.upgradingLossPct : f.upgradingSlipPct;
+    const double upgradingSlip = in.upgradingLossPct * f.upgradingSlipShare;
     // t CO2-eq of kg CH4 (balance) and g CO2-eq of kg CH4 (directive).
     const auto tOfCH4 = [&](double kg) { return kg * f.gwpCH4 / 1000; };
     const auto gRedOfCH4 = [](double kg) { return kg * kRedGwpCH4 * 1000; };
@@ -212,7 +207,8 @@ TClimateBalance climateBalance(const TClimateInputs& in, const TClimateFactors& 
             const double etaHeat = x.heatDelivered / gasMJ;
             red.intensity = redElectricityIntensity(gasIntensity, etaEl, etaHeat);
             red.comparator = kRedComparatorElectricity;
-            red.thresholdPct = redThresholdElectricity(in.commissioningYear);
+            red.thresholdPct =
+                x.chpFuelInputKW >= kRedMinRatedInputKW ? redThresholdElectricity(in.commissioningYear) : 0;
         }
         red.savingPct = (red.comparator - red.intensity) / red.comparator * 100;
         red.meets = red.savingPct >= red.thresholdPct;

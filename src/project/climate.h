@@ -53,6 +53,10 @@ enum class TManureAnimal { Unknown, DairyCattle, OtherCattle, Swine, Layers, Bro
 double ipccB0(TManureAnimal animal, TIpccRegion region);
 // 2019R Table 10.17, % of B0; poultry manure 1.5 % in every store and zone.
 double ipccMcfPercent(TManureStore store, TClimateZone zone, TManureAnimal animal);
+// Residual methane of an open digestate store, % of the methane made: the step from the IPCC 2019
+// Refinement's digester class "high quality, gas-tight storage" (1.00 %) to "high quality, open
+// storage" (3.55 / 4.38 / 4.59 % in cold, temperate and warm climates).
+double ipccOpenStorePct(TClimateZone zone);
 // The category of a manure from its name in the substrates database (dairy, beef, calf, pig,
 // laying hens, broilers), else Unknown.
 TManureAnimal manureAnimalOf(const std::string& name);
@@ -71,14 +75,14 @@ struct TClimateFactors {
     double gasFactor = 56.1;        // g CO2 per MJ (net calorific value) of natural gas burnt
     double leakagePct = 1.0;        // digester leakage, % of the methane produced
     double engineSlipPct = 0;       // methane leaving the engine unburnt, % of its methane
-    double upgradingSlipPct = -1;   // % of the methane fed to the upgrading; < 0: its whole loss
+    double upgradingSlipShare = 1;  // share of the upgrading's methane loss that reaches the air
     bool digestateGasTight = false; // digestate stored gas-tight (connected to the gas system)
     double openStorePct = 3.38;     // residual methane of an open digestate store, % of the methane
     double cropKgPerTonDM = 89.4;   // cultivation, kg CO2-eq per t dry matter of energy crops
 };
 
-// The defaults for a country ("DE", "NL", "BE", "FR", "IT", "PL", "EE", "UK", "US"; anything else
-// gets the Western European cool temperate defaults with the EU-27 grid).
+// The IPCC region and climate zone of a country ("IT", "PL", "EE", "US"; any other gets Western
+// Europe, cool temperate moist), the other factors at their defaults (no grid factor).
 TClimateFactors climateFactorsOf(const std::string& country);
 
 // One substrate of the mix.
@@ -104,6 +108,7 @@ struct TClimateCaseFlows {
     double engineFuelMJ = 0;    // methane energy burnt in the engine
     double upgradingFeedMJ = 0; // methane energy fed to the upgrading
     double biomethaneMJ = 0;    // methane energy injected
+    double chpFuelInputKW = 0;  // rated fuel input of the CHP engines
 };
 
 struct TClimateInputs {
@@ -162,6 +167,9 @@ inline constexpr double kRedManureCredit = 45;
 inline constexpr double kRedGwpCH4 = 25;
 // Carnot share of useful heat below 150 C (Annex VI point 1(d)).
 inline constexpr double kRedCarnotHeat = 0.3546;
+// The electricity of a plant below this rated thermal input (kW) is exempt from the saving criteria
+// (Art. 29(1)); transport fuels are not.
+inline constexpr double kRedMinRatedInputKW = 2000;
 // Saving thresholds of Art. 29(10) in % (0: none) for a plant starting operation in the year.
 double redThresholdElectricity(int commissioningYear);
 double redThresholdTransport(int commissioningYear);

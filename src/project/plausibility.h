@@ -77,11 +77,12 @@ enum TFindingPage : int {
     fpInvestmentOut = 44,
     fpEscalation = 521,
     fpExploitationChp = 522,
+    fpClimate = 45,
 };
 
 // One figure outside its published range.
 struct TFinding {
-    QString kind = QStringLiteral("plausibility"); // or "price-file"
+    QString kind = QStringLiteral("plausibility"); // or "price-file", "climate"
     TFindingSeverity severity = TFindingSeverity::Warning;
     QString quantity;     // the quantity's identifier in the ranges table
     QString quantityText; // its name in the user's language (with the substrate, where one)
@@ -101,7 +102,8 @@ struct TFinding {
 inline constexpr double kPriceFileTolerance = 0.5;
 
 // The findings of a calculated project against a table, in the order of the quantities, warnings and
-// notes mixed, then the notes on energy prices far from the project's price file. Values the project
+// notes mixed, then the notes on energy prices far from the project's price file, then the cases whose
+// greenhouse gas saving misses the EU directive's threshold (kind "climate"). Values the project
 // lacks (a case not calculated, no CHP) are not checked.
 std::vector<TFinding> checkProject(TProject& project, const TRangeTable& table);
 // The same against the table of this run.

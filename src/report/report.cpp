@@ -4,6 +4,7 @@
 #include "project_warnings.h"
 
 #include "bgx_records.h"
+#include "climate_report.h"
 #include "compare_report.h"
 #include "report_errors.h"
 #include "report_texts.h"
@@ -128,7 +129,8 @@ public:
                               projectPriceFileText(project));
     }
 
-    // riskSection (the section "Risk" or nothing) follows the financial results.
+    // riskSection (the sections "Climate balance", "Risk" and the comparison, each where it applies)
+    // follows the financial results.
     QString body(const QString& riskSection);
 
 private:
@@ -785,7 +787,8 @@ QString fillReportTemplate(TProject& project, const QString& templateText, const
                            const QString& imageDirRef) {
     // Built before the placeholders are filled, so a missing value leaves nothing half done.
     const QString content =
-        TReportBuilder(project).body(riskReportSection(project, imageDirRef) + compareReportSection(project));
+        TReportBuilder(project).body(climateReportSection(project, imageDirRef) +
+                                     riskReportSection(project, imageDirRef) + compareReportSection(project));
     const QString title = esc(QFileInfo(project.useFileName()).fileName());
     const QString footer =
         dmFormat(rt(rtFooter), {esc(formatDateTime(dateTimeToDays(GetNow()), gUserFormatSettings))});
@@ -853,6 +856,7 @@ TGIFImagesResult genGIFImages(TProject& project, const QString& storeInDir, cons
 QString createReport(TProject& project, const QString& templateDir, const QString& imageDir) {
     const QString templateText = readReportTemplate(templateDir);
     genGIFImages(project, imageDir, q(kReportChartPrefix), true);
+    genClimateReportImages(project, imageDir);
     genRiskReportImages(project, imageDir);
     return fillReportTemplate(project, templateText, dirUrl(templateDir), dirUrl(imageDir));
 }

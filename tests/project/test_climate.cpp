@@ -41,9 +41,9 @@ TEST(ClimateBaseline, MethaneOfEachManureWorkedByHand) {
         // The same under a natural crust: x 0.6.
         {"crust", manure("Cattle slurry (dairy)", 10000, 6.4), "DE", TManureStore::LiquidTankCrust,
          12966.912},
-        // Italy, warm temperate dry: MCF 41 %: 102,912 x 0.41.
+        // Italy, warm temperate moist: MCF 37 %: 102,912 x 0.37.
         {"dairy slurry IT", manure("Cattle slurry (dairy)", 10000, 6.4), "IT", TManureStore::LiquidTank,
-         42193.92},
+         38077.44},
         // 5,000 t pig slurry, ODM 4.8 %: 240,000 kg VS x 0.45 x 0.67 x 0.21.
         {"pig slurry", manure("Pig slurry (fattening pigs)", 5000, 4.8), "NL", TManureStore::LiquidTank,
          15195.6},
@@ -53,9 +53,10 @@ TEST(ClimateBaseline, MethaneOfEachManureWorkedByHand) {
         // 500 t laying-hen manure, ODM 30 %: 150,000 x 0.39 x 0.67 x 0.015.
         {"layers", manure("Poultry manure (laying hens)", 500, 30, true), "DE", TManureStore::LiquidTank,
          587.925},
-        // Estonia: Eastern Europe B0 0.17 for other cattle, boreal moist 14 %: 72,000 x 0.17 x 0.67 x 0.14.
+        // Estonia: Eastern Europe B0 0.17 for other cattle, cool temperate moist 21 %:
+        // 72,000 x 0.17 x 0.67 x 0.21.
         {"beef slurry EE", manure("Cattle slurry (beef)", 1000, 7.2), "EE", TManureStore::LiquidTank,
-         1148.112},
+         1722.168},
         // No IPCC category known for horses here: nothing is counted.
         {"horse", manure("Horse manure", 1000, 22.5, true), "DE", TManureStore::LiquidTank, 0},
     };
@@ -90,6 +91,7 @@ TEST(ClimateBalance, TermsOfACHPCaseWorkedByHand) {
     for (int c : {kCaseCHP, kCaseBiomethane, kCaseBiomethaneExtHeat})
         in.cases[static_cast<size_t>(c)].calculated = false;
     TClimateFactors f = climateFactorsOf("DE");
+    f.gridFactor = 381; // Ember 2023, Germany
     f.engineSlipPct = 2;
 
     const TClimateCase r = climateBalance(in, f)[kCaseCHPHeat];
@@ -143,6 +145,7 @@ TClimateInputs biomethanePlant(double manureMethane, double cropMethane, double 
 // of gas from manure, GWP of methane 25, comparator for transport fuel 94 g/MJ, Art. 29(10)(c) 65 %.
 TEST(ClimateRed, ManureOnlyBiomethaneWorkedByHand) {
     TClimateFactors f = climateFactorsOf("DE");
+    f.gridFactor = 381;
     f.digestateGasTight = true;
     const TClimateInputs in = biomethanePlant(1'000'000, 0, 0);
     const TRedResult r = climateBalance(in, f)[kCaseBiomethane].red;
@@ -161,6 +164,7 @@ TEST(ClimateRed, ManureOnlyBiomethaneWorkedByHand) {
 
 TEST(ClimateRed, ManureMaize70To30BiomethaneWorkedByHand) {
     TClimateFactors f = climateFactorsOf("DE");
+    f.gridFactor = 381;
     f.digestateGasTight = true;
     // 7,000 t slurry give 100,000 Nm3 CH4, 3,000 t maize (33 % DM) 300,000 Nm3: manure share 25 %.
     const TClimateInputs in = biomethanePlant(100'000, 300'000, 3000);
@@ -211,13 +215,18 @@ TEST(ClimateRed, ElectricityIntensityAndThresholds) {
     x.engineFuelMJ = 35.8e6;
     x.elecProduced = 4'000'000;
     x.elecUsed = 400'000;
+    x.chpFuelInputKW = 2000; // Art. 29(1): the criteria apply from 2 MW of rated thermal input
     in.commissioningYear = 2026;
-    const TRedResult r = climateBalance(in, climateFactorsOf("DE"))[kCaseCHP].red;
+    TClimateFactors f = climateFactorsOf("DE");
+    f.gridFactor = 381;
+    const TRedResult r = climateBalance(in, f)[kCaseCHP].red;
     const double fuelE = 31404.6 * 25000 / 35.8e6 - 45;
     EXPECT_NEAR(r.intensity, fuelE / (3'600'000 * 3.6 / 35.8e6), 1e-9);
     EXPECT_EQ(r.comparator, 183);
     EXPECT_EQ(r.thresholdPct, 80);
     EXPECT_TRUE(r.meets);
+    x.chpFuelInputKW = 1999;
+    EXPECT_EQ(climateBalance(in, f)[kCaseCHP].red.thresholdPct, 0) << "a smaller plant is exempt";
 }
 
 TEST(ClimateRevenue, PriceYearsEscalationAndCases) {
