@@ -207,7 +207,7 @@ void writeClimateResults(TProject& project, const TClimateBalance& balance) {
         for (qsizetype k = 0; k < stems.size(); ++k) {
             const QString xml = stems[k] + QLatin1String(kCaseNames[static_cast<size_t>(c)].exploit);
             if (TAbstractDataValue* v = out->getValueWithXML(xml))
-                v->setAsFloat(figures[static_cast<size_t>(k)]);
+                v->setAsFloatExact(figures[static_cast<size_t>(k)]);
         }
     }
 }

@@ -425,6 +425,7 @@ TEST_F(BridgeTest, EveryRenamedRowPairsTheNameWithTheRightField) {
         FMX_EXPLOIT(out_therm_energy_use), FMX_EXPLOIT(out_diesel_use), FMX_EXPLOIT(out_personnel_cost),
         FMX_EXPLOIT(out_insurance), FMX_EXPLOIT(out_digested_biomass_output), FMX_EXPLOIT(out_costuser_amount),
         FMX_EXPLOIT(out_total), FMX_EXPLOIT(yearly_average_cashflow), FMX_EXPLOIT(simply_payback_time),
+        FMX_EXPLOIT(carbon_tons), FMX_EXPLOIT(in_carbon),
         FMX_SAME("ExploitationOut", in_electricity_chp), FMX_SAME("ExploitationOut", in_subsidy_electricity_chp),
         FMX_SAME("ExploitationOut", in_electricity_chp_heat),
         FMX_SAME("ExploitationOut", in_therm_energy_delivery_chp_heat),
@@ -728,11 +729,12 @@ TEST_F(BridgeTest, CarbonRevenueIsALineOfItsOwnAndZeroByDefault) {
     ASSERT_TRUE(project->calc(nullptr)) << pendingLogText().toStdString();
     for (int c = 0; c < 4; ++c) {
         const QString sfx = QLatin1String(kCaseNames[static_cast<size_t>(c)].exploit);
-        const double net = val("ExploitationOut", ("climate_net" + sfx).toLatin1().constData())->getAsFloat();
-        const double tons =
-            val("ExploitationOut", ("carbon_tons" + sfx).toLatin1().constData())->getAsFloat();
-        const double revenue =
-            val("ExploitationOut", ("in_carbon" + sfx).toLatin1().constData())->getAsFloat();
+        const auto figure = [&](const char* stem) {
+            return sub("ExploitationOut")->getValueWithXML(QLatin1String(stem) + sfx)->getAsFloat();
+        };
+        const double net = figure("climate_net");
+        const double tons = figure("carbon_tons");
+        const double revenue = figure("in_carbon");
         EXPECT_NEAR(tons, std::max(net, 0.0), 1e-9 * std::fabs(net) + 0.05) << c;
         EXPECT_NEAR(revenue, tons * 100, 1e-6 * revenue + 1) << c;
         const double expected[] = {0, 0, revenue, revenue * 1.1, revenue * 1.21, 0};
@@ -758,8 +760,8 @@ TEST_F(BridgeTest, CarbonRevenueIsALineOfItsOwnAndZeroByDefault) {
 TEST_F(BridgeTest, ABiomethaneCaseBelowTheDirectivesThresholdIsAFinding) {
     withRecalcSuspended(project.get(), [&] {
         val("ExploitationIn", "CommissioningYear")->setAsInteger(2026);
-        // Crops that emit far more than any real field: the saving drops below the threshold.
-        val("AdminVars", "AdmClimCropFactor")->setAsFloat(5000);
+        // A plant that leaks a fifth of its methane: the saving drops below the threshold.
+        val("AdminVars", "AdmClimLeakage")->setAsFloat(20);
     });
     ASSERT_TRUE(project->calc(nullptr)) << pendingLogText().toStdString();
     const auto climateFindings = [&] {
