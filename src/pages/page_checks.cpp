@@ -212,6 +212,9 @@ void TfrmChecksOut::initAfterLanguageSwitch() {
 void TfrmChecksOut::refresh() {
     TProject* p = project();
     fFindings = p ? checkProject(*p) : std::vector<TFinding>{};
+    if (p)
+        for (TFinding& f : climateFindings(*p))
+            fFindings.push_back(std::move(f));
     QStringList problems;
     for (const QString& why : currentRangeProblems())
         problems << tl(QStringLiteral("A table of plausibility ranges is left out: %1")).arg(why);

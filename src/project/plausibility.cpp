@@ -584,8 +584,8 @@ void setCurrentRangeTable(TRangeTable table, QStringList problems) {
     runTableLoaded() = true;
 }
 
-// A case the farm could build (heat delivery, upgrading) whose saving misses the directive's threshold.
-void climateFindings(TProject& project, std::vector<TFinding>& out) {
+std::vector<TFinding> climateFindings(TProject& project) {
+    std::vector<TFinding> out;
     TDataObj* energyIn = objOf(project, defEnergyIn);
     const bool options[] = {true, yes(energyIn, valApply_heat), yes(energyIn, valApply_upgrade),
                             yes(energyIn, valApply_upgrade)};
@@ -610,6 +610,7 @@ void climateFindings(TProject& project, std::vector<TFinding>& out) {
                                 QString::number(commissioningYear(project)));
         out.push_back(finding);
     }
+    return out;
 }
 
 std::vector<TFinding> checkProject(TProject& project, const TRangeTable& table) {
@@ -625,7 +626,6 @@ std::vector<TFinding> checkProject(TProject& project, const TRangeTable& table) 
             findings.push_back(findingOf(m, *r, currency, pln));
         }
     priceFileFindings(project, pln, findings);
-    climateFindings(project, findings);
     return findings;
 }
 

@@ -102,12 +102,16 @@ struct TFinding {
 inline constexpr double kPriceFileTolerance = 0.5;
 
 // The findings of a calculated project against a table, in the order of the quantities, warnings and
-// notes mixed, then the notes on energy prices far from the project's price file, then the cases whose
-// greenhouse gas saving misses the EU directive's threshold (kind "climate"). Values the project
+// notes mixed, then the notes on energy prices far from the project's price file. Values the project
 // lacks (a case not calculated, no CHP) are not checked.
 std::vector<TFinding> checkProject(TProject& project, const TRangeTable& table);
 // The same against the table of this run.
 std::vector<TFinding> checkProject(TProject& project);
+
+// The cases of a calculated project that the farm could build (heat delivery, upgrading) whose
+// greenhouse gas saving misses the EU directive's threshold for the commissioning year: warnings of
+// kind "climate", shown with the findings on the page Checks.
+std::vector<TFinding> climateFindings(TProject& project);
 
 // The texts of the findings, for the translators' catalogue.
 QStringList plausibilityTexts();

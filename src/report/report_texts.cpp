@@ -1,5 +1,6 @@
 #include "report_texts.h"
 
+#include "climate_report.h"
 #include "finance_chart.h"
 #include "price_files.h"
 #include "project_warnings.h"
@@ -40,6 +41,7 @@ QStringList reportTexts() {
 void registerReportTexts() {
     // The summary also names the rules and the price file and lists the data warnings.
     registerFreeTexts(reportTexts() + projectWarningTexts() + priceFileTexts());
+    registerClimateReportTexts();
 }
 
 } // namespace fmx

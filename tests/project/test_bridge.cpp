@@ -764,19 +764,19 @@ TEST_F(BridgeTest, ABiomethaneCaseBelowTheDirectivesThresholdIsAFinding) {
         val("AdminVars", "AdmClimLeakage")->setAsFloat(20);
     });
     ASSERT_TRUE(project->calc(nullptr)) << pendingLogText().toStdString();
-    const auto climateFindings = [&] {
+    const auto climateWarnings = [&] {
         std::vector<TFinding> found;
-        for (const TFinding& f : checkProject(*project, TRangeTable{}))
+        for (const TFinding& f : fmx::climateFindings(*project))
             if (f.kind == QLatin1String("climate")) found.push_back(f);
         return found;
     };
     EXPECT_LT(val("ExploitationOut", "red_saving_biomethane")->getAsFloat(), 65);
     EXPECT_EQ(val("ExploitationOut", "red_threshold_biomethane")->getAsFloat(), 65);
-    EXPECT_TRUE(climateFindings().empty()) << "no upgrading: the biomethane cases are not the farm's";
+    EXPECT_TRUE(climateWarnings().empty()) << "no upgrading: the biomethane cases are not the farm's";
 
     withRecalcSuspended(project.get(), [&] { val("EnergyIn", "Apply_upgrade")->setAsInteger(kEnumYes); });
     ASSERT_TRUE(project->calc(nullptr)) << pendingLogText().toStdString();
-    const std::vector<TFinding> found = climateFindings();
+    const std::vector<TFinding> found = climateWarnings();
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[0].path, QStringLiteral("ExploitationOut.red_saving_biomethane"));
     EXPECT_EQ(found[0].severity, TFindingSeverity::Warning);
