@@ -43,7 +43,8 @@ const QString kBestCase = QStringLiteral("best_case");
 const QString kWarningsColumn = QStringLiteral("warnings");
 
 // The default outputs: per case its investment, yearly revenues and costs, net present value, internal
-// rate of return (the two electricity cases have one) and payback time.
+// rate of return (the two electricity cases have one), payback time, carbon revenue and net climate
+// balance.
 QStringList defaultOutputs() {
     QStringList paths;
     for (size_t c = 0; c < kCaseNames.size(); ++c) {
@@ -55,7 +56,9 @@ QStringList defaultOutputs() {
               << QStringLiteral("ExploitationOut.out_total") + exploit
               << finance + QStringLiteral(".finance_npv");
         if (c < 2) paths << finance + QStringLiteral(".finance_irr");
-        paths << QStringLiteral("ExploitationOut.simply_payback_time") + exploit;
+        paths << QStringLiteral("ExploitationOut.simply_payback_time") + exploit
+              << QStringLiteral("ExploitationOut.in_carbon") + exploit
+              << QStringLiteral("ExploitationOut.climate_net") + exploit;
     }
     paths << kBestCase;
     return paths;

@@ -6,6 +6,7 @@
 #include "validate.h"
 
 #include "app_start.h"
+#include "climate_report.h"
 #include "compare_report.h"
 #include "plausibility.h"
 #include "price_files.h"
@@ -963,6 +964,7 @@ void registerAllTexts() {
     registerReportTexts();
     registerRiskTexts();
     registerRiskReportTexts();
+    registerClimateReportTexts();
     registerFreeTexts(plausibilityTexts());
     registerFreeTexts(compareReportTexts());
     registerFreeTexts(comparisonFormatTexts());

@@ -157,6 +157,12 @@ inline constexpr TBGXCaseFields kfinance_spl{
 inline constexpr TBGXCaseFields kfinance_irr{
     &TBGXUserData::finance_irr_chp, &TBGXUserData::finance_irr_chp_heat,
     &TBGXUserData::finance_irr_biomethane, &TBGXUserData::finance_irr_biomethane_ext_heat};
+inline constexpr TBGXCaseFields kcarbon_tons{
+    &TBGXUserData::carbon_tons_chp, &TBGXUserData::carbon_tons_chp_heat,
+    &TBGXUserData::carbon_tons_biomethane, &TBGXUserData::carbon_tons_biomethane_ext_heat};
+inline constexpr TBGXCaseFields kin_carbon{&TBGXUserData::in_carbon_chp, &TBGXUserData::in_carbon_chp_heat,
+                                           &TBGXUserData::in_carbon_biomethane,
+                                           &TBGXUserData::in_carbon_biomethane_ext_heat};
 inline constexpr TBGXCaseYears kfinance_years{
     &TBGXUserData::finance_years_chp, &TBGXUserData::finance_years_chp_heat,
     &TBGXUserData::finance_years_biomethane, &TBGXUserData::finance_years_biomethane_ext_heat};

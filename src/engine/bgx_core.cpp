@@ -94,9 +94,9 @@ void fillConstants(TBGXConstants& c) {
 }
 
 bool runSections(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy,
-                 const TBGXConstants& constants) {
+                 const TBGXConstants& constants, const TBGXCarbonTons& carbonTons) {
     std::feclearexcept(kFaultFlags);
-    BGXRun run(userData, adminVars, subsidy, constants);
+    BGXRun run(userData, adminVars, subsidy, constants, carbonTons);
 
     for (const BGXSection& section : kBGXSections) {
         (run.*section.run)();
@@ -128,17 +128,18 @@ int32_t RoundUpper(double x) {
     return static_cast<int32_t>(r);
 }
 
-bool dmCalcBGX(TBGXUserData& userData) {
+bool dmCalcBGX(TBGXUserData& userData, const TBGXCarbonTons& carbonTons) {
     fill_BGXConstants();
-    return runSections(userData, gAdminVars, gSubsidy, gConstants);
+    return runSections(userData, gAdminVars, gSubsidy, gConstants, carbonTons);
 }
 
-bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy) {
+bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy,
+               const TBGXCarbonTons& carbonTons) {
     // Own constants and no global record touched: runs on private copies may go on several threads
     // at once (the floating-point flags are per thread).
     TBGXConstants constants;
     fillConstants(constants);
-    return runSections(userData, adminVars, subsidy, constants);
+    return runSections(userData, adminVars, subsidy, constants, carbonTons);
 }
 
 void BGXRun::thermophilicFactor() {

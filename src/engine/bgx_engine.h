@@ -7,6 +7,8 @@
 
 #include "bgx_records.h"
 
+#include <array>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -60,14 +62,33 @@ inline int32_t ConvBool(bool b) {
 // 2.0 -> 2). Throws std::range_error when the result lies outside the 32-bit range (or x is NaN).
 int32_t RoundUpper(double x);
 
+// The yearly energy flows of one case that its climate balance, and so its carbon revenue, is
+// counted on.
+struct TBGXCarbonFlows {
+    double methane_Nm3 = 0;      // methane made by the digester
+    double engineFuel_MJ = 0;    // methane energy burnt in the CHP
+    double upgradingFeed_MJ = 0; // methane energy fed to the upgrading
+    double biomethane_MJ = 0;    // methane energy injected
+    double elecProduced_kWh = 0;
+    double elecUsed_kWh = 0;
+    double heatSold_MJ = 0;     // heat sold to the customer and the farm
+    double heatBought_MJ = 0;   // heat bought from outside
+    double chpFuelInput_kW = 0; // rated fuel input of the CHP engines (0 in the biomethane cases)
+};
+using TBGXCarbonFlowsAll = std::array<TBGXCarbonFlows, kCaseCount>;
+// The tonnes CO2-eq per year that earn the carbon price in each case, from the flows of the run.
+// The caller that knows the climate factors gives it; without one no case earns carbon revenue.
+using TBGXCarbonTons = std::function<std::array<double, kCaseCount>(const TBGXCarbonFlowsAll&)>;
+
 // Runs the whole calculation on userData with gAdminVars, gSubsidy and freshly filled gConstants.
 // Returns true when the run completes (and raises userData.dummycalc by 1). Throws TBGXCalcError
 // (TBGXSubstrateError, TBGXArithmeticError) or std::range_error when the run fails.
-bool dmCalcBGX(TBGXUserData& userData);
+bool dmCalcBGX(TBGXUserData& userData, const TBGXCarbonTons& carbonTons = {});
 // The same run on the given administration data and subsidy rules instead of gAdminVars and gSubsidy
 // (runs on private copies of the records, as the risk analysis makes them). It touches no global
 // record, not even gConstants, so runs on different records may go on different threads at once.
-bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy);
+bool dmCalcBGX(TBGXUserData& userData, const TBGXAdminVars& adminVars, const TBGXSubsidy& subsidy,
+               const TBGXCarbonTons& carbonTons = {});
 
 // Everything the projection of one case needs, in the order the engine passes it.
 struct TBGXFinanceArgs {
@@ -85,6 +106,9 @@ struct TBGXFinanceArgs {
     const TSubsidyRec* R5 = nullptr;
     double sub1 = 0, sub2 = 0, sub3 = 0, sub4 = 0;
     BGXCase energyCase = kCaseCHP;
+    // Carbon revenue of operating year 1, its yearly escalation (%) and the years it is earned.
+    double carbon = 0, carbonEscalation = 0;
+    int32_t carbonYears = 0;
 };
 
 // The 22-row projection of one case. interestTotal receives the sum of the interest of all rows.

@@ -349,6 +349,9 @@ struct TBGX_Finance_Year {
     double cas_res_cashflow = 0, cas_res_cumulative_cashflow = 0, cas_res_cashflow_excl = 0,
            cas_res_cumulative_cashflow_excl = 0, cas_res_present_value = 0, cas_res_cash_position_1 = 0,
            cas_res_cash_position_2 = 0;
+    // Carbon revenue of the year (certificates, quotas or credits for the tonnes the case avoids),
+    // in the profit and loss account and as cash received; inside the totals above.
+    double pro_rev_carbon = 0, cas_inc_carbon = 0;
 };
 
 using TBGX_Finance_Years = std::array<TBGX_Finance_Year, kBGXFinanceRows>;
@@ -456,6 +459,12 @@ struct TBGXUserData {
     double PERescEnergy = 0, PERinfl = 0, PERescBiomass = 0, PERescDigBiomass = 0, Tax_on_profit = 0;
     int32_t Tcashflow = 0; // exploitation period, years
     int32_t commissioning_year = 0;
+    // Carbon revenue: euro per certificate of carbon_unit_tons t CO2-eq (1: per tonne) in operating
+    // year 1, rising by carbon_escalation % a year, for carbon_years operating years; carbon_cases 1
+    // all cases, 2 the CHP cases, 3 the biomethane cases. The tonnes come from the caller
+    // (TBGXCarbonTons); none without one.
+    double carbon_price = 0, carbon_unit_tons = 1, carbon_escalation = 0;
+    int32_t carbon_years = 0, carbon_cases = 1;
 
     // ---- Outputs ----
     // Only doubles from here to dummycalc: the run checks them as one block.
@@ -575,6 +584,13 @@ struct TBGXUserData {
     double finance_npv_biomethane_ext_heat = 0, finance_spl_biomethane_ext_heat = 0,
            finance_irr_biomethane_ext_heat = 0;
     TBGX_Finance_Years finance_years_biomethane_ext_heat{};
+
+    // Tonnes CO2-eq per year that earn the carbon price, and the carbon revenue of operating year 1,
+    // per case.
+    double carbon_tons_chp = 0, carbon_tons_chp_heat = 0, carbon_tons_biomethane = 0,
+           carbon_tons_biomethane_ext_heat = 0;
+    double in_carbon_chp = 0, in_carbon_chp_heat = 0, in_carbon_biomethane = 0,
+           in_carbon_biomethane_ext_heat = 0;
 
     double dummycalc = 0; // raised by 1 at the end of every completed run
 };

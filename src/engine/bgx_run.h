@@ -38,10 +38,14 @@ struct BGXConnectClass {
     double COSTgridconnect, COSTtransport, COSTelec_service, COSTelec_expl, INVnetwork_elec, INVconnect_elec;
 };
 
+// No carbon tonnes: no case earns carbon revenue.
+inline const TBGXCarbonTons kNoCarbonTons{};
+
 class BGXRun {
 public:
-    BGXRun(TBGXUserData& ud, const TBGXAdminVars& av, const TBGXSubsidy& sub, const TBGXConstants& c)
-        : UD(ud), A(av), S(sub), C(c) {}
+    BGXRun(TBGXUserData& ud, const TBGXAdminVars& av, const TBGXSubsidy& sub, const TBGXConstants& c,
+           const TBGXCarbonTons& carbon = kNoCarbonTons)
+        : UD(ud), A(av), S(sub), C(c), carbonTons(carbon) {}
 
     // Sections (kBGXSections below runs them in order).
     void thermophilicFactor();    // 2
@@ -63,6 +67,7 @@ public:
     const TBGXAdminVars& A;
     const TBGXSubsidy& S;
     const TBGXConstants& C;
+    const TBGXCarbonTons& carbonTons;
 
     // Section 2.
     double cfThermo = 1;
@@ -171,6 +176,8 @@ private:
     double inputSharePct(bool (*counts)(const TBGXSubstrate&)) const;
     void revenues();
     void financing();
+    TBGXCarbonFlowsAll carbonFlows() const;
+    std::array<double, kCaseCount> carbonRevenueYear1(); // writes the tonnes and year-1 revenue
 };
 
 // One section of a run: the member that computes it, and its name in an arithmetic error.

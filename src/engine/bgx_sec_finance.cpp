@@ -125,7 +125,9 @@ void fill_finance_years(const TBGXFinanceArgs& a, double& interestTotal, TBGX_Fi
         if (y >= 2) gEnergy *= 1 + a.PERescEnergy / 100;
         if (y >= 1) discount *= 1 + discountRate;
         x.pro_rev_subsidy = (y >= 1 && y <= n) ? subsidyRevenue(a, y, gEnergy) : 0;
-        x.pro_rev_total = x.pro_rev_energy + x.pro_rev_subsidy;
+        x.pro_rev_carbon =
+            grow(y, std::min(n, a.carbonYears), a.carbon, a.carbonEscalation, prev.pro_rev_carbon);
+        x.pro_rev_total = x.pro_rev_energy + x.pro_rev_subsidy + x.pro_rev_carbon;
 
         if (y <= 0 || y > n)
             x.pro_cos_biomass = 0;
@@ -218,7 +220,9 @@ void fill_finance_years(const TBGXFinanceArgs& a, double& interestTotal, TBGX_Fi
         x.cas_inc_subsidy = y == 0 ? ownSubsidy : x.pro_rev_subsidy;
         x.cas_inc_sales = y == n ? x.bal_ass_land : 0;
         x.cas_inc_loan = y == 0 ? a.loan : 0;
-        x.cas_inc_total = x.cas_inc_energy + x.cas_inc_subsidy + x.cas_inc_sales + x.cas_inc_loan;
+        x.cas_inc_carbon = x.pro_rev_carbon;
+        x.cas_inc_total =
+            x.cas_inc_energy + x.cas_inc_subsidy + x.cas_inc_carbon + x.cas_inc_sales + x.cas_inc_loan;
 
         x.cas_exp_material = y == 0 ? x.bal_ass_equipment + x.bal_ass_land + prev.bal_ass_design : 0;
         if (y == -1)
@@ -271,7 +275,47 @@ void fill_finance_years(const TBGXFinanceArgs& a, double& interestTotal, TBGX_Fi
     }
 }
 
+TBGXCarbonFlowsAll BGXRun::carbonFlows() const {
+    TBGXCarbonFlowsAll f{};
+    const double upgradingShare = A.RATeffBiogasUpgr;
+    const std::array<double, kCaseCount> engineShare{1, 1 - s2, 0, 0};
+    const std::array<double, kCaseCount> upgradingFeedShare{0, 0, 1 - s3, 1};
+    const std::array<double, kCaseCount> elecProd{Eel_kWh, (1 - s2) * Eel_kWh, 0, 0};
+    for (size_t c = 0; c < kCaseCount; ++c) {
+        TBGXCarbonFlows& x = f[c];
+        x.methane_Nm3 = CH4_Nm3;
+        x.engineFuel_MJ = engineShare[c] * E_MJ;
+        x.upgradingFeed_MJ = upgradingFeedShare[c] * E_MJ;
+        x.biomethane_MJ = x.upgradingFeed_MJ * upgradingShare;
+        x.elecProduced_kWh = elecProd[c];
+        x.elecUsed_kWh = elecUse_kWh[c];
+        x.heatSold_MJ = c == kCaseCHPHeat ? heatSold_MJ : 0;
+        x.heatBought_MJ = heatBought_MJ[c];
+        x.chpFuelInput_kW = engineShare[c] > 0 ? Pr_kW : 0;
+    }
+    return f;
+}
+
+std::array<double, kCaseCount> BGXRun::carbonRevenueYear1() {
+    std::array<double, kCaseCount> tons{};
+    if (carbonTons) tons = carbonTons(carbonFlows());
+    std::array<double, kCaseCount> revenue{};
+    for (size_t c = 0; c < kCaseCount; ++c) {
+        const bool chpCase = c <= kCaseCHPHeat;
+        const bool earns =
+            UD.carbon_cases == 1 || (UD.carbon_cases == 2 && chpCase) || (UD.carbon_cases == 3 && !chpCase);
+        UD.*kcarbon_tons[c] = tons[c];
+        revenue[c] = earns && UD.carbon_years >= 1 && UD.carbon_unit_tons > 0
+                         ? tons[c] / UD.carbon_unit_tons * UD.carbon_price
+                         : 0;
+        UD.*kin_carbon[c] = revenue[c];
+        UD.*kin_total[c] += revenue[c];
+    }
+    return revenue;
+}
+
 void BGXRun::projections() {
+    const std::array<double, kCaseCount> carbon = carbonRevenueYear1();
     const std::array<const TSubsidyRec*, 5> streams{&R1, &R2, &R3, &R4, &R5};
     const std::array<double, kCaseCount> revenue{Rv1, Rv2 + Rh, Rb3, Rb4};
     TBGXFinanceArgs a;
@@ -302,6 +346,8 @@ void BGXRun::projections() {
     a.sub2 = Sub[1];
     a.sub3 = Sub[2];
     a.sub4 = Sub[3];
+    a.carbonEscalation = UD.carbon_escalation;
+    a.carbonYears = UD.carbon_years;
 
     for (size_t c = 0; c < kCaseCount; ++c) {
         a.advise = Ac[c];
@@ -321,6 +367,7 @@ void BGXRun::projections() {
         a.constrInterest = Ic[c];
         a.startup2 = Stc[c];
         a.energyCase = static_cast<BGXCase>(c);
+        a.carbon = carbon[c];
 
         TBGX_Finance_Years& rows = UD.*kfinance_years[c];
         double interestTotal = 0;

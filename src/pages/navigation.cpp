@@ -4,6 +4,7 @@
 #include "page_admin.h"
 #include "page_biomass.h"
 #include "page_checks.h"
+#include "page_climate.h"
 #include "page_compare.h"
 #include "page_inputs.h"
 #include "page_loadsave.h"
@@ -52,6 +53,7 @@ TSetDecl makeProjectSet() {
         {42, "TfrmStorageOut", "Installation", sowShowOnWeb, true, 4},
         {43, "TfrmEnergyOut", "Energy", sowShowOnWeb, true, 4},
         {44, "TfrmInvestmentOut", "Investment overview", sowShowOnWeb, true, 4},
+        {45, "TfrmClimateOut", "Climate", sowShowOnWeb, true, 4},
         {511, "TfrmQuick1Out", "Electricity", sowShowOnWeb, true, 6},
         {512, "TfrmQuick2Out", "Electricity with heat del.", sowShowOnWeb, true, 6},
         {513, "TfrmQuick3Out", "Biomethane", sowShowOnWeb, true, 6},
@@ -66,12 +68,12 @@ TSetDecl makeProjectSet() {
         {55, "TfrmCompareOut", "Compare", sowShowOnWeb, false, 5},
     };
     // Group 1, page 11, group 2 and its pages, then each further group followed by its pages.
-    d.fOrder = {{true, 1},    {false, 11}, {true, 2},    {false, 121}, {false, 122}, {false, 123},
-                {false, 124}, {true, 3},   {false, 31},  {false, 32},  {false, 33},  {false, 34},
-                {false, 35},  {false, 37}, {true, 4},    {false, 41},  {false, 42},  {false, 43},
-                {false, 44},  {true, 5},   {true, 6},    {false, 511}, {false, 512}, {false, 513},
-                {false, 514}, {true, 7},   {false, 521}, {false, 522}, {false, 523}, {false, 524},
-                {false, 525}, {false, 53}, {false, 54},  {false, 55}};
+    d.fOrder = {{true, 1},    {false, 11},  {true, 2},   {false, 121}, {false, 122}, {false, 123},
+                {false, 124}, {true, 3},    {false, 31}, {false, 32},  {false, 33},  {false, 34},
+                {false, 35},  {false, 37},  {true, 4},   {false, 41},  {false, 42},  {false, 43},
+                {false, 44},  {false, 45},  {true, 5},   {true, 6},    {false, 511}, {false, 512},
+                {false, 513}, {false, 514}, {true, 7},   {false, 521}, {false, 522}, {false, 523},
+                {false, 524}, {false, 525}, {false, 53}, {false, 54},  {false, 55}};
     return d;
 }
 
@@ -172,6 +174,8 @@ TPageClass pageClassFor(int pageID, const QString& className) {
         return [] { return new TfrmRiskOut; };
     case 54:
         return [] { return new TfrmChecksOut; };
+    case 45:
+        return [] { return new TfrmClimateOut; };
     case 55:
         return [] { return new TfrmCompareOut; };
     case 1002:

@@ -213,6 +213,9 @@ void TfrmChecksOut::initAfterLanguageSwitch() {
 void TfrmChecksOut::refresh() {
     TProject* p = project();
     fFindings = p ? checkProject(*p) : std::vector<TFinding>{};
+    if (p)
+        for (TFinding& f : climateFindings(*p))
+            fFindings.push_back(std::move(f));
     QStringList problems;
     // The warnings on the rules and prices the calculation used come first: with a warning among them
     // (rules not valid for the project, stale data), figures inside their ranges are no all-clear.

@@ -181,6 +181,11 @@ TPageSpec costsInSpec() {
                      "subsidy_perpayment3", "subsidy_perpayperiod1", "subsidy_perpayperiod2",
                      "subsidy_perpayperiod3"}),
          1},
+        {declText("gbClimate"), declText("Climate balance and carbon revenue"),
+         declFields({"climate_zone", "climate_manure_store", "climate_digestate_gastight", "carbon_price",
+                     "carbon_unit_tons", "carbon_basis", "carbon_cases", "carbon_years",
+                     "carbon_escalation"}),
+         1},
     };
     s.columns = 2;
     return s;

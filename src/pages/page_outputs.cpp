@@ -157,6 +157,7 @@ std::vector<QString> quickMoneyValues(int c) {
                            quickXml(c, "yearly_average_depreciation")};
     for (const char* v : kQuickRevenues[c])
         r.push_back(declText(v));
+    r.push_back(quickXml(c, "in_carbon"));
     r.push_back(quickXml(c, "in_total"));
     for (const char* v : kQuickCosts)
         r.push_back(quickXml(c, v));
@@ -170,6 +171,7 @@ TPageSpec quickOutSpec(int c) {
     std::vector<TFieldDecl> revenues;
     for (const char* v : kQuickRevenues[c])
         revenues.push_back({declText(v)});
+    revenues.push_back({quickXml(c, "in_carbon")});
     revenues.push_back({quickXml(c, "in_total")});
     std::vector<TFieldDecl> costs;
     for (const char* v : kQuickCosts)

@@ -75,6 +75,8 @@ const QString kCosts = QStringLiteral("Yearly costs");
 const QString kNpv = QStringLiteral("Net present value");
 const QString kIrr = QStringLiteral("Internal rate of return");
 const QString kPayback = QStringLiteral("Payback time");
+const QString kCarbonRevenue = QStringLiteral("Carbon revenue");
+const QString kClimateNet = QStringLiteral("Net climate balance");
 const QString kNever = QStringLiteral("never");
 constexpr int kPaybackRow = 5;
 constexpr int kIrrRow = 4;
@@ -206,8 +208,12 @@ QString resultPath(int c, int kind) {
         return finance + QStringLiteral(".finance_npv");
     case 4:
         return finance + QStringLiteral(".finance_irr");
-    default:
+    case 5:
         return QStringLiteral("ExploitationOut.simply_payback_time") + exploit;
+    case 6:
+        return QStringLiteral("ExploitationOut.in_carbon") + exploit;
+    default:
+        return QStringLiteral("ExploitationOut.climate_net") + exploit;
     }
 }
 
@@ -278,10 +284,14 @@ TComparison buildComparison(const std::vector<TCompareCase>& cases) {
     }
 
     // The key results of each case.
-    const TResultDef results[] = {
-        {&kInvestment, TCompareBetter::Lower, false}, {&kRevenues, TCompareBetter::Higher, false},
-        {&kCosts, TCompareBetter::Lower, false},      {&kNpv, TCompareBetter::Higher, false},
-        {&kIrr, TCompareBetter::Higher, true},        {&kPayback, TCompareBetter::Lower, false}};
+    const TResultDef results[] = {{&kInvestment, TCompareBetter::Lower, false},
+                                  {&kRevenues, TCompareBetter::Higher, false},
+                                  {&kCosts, TCompareBetter::Lower, false},
+                                  {&kNpv, TCompareBetter::Higher, false},
+                                  {&kIrr, TCompareBetter::Higher, true},
+                                  {&kPayback, TCompareBetter::Lower, false},
+                                  {&kCarbonRevenue, TCompareBetter::Higher, false},
+                                  {&kClimateNet, TCompareBetter::Higher, false}};
     for (int c = 0; c < kCompareCaseCount; ++c) {
         for (int k = 0; k < static_cast<int>(std::size(results)); ++k) {
             if (results[k].electricityOnly && c >= 2) continue;
@@ -358,8 +368,8 @@ std::vector<TCompareCase> projectCompareCases(TProject& project, const QString& 
 }
 
 QStringList comparisonTexts() {
-    QStringList texts = {kInvestment, kRevenues, kCosts, kNpv, kIrr, kPayback,
-                         kNever,      kNoRate,   kP10,   kP50, kP90};
+    QStringList texts = {kInvestment, kRevenues, kCosts, kNpv, kIrr,           kPayback,   kNever,
+                         kNoRate,     kP10,      kP50,   kP90, kCarbonRevenue, kClimateNet};
     for (int p : {cpFile, cpSubstrates, cpAdminVars, cpElecConn, cpComponents, cpBiomassIn, cpEnergyIn,
                   cpInstallationIn, cpStorageIn, cpCostsIn, cpSubsidyIn, cpEscalation})
         texts << pageName(p);

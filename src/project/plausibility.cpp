@@ -1,10 +1,12 @@
 #include "plausibility.h"
 
+#include "climate_project.h"
 #include "csv_table.h"
 #include "price_files.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_schema.h"
+#include "project_warnings.h"
 
 #include "datalist.h"
 #include "dmformat.h"
@@ -115,6 +117,14 @@ const char* const kSubstrateTypeKeys[] = {"Liquid manure", "Solid manure", "Liqu
         (registerShellExceptions(), tdek_OngeldigeParameter),
         QStringLiteral("%1, line %2: %3").arg(QDir::toNativeSeparators(file)).arg(line).arg(why));
 }
+
+const QString kClimateBelow = QStringLiteral(
+    "%1: the greenhouse gas saving of %2 % under the EU renewable energy directive is below the %3 % "
+    "required of a plant starting operation in %4; its energy would not count towards the renewable "
+    "targets nor earn support or quotas that require the saving.");
+// The cases by the names of their result pages.
+const char* const kCaseTitles[] = {"Electricity", "Electricity with heat del.", "Biomethane",
+                                   "Biomethane with heat suppl."};
 
 const QString kPriceFileAbove = QStringLiteral("%1 %2 is more than half above %3, the price in the price "
                                                "file \"%4\" dated %5 the project started from.");
@@ -574,6 +584,35 @@ void setCurrentRangeTable(TRangeTable table, QStringList problems) {
     runTableLoaded() = true;
 }
 
+std::vector<TFinding> climateFindings(TProject& project) {
+    std::vector<TFinding> out;
+    TDataObj* energyIn = objOf(project, defEnergyIn);
+    const bool options[] = {true, yes(energyIn, valApply_heat), yes(energyIn, valApply_upgrade),
+                            yes(energyIn, valApply_upgrade)};
+    for (int c = 0; c < 4; ++c) {
+        const TClimateFigures f = climateFiguresOf(project, c);
+        if (!options[c] || !f.redApplies() || !(f.threshold > 0) || f.saving >= f.threshold) continue;
+        TFinding finding;
+        finding.kind = QStringLiteral("climate");
+        finding.severity = TFindingSeverity::Warning;
+        finding.quantity = QStringLiteral("red_saving");
+        finding.quantityText = tl(QLatin1String(kCaseTitles[c]));
+        finding.value = f.saving;
+        finding.low = f.threshold;
+        finding.high = f.threshold;
+        finding.unit = QStringLiteral("%");
+        finding.source = QStringLiteral("Directive (EU) 2018/2001, Art. 29(10)");
+        finding.path = QStringLiteral("ExploitationOut.red_saving") +
+                       QLatin1String(kCaseNames[static_cast<size_t>(c)].exploit);
+        finding.pageID = fpClimate;
+        finding.text = tl(kClimateBelow)
+                           .arg(finding.quantityText, fmt(f.saving, 1), fmt(f.threshold, 0),
+                                QString::number(commissioningYear(project)));
+        out.push_back(finding);
+    }
+    return out;
+}
+
 std::vector<TFinding> checkProject(TProject& project, const TRangeTable& table) {
     std::vector<TFinding> findings;
     const double currency = 1.0 / currencyFactor(project); // project currency per euro
@@ -596,6 +635,7 @@ std::vector<TFinding> checkProject(TProject& project) {
 
 QStringList plausibilityTexts() {
     QStringList texts = {
+        kClimateBelow,
         kPriceFileAbove,
         kPriceFileBelow,
         QStringLiteral("%1 %2 is above the range %3 published for %4 (%5)."),
@@ -609,6 +649,8 @@ QStringList plausibilityTexts() {
         if (*q.scope) texts << QLatin1String(q.scope);
     }
     for (const char* k : kCountryKeys)
+        texts << QLatin1String(k);
+    for (const char* k : kCaseTitles)
         texts << QLatin1String(k);
     for (const char* k : kSubstrateTypeKeys)
         texts << QLatin1String(k);

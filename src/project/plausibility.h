@@ -77,11 +77,12 @@ enum TFindingPage : int {
     fpInvestmentOut = 44,
     fpEscalation = 521,
     fpExploitationChp = 522,
+    fpClimate = 45,
 };
 
 // One figure outside its published range.
 struct TFinding {
-    QString kind = QStringLiteral("plausibility"); // or "price-file"
+    QString kind = QStringLiteral("plausibility"); // or "price-file", "climate"
     TFindingSeverity severity = TFindingSeverity::Warning;
     QString quantity;     // the quantity's identifier in the ranges table
     QString quantityText; // its name in the user's language (with the substrate, where one)
@@ -106,6 +107,11 @@ inline constexpr double kPriceFileTolerance = 0.5;
 std::vector<TFinding> checkProject(TProject& project, const TRangeTable& table);
 // The same against the table of this run.
 std::vector<TFinding> checkProject(TProject& project);
+
+// The cases of a calculated project that the farm could build (heat delivery, upgrading) whose
+// greenhouse gas saving misses the EU directive's threshold for the commissioning year: warnings of
+// kind "climate", shown with the findings on the page Checks.
+std::vector<TFinding> climateFindings(TProject& project);
 
 // The texts of the findings, for the translators' catalogue.
 QStringList plausibilityTexts();

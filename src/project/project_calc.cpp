@@ -1,6 +1,7 @@
 // The calculation bridge between the project tree and the engine's records.
 #include "project_calc.h"
 
+#include "climate_project.h"
 #include "project_names.h"
 #include "project_schema.h"
 #include "project_warnings.h"
@@ -380,8 +381,11 @@ bool calcProject(TProject& project, TAbstractRootObj* secObject) {
         fill_BGXAdminVars_from_dm(project, secObject);
         const double f = currencyFactor(project);
         fill_BGXUserData_from_dm(project, secObject, f);
-        dmCalcBGX(gUserData);
+        TClimateBalance climate{};
+        dmCalcBGX(gUserData, carbonTonsHook(gUserData, gAdminVars, climateFactorsOfProject(project),
+                                            carbonBasisOfProject(project), &climate));
         writeBGXResults(project);
+        writeClimateResults(project, climate);
     } catch (const TBaseDataError& e) {
         logException(e);
         gLastCalcError = e.text();

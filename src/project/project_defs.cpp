@@ -690,7 +690,8 @@ const TNoteOverride kExploitationNotes[] = {
     {"in_biomethane",
      "Note: Yearly revenue from biomethane sold at the commercial price, in the first year."},
     {"in_subsidy_biomethane", "Note: Yearly subsidy on biomethane of the chosen scheme, in the first year."},
-    {"in_total", "Note: Total yearly revenues of this case: sales and subsidies of the first year."},
+    {"in_total",
+     "Note: Total yearly revenues of this case: sales, subsidies and carbon revenue of the first year."},
     {"out_cost_of_financing",
      "Note: Average yearly interest: all interest of the loan, construction period included, "
      "divided by the term of the loan."},
@@ -714,6 +715,78 @@ const TNoteOverride kExploitationNotes[] = {
      "Note: the simple payback time is calculated as follows: investment / (total revenues - "
      "total costs + depreciation)"},
 };
+
+// ---- climate balance and carbon revenue, per case (ExploitationOut) ----
+struct TClimateOutItem {
+    const char* stem;
+    int32_t type;
+    const char* unit;
+    const char* caption;
+    const char* note;
+};
+const TClimateOutItem kClimateOutItems[] = {
+    {"climate_baseline", dvtFloat1, "t CO2-eq/year", "Manure methane avoided",
+     "Note: Methane the manure would emit in its present store without the plant, in t CO2-eq per year: "
+     "organic dry matter x B0 x 0.67 x the methane conversion factor of the store and climate zone (IPCC "
+     "2019 Refinement, Vol. 4 Ch. 10, Eq. 10.23), times the GWP of methane."},
+    {"climate_leakage", dvtFloat1, "t CO2-eq/year", "Digester leakage",
+     "Note: Methane lost from the digester and gas system (the administration value Digester leakage), in "
+     "t CO2-eq per year; negative, as it adds to the emissions."},
+    {"climate_slip", dvtFloat1, "t CO2-eq/year", "Methane slip",
+     "Note: Methane leaving the CHP unburnt, or the upgrading's loss reaching the air, in t CO2-eq per "
+     "year; negative."},
+    {"climate_digestate", dvtFloat1, "t CO2-eq/year", "Open digestate store",
+     "Note: Residual methane of an open digestate store, in t CO2-eq per year; 0 when the digestate is "
+     "stored gas-tight; negative."},
+    {"climate_electricity", dvtFloat1, "t CO2-eq/year", "Grid electricity replaced",
+     "Note: Electricity produced less the plant's own use, times the grid electricity factor, in t CO2-eq "
+     "per year; negative where the plant buys its electricity from the grid (the biomethane cases)."},
+    {"climate_heat", dvtFloat1, "t CO2-eq/year", "Heat replaced or bought",
+     "Note: Heat sold times the heat factor, less heat bought times the same factor, in t CO2-eq per year."},
+    {"climate_gas", dvtFloat1, "t CO2-eq/year", "Natural gas replaced",
+     "Note: Energy of the biomethane injected times the natural gas factor, in t CO2-eq per year."},
+    {"climate_crops", dvtFloat1, "t CO2-eq/year", "Cultivation of energy crops",
+     "Note: Dry matter of the energy crops digested times the cultivation factor, in t CO2-eq per year; "
+     "negative."},
+    {"climate_net", dvtFloat1, "t CO2-eq/year", "Net climate balance",
+     "Note: Sum of the terms above, in t CO2-eq per year: positive when the plant avoids more greenhouse "
+     "gas than it emits. Not counted: N2O of storage and spreading, fertiliser replaced by digestate, "
+     "building the plant, transport of substrates, land use change."},
+    {"climate_per_mwh", dvtFloat0, "kg CO2-eq/MWh", "Net balance per MWh delivered",
+     "Note: Net climate balance per MWh of energy delivered (electricity fed in, heat sold, biomethane), "
+     "in kg CO2-eq."},
+    {"red_intensity", dvtFloat1, "g CO2-eq/MJ", "Carbon intensity (EU directive)",
+     "Note: Greenhouse gas per MJ of electricity (CHP cases) or of biomethane, by the method of the EU "
+     "renewable energy directive (Directive (EU) 2018/2001, Annex VI): crops, processing (leakage, slip, "
+     "digestate store, grid electricity, bought heat) and use, less the manure credit of 45 g per MJ of "
+     "gas from manure; CHP electricity carries its share by the Carnot rule. Methane counts 25 times CO2."},
+    {"red_comparator", dvtFloat0, "g CO2-eq/MJ", "Fossil comparator",
+     "Note: Emissions of the fossil energy replaced under the directive: 183 g per MJ of electricity, 94 g "
+     "per MJ of transport fuel for biomethane."},
+    {"red_saving", dvtFloat1, "%", "Saving (EU directive)",
+     "Note: Greenhouse gas saving against the fossil comparator, in %: (comparator - intensity) / "
+     "comparator. Above 100 % the manure credit outweighs the plant's emissions."},
+    {"red_threshold", dvtFloat0, "%", "Saving required",
+     "Note: Saving the directive requires of a plant starting operation in the commissioning year (Art. "
+     "29(10)): electricity 70 % from 2021 and 80 % from 2026; biomethane for transport 65 % from 2021. "
+     "0: no requirement for that year, or CHP electricity of a plant below 2 MW rated thermal input "
+     "(Art. 29(1)). A case below it gets a warning on the Checks page."},
+    {"carbon_tons", dvtFloat1, "t CO2-eq/year", "Tonnes credited",
+     "Note: Tonnes CO2-eq per year that earn the carbon price: the net climate balance or the saving "
+     "under the directive, as chosen; never negative."},
+    {"in_carbon", dvtFloat0, "", "Carbon revenue",
+     "Note: Yearly carbon revenue in the first year: tonnes credited times the carbon price (per "
+     "certificate divided by its tonnes); 0 for a case the price does not apply to."},
+};
+
+void declareClimateOutValues() {
+    for (int c = 0; c < 4; ++c) {
+        const QString sfx = QLatin1String(kCaseNames[static_cast<size_t>(c)].exploit);
+        for (const TClimateOutItem& item : kClimateOutItems)
+            declareFamilyValue(grpExploitationOut, QLatin1String(item.stem) + sfx, item.type,
+                               QLatin1String(item.unit), QLatin1String(item.caption), u8(item.note));
+    }
+}
 
 // ---- exploitation outputs ----
 void declareExploitationOutValues() {
@@ -960,6 +1033,7 @@ void dmProjectCreateDefsPart2() {
 
 void dmProjectCreateDefsPart3() {
     declareExploitationOutValues();
+    declareClimateOutValues();
     declareObj<TExploitationOut>(defExploitationOut, "ExploitationOut", "TExploitationOut",
                                  "ExploitationOut");
     declareGroup(grpFinSingle);

@@ -544,6 +544,12 @@ const std::vector<TBridgeInput>& bridgeUserInputs() {
         FMX_IN(CashflowIn, PERescDigBiomass)
         FMX_IN(CashflowIn, Tax_on_profit)
         FMX_IN(CashflowIn, Tcashflow)
+        // ExploitationIn: carbon revenue
+        FMX_MONEY(ExploitationIn, carbon_price)
+        FMX_IN(ExploitationIn, carbon_unit_tons)
+        FMX_IN(ExploitationIn, carbon_escalation)
+        FMX_IN(ExploitationIn, carbon_years)
+        FMX_IN(ExploitationIn, carbon_cases)
         // clang-format on
     };
 #undef FMX_IN
@@ -703,6 +709,13 @@ const std::vector<TBridgeOutput>& bridgeOutputs() {
             add(&defExploitationOut, QStringLiteral("simply_payback_time") + s(kCaseNames[idx].exploit),
                 ksimply_payback_time[idx], bokPayback, false);
         }
+        for (int c = 0; c < 4; ++c) {
+            const auto idx = static_cast<size_t>(c);
+            add(&defExploitationOut, QStringLiteral("carbon_tons") + s(kCaseNames[idx].exploit),
+                kcarbon_tons[idx]);
+            add(&defExploitationOut, QStringLiteral("in_carbon") + s(kCaseNames[idx].exploit),
+                kin_carbon[idx], bokPlain, true);
+        }
         const std::pair<const char*, double U::*> incomes[] = {
             {"in_electricity_chp", &U::in_electricity_chp},
             {"in_subsidy_electricity_chp", &U::in_subsidy_electricity_chp},
@@ -739,6 +752,7 @@ const std::vector<TBridgeYearField>& bridgeYearFields() {
         // clang-format off
         FMX_Y(pro_rev_energy)
         FMX_Y(pro_rev_subsidy)
+        FMX_Y(pro_rev_carbon)
         FMX_Y(pro_rev_total)
         FMX_Y(pro_cos_biomass)
         FMX_Y(pro_cos_digested)
@@ -760,6 +774,7 @@ const std::vector<TBridgeYearField>& bridgeYearFields() {
         FMX_Y(pro_res_cumulative_after_taxes)
         FMX_Y(cas_inc_energy)
         FMX_Y(cas_inc_subsidy)
+        FMX_Y(cas_inc_carbon)
         FMX_Y(cas_inc_sales)
         FMX_Y(cas_inc_loan)
         FMX_Y(cas_inc_total)

@@ -6,6 +6,7 @@
 #include "project_warnings.h"
 
 #include "bgx_records.h"
+#include "climate_report.h"
 #include "compare_report.h"
 #include "report_errors.h"
 #include "report_texts.h"
@@ -137,7 +138,8 @@ public:
                                                   formatFloat(spread.high, 2, gUserFormatSettings));
     }
 
-    // riskSection (the section "Risk" or nothing) follows the financial results.
+    // riskSection (the sections "Climate balance", "Risk" and the comparison, each where it applies)
+    // follows the financial results.
     QString body(const QString& riskSection);
 
 private:
@@ -794,7 +796,8 @@ QString fillReportTemplate(TProject& project, const QString& templateText, const
                            const QString& imageDirRef) {
     // Built before the placeholders are filled, so a missing value leaves nothing half done.
     const QString content =
-        TReportBuilder(project).body(riskReportSection(project, imageDirRef) + compareReportSection(project));
+        TReportBuilder(project).body(climateReportSection(project, imageDirRef) +
+                                     riskReportSection(project, imageDirRef) + compareReportSection(project));
     const QString title = esc(QFileInfo(project.useFileName()).fileName());
     // Dates in the words of the report's language, whatever the regional format.
     const QDateTime now = GetNow();
@@ -866,6 +869,7 @@ TGIFImagesResult genGIFImages(TProject& project, const QString& storeInDir, cons
 QString createReport(TProject& project, const QString& templateDir, const QString& imageDir) {
     const QString templateText = readReportTemplate(templateDir);
     genGIFImages(project, imageDir, q(kReportChartPrefix), true);
+    genClimateReportImages(project, imageDir);
     genRiskReportImages(project, imageDir);
     return fillReportTemplate(project, templateText, dirUrl(templateDir), dirUrl(imageDir));
 }

@@ -1,6 +1,7 @@
 // The report as a folder of its own and as a PDF file.
 #include "report.h"
 
+#include "climate_report.h"
 #include "report_errors.h"
 #include "report_print.h"
 #include "risk_report.h"
@@ -77,6 +78,7 @@ QStringList relativeEntries(const QString& dir) {
 void buildFolder(TProject& project, const QString& templateDir, const QString& staging) {
     const QString templateText = readReportTemplate(templateDir);
     genGIFImages(project, staging, QLatin1String(kReportChartPrefix), true);
+    genClimateReportImages(project, staging);
     genRiskReportImages(project, staging);
     copyTree(templateDir, staging, QLatin1String(kReportTemplateFile));
     const QString html = fillReportTemplate(project, templateText, QStringLiteral("."), QStringLiteral("."));

@@ -2,6 +2,7 @@
 
 #include "language.h"
 
+#include "climate_report.h"
 #include "finance_chart.h"
 #include "price_files.h"
 #include "project_warnings.h"
@@ -46,6 +47,7 @@ QStringList reportTexts() {
 void registerReportTexts() {
     // The summary also names the rules and the price file and lists the data warnings.
     registerFreeTexts(reportTexts() + projectWarningTexts() + priceFileTexts());
+    registerClimateReportTexts();
 }
 
 } // namespace fmx

@@ -41,6 +41,7 @@ const char* const kSheetQuick = "Quick results";
 const char* const kSheetInvestment = "Investment";
 const char* const kSheetYears = "Yearly projection: %1";
 const char* const kSheetRisk = "Risk";
+const char* const kSheetClimate = "Climate balance";
 const char* const kRevenues = "Revenues";
 const char* const kCosts = "Costs";
 const char* const kResult = "Result";
@@ -334,6 +335,31 @@ void investmentSheet(TBookWriter& w, TProject& project) {
     }
 }
 
+// The climate balance of each case: its terms, the directive's figures, tonnes credited and carbon
+// revenue, as on the page "Climate".
+void climateSheet(TBookWriter& w, TProject& project) {
+    TDataObj* out = project.getSubObjWithDefID(defExploitationOut);
+    lxw_worksheet* s = w.addSheet(tl(q(kSheetClimate)), caseHeader(tl(q(kSheetClimate))), 44);
+    const char* const stems[] = {
+        "climate_baseline",    "climate_leakage", "climate_slip",  "climate_digestate",
+        "climate_electricity", "climate_heat",    "climate_gas",   "climate_crops",
+        "climate_net",         "climate_per_mwh", "red_intensity", "red_comparator",
+        "red_saving",          "red_threshold",   "carbon_tons",   "in_carbon"};
+    int row = 1;
+    for (const char* stem : stems) {
+        const bool bold = std::string_view(stem) == "climate_net";
+        QString shown;
+        for (size_t c = 0; c < kCaseNames.size(); ++c) {
+            TAbstractDataValue* v = valueOf(out, q(stem) + q(kCaseNames[c].exploit));
+            if (shown.isEmpty() && v) shown = captionOf(v);
+            w.value(s, row, static_cast<int>(c) + 1, v, bold);
+        }
+        if (std::string_view(stem) == "in_carbon") shown += currencySuffix(project);
+        w.text(s, row, 0, shown.isEmpty() ? q(stem) : shown, bold ? w.bold() : nullptr);
+        ++row;
+    }
+}
+
 void yearsSheet(TBookWriter& w, TProject& project, size_t c) {
     TDataObj* finance = project.getSubObjWithDefID(defFinanceOut);
     TDataObj* caseObj = finance ? finance->getSubObjWithXML(q(kCaseNames[c].finance)) : nullptr;
@@ -497,6 +523,7 @@ QString writeProjectXlsx(TProject& project, const TRiskResult* risk, const QStri
         investmentSheet(w, project);
         for (size_t c = 0; c < kCaseNames.size(); ++c)
             yearsSheet(w, project, c);
+        climateSheet(w, project);
         if (risk && risk->ok) riskSheet(w, *risk);
         if (comparison) comparisonSheet(w, *comparison);
         error = w.error();
@@ -521,6 +548,7 @@ QStringList xlsxExportTexts() {
                   q(kSheetInvestment),
                   q(kSheetYears),
                   q(kSheetRisk),
+                  q(kSheetClimate),
                   q(kRevenues),
                   q(kCosts),
                   q(kResult),

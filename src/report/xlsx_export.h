@@ -1,6 +1,7 @@
 // The project's figures as a spreadsheet workbook (.xlsx): one sheet each for the quick results of the
-// four cases, the investment overview, the yearly projection of each case and, when the analysis was
-// run, the risk figures; and the comparison of variants and other projects when there is one. Cells
+// four cases, the investment overview, the yearly projection of each case, the climate balance and,
+// when the analysis was run, the risk figures; and the comparison of variants and other projects when
+// there is one. Cells
 // hold numbers (with a number format), not texts; each sheet's header rows and caption column stay in
 // view when scrolling. Texts are in the program's language.
 #pragma once

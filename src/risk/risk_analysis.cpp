@@ -2,6 +2,7 @@
 
 #include "risk_stats.h"
 
+#include "climate_project.h"
 #include "project.h"
 #include "project_calc.h"
 #include "project_schema.h"
@@ -60,7 +61,8 @@ bool recordsHaveRateOfReturn(const TBGX_Finance_Years& rows) {
 TOutcome runEngine(TRiskRecords& work) {
     TOutcome out;
     try {
-        dmCalcBGX(work.user, work.admin, work.subsidy);
+        dmCalcBGX(work.user, work.admin, work.subsidy,
+                  carbonTonsHook(work.user, work.admin, work.climate, work.carbonBasis));
     } catch (const std::exception& e) {
         out.error = calcErrorOf(e).text();
         return out;
@@ -300,6 +302,8 @@ TRiskRecords captureRiskRecords(TProject& project) {
     r.user = gUserData;
     r.admin = gAdminVars;
     r.subsidy = gSubsidy;
+    r.climate = climateFactorsOfProject(project);
+    r.carbonBasis = carbonBasisOfProject(project);
     TDataObj* exploitation = project.getSubObjWithDefID(defExploitationIn);
     const double convpln = exploitation->getValueWithID(valfinancial_aspects_convpln)->getAsFloat();
     if (exploitation->getValueWithID(valfinancial_aspects_country)->getAsInteger() == kCountryPoland &&

@@ -32,6 +32,7 @@ const QString kNameInterest = QStringLiteral("Interest rate");
 const QString kNameEscalation = QStringLiteral("Energy price escalation");
 const QString kNameMaintenance = QStringLiteral("Maintenance cost");
 const QString kNamePersonnel = QStringLiteral("Personnel cost");
+const QString kNameCarbonPrice = QStringLiteral("Carbon price");
 
 const QString kMsgVarySyntax = QStringLiteral("A range is given as Object.Value=LOW:HIGH, not \"%1\"");
 const QString kMsgNotNumber = QStringLiteral("\"%1\": \"%2\" is not a number");
@@ -509,6 +510,11 @@ std::vector<TRiskDriver> defaultRiskDrivers(TProject& project) {
     drivers.push_back(scaledValueDriver(project, tl(kNamePersonnel),
                                         valueIn(project, defExploitationIn, valfinancial_aspects_relperscost),
                                         0.8, 1.2));
+    // Certificate and quota prices swing widely (the German GHG quota fell from about 475 EUR/t in 2022
+    // to about 80 at the end of 2024); a project without carbon revenue has nothing to vary.
+    TAbstractDataValue* carbonPrice = valueIn(project, defExploitationIn, valcarbon_price);
+    if (carbonPrice->getAsFloat() > 0)
+        drivers.push_back(scaledValueDriver(project, tl(kNameCarbonPrice), carbonPrice, 0.5, 1.5));
     // A factor driver with nothing to move (no co-substrates) is no driver of this project.
     std::erase_if(drivers, [](const TRiskDriver& d) { return d.targets.empty(); });
     return drivers;
@@ -700,14 +706,14 @@ QString riskValueShown(double v) {
 }
 
 QStringList riskTexts() {
-    QStringList texts{kNameBiogasYield,     kNameInvestment,    kNameElecPrice,     kNameHeatPrice,
-                      kNameBiomethanePrice, kNameCosubCost,     kNameInterest,      kNameEscalation,
-                      kNameMaintenance,     kNamePersonnel,     kMsgVarySyntax,     kMsgNotNumber,
-                      kMsgNotNumeric,       kMsgNotInput,       kMsgDerivedSupply,  kMsgCurrency,
-                      kMsgLowAboveHigh,     kMsgBelowMin,       kMsgAboveMax,       kMsgWhole,
-                      kMsgNoBase,           kMsgBelowPlausible, kMsgAbovePlausible, kMsgEndFails,
-                      kMsgAllRunsFail,      kMsgLikelyOutside,  kMsgCancelled,      kMsgBadCorrelation,
-                      kNameTriangular,      kNamePert,          kNameUniform};
+    QStringList texts{
+        kNameBiogasYield,  kNameInvestment,   kNameElecPrice,     kNameHeatPrice,     kNameBiomethanePrice,
+        kNameCosubCost,    kNameInterest,     kNameEscalation,    kNameMaintenance,   kNamePersonnel,
+        kNameCarbonPrice,  kMsgVarySyntax,    kMsgNotNumber,      kMsgNotNumeric,     kMsgNotInput,
+        kMsgDerivedSupply, kMsgCurrency,      kMsgLowAboveHigh,   kMsgBelowMin,       kMsgAboveMax,
+        kMsgWhole,         kMsgNoBase,        kMsgBelowPlausible, kMsgAbovePlausible, kMsgEndFails,
+        kMsgAllRunsFail,   kMsgLikelyOutside, kMsgCancelled,      kMsgBadCorrelation, kNameTriangular,
+        kNamePert,         kNameUniform};
     for (const TRiskPlausibleBound& b : boundsTable())
         texts << b.kind << b.reason;
     return texts;

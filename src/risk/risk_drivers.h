@@ -13,6 +13,7 @@
 #pragma once
 
 #include "bgx_engine.h"
+#include "climate.h"
 #include "risk_stats.h"
 
 #include <QString>
@@ -55,6 +56,9 @@ struct TRiskRecords {
     TBGXSubsidy subsidy;
     double currencyFactor = 1; // applied to money inputs (1 / PLN rate in a Polish project)
     double outputFactor = 1;   // applied to money outputs (the PLN rate in a Polish project)
+    // The project's climate factors: each run credits its own tonnes to the carbon price.
+    TClimateFactors climate;
+    TCarbonBasis carbonBasis = TCarbonBasis::NetBalance;
 };
 
 // Puts the value an input holds into the records as the bridge would.

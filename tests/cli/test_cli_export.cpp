@@ -58,8 +58,8 @@ TEST(CliExport, TheWorkbookHoldsTheProjectsFiguresAsNumbers) {
     const QJsonObject calc = runJson(QStringList{QStringLiteral("calc")} + kProject);
     const QJsonObject book = readWorkbook(xlsx);
     ASSERT_EQ(book.keys().join(QLatin1Char('|')).toStdString(),
-              "Biomethane|Biomethane with heat supplier|Electricity|Electricity with heat "
-              "delivery|Investment|Quick "
+              "Biomethane|Biomethane with heat supplier|Climate balance|Electricity|Electricity with "
+              "heat delivery|Investment|Quick "
               "results");
     for (const QString& name : book.keys())
         EXPECT_EQ(book[name][QStringLiteral("frozen")].toString(), QStringLiteral("B2"))

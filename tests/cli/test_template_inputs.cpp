@@ -251,8 +251,8 @@ const std::map<std::string, std::string> kNoEffect = {
      "shown for reference; the biogas is counted by its methane content"},
     {"AdminVars.AdmSubstrateCosubList[].AdmPER_slib_i",
      "sludge share kept with the substrate; the calculation does not use it"},
-    {"AdminVars.AdmSubstrateCosubList[].AdmRELprod_i",
-     "the biomass page turns a number of animals into tons with it; the calculation reads the tons"},
+    {"AdminVars.AdmClimGridYear",
+     "tells the reader which year the grid electricity factor describes; the factor itself counts"},
     {"AdminVars.AdmSubstrateManureList[].AdmCO2",
      "shown for reference; the biogas is counted by its methane content"},
     {"AdminVars.AdmSubstrateManureList[].AdmPER_slib_i",
@@ -263,8 +263,6 @@ const std::map<std::string, std::string> kNoEffect = {
      "every digester is heated to the mesophilic temperature: thermophilic operation is not applied"},
     {"EnergyIn.Apply_buyheat", "kept with the project; the case with a heat supplier always buys its heat"},
     {"EnergyIn.Lbuyheat", "kept with the project; the bought heat is priced per GJ, without a pipe"},
-    {"ExploitationIn.CommissioningYear",
-     "decides whether the subsidy rules' validity covers the plant (a warning), not a figure"},
     {"ExploitationIn.subsidy_perpayment3", "the third payment falls at the end of the construction period "
                                            "(100 %) in every template, so it bears no interest"},
     {"Rules.SubsidyEstonia.SubEstApply.SubApplyBiomethCompl",
@@ -544,6 +542,8 @@ TEST_F(TemplateInputsTest, EveryInputChangesAnOutputOrIsOnTheReviewedList) {
         {"ExploitationIn.biomass_relcost_water", "3"}};
     std::vector<Context> contexts = {
         {"Default project template", {}},
+        // A carbon price, so that its years, escalation, certificate size, cases and basis count.
+        {"Default project template", {{"ExploitationIn.carbon_price", "50"}}},
         {"NL project template", {}},
         {"DE project template", {}},
         {"FR project template", {}},

@@ -320,3 +320,68 @@ TEST_F(EngineTest, ResultsOfEachCaseAgreeWithItsProjection) {
     EXPECT_NE(u.finance_irr_biomethane, 0); // every case gets its rate of return
     EXPECT_EQ(u.out_therm_energy_use_biomethane, 0);
 }
+
+// The carbon revenue is a line of its own: grown by its escalation, earned for its years only, inside
+// the revenue and income totals, so that tax, cash flow and present value follow.
+TEST(Projection, CarbonRevenueLineForItsYears) {
+    Streams s;
+    TBGXFinanceArgs a = plainArgs(s);
+    const TBGX_Finance_Years without = project(a);
+    a.carbon = 100, a.carbonEscalation = 10, a.carbonYears = 3;
+    const TBGX_Finance_Years with = project(a);
+    const double expected[] = {0, 0, 100, 110, 121, 0, 0};
+    for (size_t r = 0; r < std::size(expected); ++r) {
+        EXPECT_NEAR(with[r].pro_rev_carbon, expected[r], 1e-9) << "row " << r;
+        EXPECT_NEAR(with[r].cas_inc_carbon, expected[r], 1e-9) << "row " << r;
+        EXPECT_NEAR(with[r].pro_rev_total - without[r].pro_rev_total, expected[r], 1e-9) << "row " << r;
+        EXPECT_NEAR(with[r].cas_inc_total - without[r].cas_inc_total, expected[r], 1e-9) << "row " << r;
+    }
+    EXPECT_EQ(without[2].pro_rev_carbon, 0);
+    double npvWith = 0, npvWithout = 0;
+    for (size_t r = 0; r < kBGXFinanceRows; ++r) {
+        npvWith += with[r].cas_res_present_value;
+        npvWithout += without[r].cas_res_present_value;
+    }
+    EXPECT_GT(npvWith, npvWithout);
+
+    // Years beyond the exploitation period earn nothing.
+    a.Tcashflow = 2, a.carbonYears = 10;
+    const TBGX_Finance_Years shortPeriod = project(a);
+    EXPECT_NEAR(shortPeriod[3].pro_rev_carbon, 110, 1e-9);
+    EXPECT_EQ(shortPeriod[4].pro_rev_carbon, 0);
+}
+
+// A whole run with tonnes from the caller: the tonnes of each case, its first-year revenue inside
+// the total revenues, and the cases the price applies to; without tonnes every figure stays.
+TEST_F(EngineTest, CarbonTonnesOfTheCallerEarnThePriceInTheChosenCases) {
+    gUserData.carbon_price = 120;
+    gUserData.carbon_years = 10;
+    gUserData.carbon_cases = 3; // the biomethane cases
+    TBGXUserData plain = gUserData;
+    ASSERT_TRUE(dmCalcBGX(plain));
+    TBGXCarbonFlowsAll seen{};
+    const TBGXCarbonTons tons = [&](const TBGXCarbonFlowsAll& flows) {
+        seen = flows;
+        return std::array<double, kCaseCount>{1000, 2000, 3000, 4000};
+    };
+    TBGXUserData ud = gUserData;
+    ASSERT_TRUE(dmCalcBGX(ud, tons));
+    EXPECT_EQ(plain.in_carbon_biomethane, 0);
+    EXPECT_EQ(plain.carbon_tons_biomethane, 0);
+    for (size_t c = 0; c < kCaseCount; ++c) {
+        EXPECT_EQ(ud.*kcarbon_tons[c], 1000.0 * static_cast<double>(c + 1));
+        const double revenue = c >= kCaseBiomethane ? 120 * 1000.0 * static_cast<double>(c + 1) : 0;
+        EXPECT_DOUBLE_EQ(ud.*kin_carbon[c], revenue) << c;
+        EXPECT_NEAR(ud.*kin_total[c] - plain.*kin_total[c], revenue, 1e-6) << c;
+        EXPECT_NEAR((ud.*kfinance_years[c])[2].pro_rev_carbon, revenue, 1e-6) << c;
+    }
+    EXPECT_EQ(plain.finance_npv_chp, ud.finance_npv_chp) << "a case without the price is unchanged";
+    EXPECT_GT(ud.finance_npv_biomethane, plain.finance_npv_biomethane);
+    // The flows handed over are the run's own.
+    EXPECT_DOUBLE_EQ(seen[kCaseCHP].elecProduced_kWh, ud.Electric_energy_prod_CHP);
+    EXPECT_DOUBLE_EQ(seen[kCaseCHPHeat].elecProduced_kWh, ud.Electric_energy_prod_CHP_heat);
+    EXPECT_DOUBLE_EQ(seen[kCaseBiomethane].elecUsed_kWh, ud.Electric_energy_use_Biomethane);
+    EXPECT_NEAR(seen[kCaseBiomethane].biomethane_MJ,
+                ud.Biometh_prod_Biomethane * gAdminVars.RATmeth_biometh * 35.8, 1e-6 * seen[2].biomethane_MJ);
+    EXPECT_NEAR(seen[kCaseCHP].methane_Nm3, ud.Methane, 1e-9);
+}

@@ -4,6 +4,8 @@
 #include "project_fixture.h"
 
 #include "bridge_project.h"
+#include "climate_project.h"
+#include "plausibility.h"
 #include "project_calc.h"
 #include "project_names.h"
 
@@ -106,7 +108,9 @@ protected:
         gAdminVars = refAdmin;
         gSubsidy = refSubsidy;
         auto result = std::make_unique<TBGXUserData>(*ref);
-        dmCalcBGX(*result);
+        // The calculation credits the project's climate balance to the carbon price.
+        dmCalcBGX(*result, carbonTonsHook(*result, gAdminVars, climateFactorsOfProject(*project),
+                                          carbonBasisOfProject(*project)));
         gAdminVars = TBGXAdminVars{};
         gSubsidy = TBGXSubsidy{};
         return result;
@@ -180,6 +184,12 @@ TEST_F(BridgeTest, NameTablesUseEverySchemaValue) {
         written.insert(o.xml);
     for (const TBridgeYearField& y : bridgeYearFields())
         written.insert(QLatin1String(y.xml));
+    // The climate balance reads its factors from the project and writes its terms itself.
+    for (const QString& xml : climateInputValues())
+        read.insert(xml);
+    for (const QString& stem : climateOutputStems())
+        for (const TCaseNames& names : kCaseNames)
+            written.insert(stem + QLatin1String(names.exploit));
     // Values the calculation does not use.
     const std::set<QString> unused{
         QStringLiteral("INVuser_description"), QStringLiteral("financial_aspects_costuser_desc"),
@@ -415,6 +425,7 @@ TEST_F(BridgeTest, EveryRenamedRowPairsTheNameWithTheRightField) {
         FMX_EXPLOIT(out_therm_energy_use), FMX_EXPLOIT(out_diesel_use), FMX_EXPLOIT(out_personnel_cost),
         FMX_EXPLOIT(out_insurance), FMX_EXPLOIT(out_digested_biomass_output), FMX_EXPLOIT(out_costuser_amount),
         FMX_EXPLOIT(out_total), FMX_EXPLOIT(yearly_average_cashflow), FMX_EXPLOIT(simply_payback_time),
+        FMX_EXPLOIT(carbon_tons), FMX_EXPLOIT(in_carbon),
         FMX_SAME("ExploitationOut", in_electricity_chp), FMX_SAME("ExploitationOut", in_subsidy_electricity_chp),
         FMX_SAME("ExploitationOut", in_electricity_chp_heat),
         FMX_SAME("ExploitationOut", in_therm_energy_delivery_chp_heat),
@@ -687,4 +698,88 @@ TEST_F(BridgeTest, EngineErrorsBecomeCalculationErrors) {
     const TBaseDataError range = calcErrorOf(std::range_error("out of range"));
     EXPECT_EQ(range.kind(), tdek_CalcError);
     EXPECT_EQ(range.message(), QStringLiteral("out of range"));
+}
+
+// The carbon price earns each case its credited tonnes as a line of its own, inside the totals; the
+// tonnes are the climate balance the calculation writes (one figure, one value). Without a price every
+// other figure is exactly the engine's run without carbon tonnes.
+TEST_F(BridgeTest, CarbonRevenueIsALineOfItsOwnAndZeroByDefault) {
+    ASSERT_TRUE(project->calc(nullptr)) << pendingLogText().toStdString();
+    const auto plain = [&] {
+        gAdminVars = refAdmin;
+        gSubsidy = refSubsidy;
+        auto result = std::make_unique<TBGXUserData>(*ref);
+        dmCalcBGX(*result);
+        return result;
+    }();
+    for (const TBridgeOutput& o : bridgeOutputs()) {
+        if (o.xml.startsWith(QLatin1String("carbon_tons"))) continue;
+        EXPECT_DOUBLE_EQ(out(o)->getAsFloat(), shownValue(o, plain.get()->*o.field)) << o.xml.toStdString();
+    }
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 22; ++r)
+            EXPECT_EQ(years(c)->obj(r)->getValueWithXML(QStringLiteral("pro_rev_carbon"))->getAsFloat(), 0);
+
+    withRecalcSuspended(project.get(), [&] {
+        val("AdminVars", "AdmClimGridFactor")->setAsFloat(381);
+        val("ExploitationIn", "carbon_price")->setAsFloat(100);
+        val("ExploitationIn", "carbon_years")->setAsInteger(3);
+        val("ExploitationIn", "carbon_escalation")->setAsFloat(10);
+    });
+    ASSERT_TRUE(project->calc(nullptr)) << pendingLogText().toStdString();
+    for (int c = 0; c < 4; ++c) {
+        const QString sfx = QLatin1String(kCaseNames[static_cast<size_t>(c)].exploit);
+        const auto figure = [&](const char* stem) {
+            return sub("ExploitationOut")->getValueWithXML(QLatin1String(stem) + sfx)->getAsFloat();
+        };
+        const double net = figure("climate_net");
+        const double tons = figure("carbon_tons");
+        const double revenue = figure("in_carbon");
+        EXPECT_NEAR(tons, std::max(net, 0.0), 1e-9 * std::fabs(net) + 0.05) << c;
+        EXPECT_NEAR(revenue, tons * 100, 1e-6 * revenue + 1) << c;
+        const double expected[] = {0, 0, revenue, revenue * 1.1, revenue * 1.21, 0};
+        for (int r = 0; r < 6; ++r) {
+            TDataObj* year = years(c)->obj(r);
+            const auto get = [&](const char* xml) {
+                return year->getValueWithXML(QLatin1String(xml))->getAsFloat();
+            };
+            EXPECT_NEAR(get("pro_rev_carbon"), expected[r], 1e-6 * revenue + 1) << c << " " << r;
+            EXPECT_NEAR(get("pro_rev_total"),
+                        get("pro_rev_energy") + get("pro_rev_subsidy") + get("pro_rev_carbon"), 2)
+                << c << " " << r;
+        }
+    }
+    // The dairy farm's manure methane and the electricity it replaces make the CHP case a net saving.
+    EXPECT_GT(val("ExploitationOut", "climate_baseline_chp")->getAsFloat(), 0);
+    EXPECT_GT(val("ExploitationOut", "in_carbon_chp")->getAsFloat(), 0);
+}
+
+// A case the farm could build whose saving misses the directive's threshold for its commissioning
+// year gets a warning on the Checks page (biomethane as transport fuel: 65 % from 2021, Directive
+// (EU) 2018/2001 Art. 29(10)(c)); a case the farm cannot build (no upgrading) gets none.
+TEST_F(BridgeTest, ABiomethaneCaseBelowTheDirectivesThresholdIsAFinding) {
+    withRecalcSuspended(project.get(), [&] {
+        val("ExploitationIn", "CommissioningYear")->setAsInteger(2026);
+        // A plant that leaks a fifth of its methane: the saving drops below the threshold.
+        val("AdminVars", "AdmClimLeakage")->setAsFloat(20);
+    });
+    ASSERT_TRUE(project->calc(nullptr)) << pendingLogText().toStdString();
+    const auto climateWarnings = [&] {
+        std::vector<TFinding> found;
+        for (const TFinding& f : fmx::climateFindings(*project))
+            if (f.kind == QLatin1String("climate")) found.push_back(f);
+        return found;
+    };
+    EXPECT_LT(val("ExploitationOut", "red_saving_biomethane")->getAsFloat(), 65);
+    EXPECT_EQ(val("ExploitationOut", "red_threshold_biomethane")->getAsFloat(), 65);
+    EXPECT_TRUE(climateWarnings().empty()) << "no upgrading: the biomethane cases are not the farm's";
+
+    withRecalcSuspended(project.get(), [&] { val("EnergyIn", "Apply_upgrade")->setAsInteger(kEnumYes); });
+    ASSERT_TRUE(project->calc(nullptr)) << pendingLogText().toStdString();
+    const std::vector<TFinding> found = climateWarnings();
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0].path, QStringLiteral("ExploitationOut.red_saving_biomethane"));
+    EXPECT_EQ(found[0].severity, TFindingSeverity::Warning);
+    EXPECT_EQ(found[0].low, 65);
+    EXPECT_TRUE(found[0].text.contains(QStringLiteral("2026"))) << found[0].text.toStdString();
 }

@@ -53,10 +53,10 @@ QStringList xmlNamesOfValues(TDataObj* obj, int frameworkValues) {
 
 } // namespace
 
-TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd817Values) {
+TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd901Values) {
     EXPECT_EQ(dmData->numObjDefs() - frameworkObjs, 44);
     EXPECT_EQ(dmData->numListDefs() - frameworkLists, 8);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 817);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 901);
     // Every XML name is unique within its kind (a lookup by name asserts on duplicates).
     for (int i = frameworkValues; i < dmData->numValDefs(); ++i) {
         TDataValueDef* d = dmData->FindValueDefWithID(dmData->valDefID(i));
@@ -73,7 +73,7 @@ TEST_F(ProjectTest, SchemaCanBeDeclaredAgainIntoAFreshRegistry) {
     reg = TdmData::create();
     dmProjectCreateDefs();
     EXPECT_EQ(valtrt_user, firstTrt);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 817);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 901);
     EXPECT_EQ(newProject()->getSubObjWithXML(QStringLiteral("BiomassIn"))->ValueCount(), 2);
 }
 
@@ -109,7 +109,7 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
     EXPECT_EQ(admin->list(2)->Definition()->XMLName(), QStringLiteral("AdmPconnectList"));
     EXPECT_EQ(xmlNamesOfObjects(admin), QStringList{QStringLiteral("AdmComponentsDatabase")});
     EXPECT_EQ(admin->obj(0)->ValueCount(), 165);
-    EXPECT_EQ(admin->ValueCount(), 57);
+    EXPECT_EQ(admin->ValueCount(), 66);
 
     TDataObj* finance = sub("FinanceOut");
     EXPECT_EQ(
@@ -129,12 +129,12 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
         {"EnergyIn", 18, "Apply_heat", "n_engine"},
         {"InstallationIn", 12, "Apply_past", "INVuser_amount"},
         {"StorageIn", 33, "Cosub_liq_Tstor_user", "Water_StorType_user"},
-        {"ExploitationIn", 32, "biomass_relcost_dig", "CommissioningYear"},
+        {"ExploitationIn", 41, "biomass_relcost_dig", "carbon_escalation"},
         {"SubsidyIn", 38, "SubUserElec1", "SubEstApplyLessFavArea"},
         {"CashflowIn", 6, "PERescEnergy", "Tcashflow"},
         {"BiomassOut", 22, "Biomass_total_input_m3", "Mineralised_nitrogen"},
         {"InstallationOut", 144, "Digester", "Total_Biomethane_ext_heat"},
-        {"ExploitationOut", 74, "chp_investment", "simply_payback_time_b_ext_heat"},
+        {"ExploitationOut", 138, "chp_investment", "in_carbon_b_ext_heat"},
     };
     for (const auto& g : groups) {
         const QStringList names = xmlNamesOfValues(sub(g.obj), frameworkValues);

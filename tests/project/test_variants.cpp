@@ -229,8 +229,9 @@ TEST_F(VariantsTest, TheComparisonListsOnlyTheInputsThatDifferWithTheirPage) {
             EXPECT_EQ(r.page, QStringLiteral("Costs"));
             EXPECT_FALSE(r.caption.isEmpty());
         }
-    // Six results for each electricity case, five for each biomethane case (no rate of return).
-    EXPECT_EQ(t.count(TCompareRowKind::Result), 22);
+    // Eight results for each electricity case, seven for each biomethane case (no rate of return):
+    // with the carbon revenue and the net climate balance.
+    EXPECT_EQ(t.count(TCompareRowKind::Result), 30);
     EXPECT_EQ(t.count(TCompareRowKind::Risk), 0);
 }
 

@@ -634,7 +634,7 @@ TEST_F(ReportTest, TheReportFolderIsCompleteAndSelfContained) {
     std::set<QString> refs;
     for (auto it = ref.globalMatch(html); it.hasNext();)
         refs.insert(it.next().captured(1));
-    EXPECT_EQ(refs.size(), 6u); // the style sheet, the logo and the four charts
+    EXPECT_EQ(refs.size(), 7u); // the style sheet, the logo, the four charts and the climate balance
     for (const QString& r : refs) {
         EXPECT_FALSE(QFileInfo(r).isAbsolute()) << r.toStdString();
         EXPECT_TRUE(QFileInfo::exists(out + QStringLiteral("/") + r)) << r.toStdString();
