@@ -477,14 +477,13 @@ TEST_F(PagesAdminTest, ANonNumberInAGridCellIsRefusedWithItsMessageAndReachesNot
     const QString stored = value->getAsString();
     EXPECT_TRUE(grid->item(row, 2)->textAlignment() & Qt::AlignRight);
 
-    EXPECT_FALSE(typeInCell(grid, 2, row, QStringLiteral("12x"), 2, row + 1));
+    // Refused with its message; the cell shows the value the calculation goes on using, never the
+    // refused text.
+    EXPECT_TRUE(typeInCell(grid, 2, row, QStringLiteral("12x"), 2, row + 1));
     EXPECT_EQ(shownTexts(), std::vector<QString>{QStringLiteral("\"12x\" is not a valid number")});
-    EXPECT_EQ(grid->currentRow(), row);
     EXPECT_EQ(value->getAsString(), stored);
+    EXPECT_NE(grid->cells(2, row), QStringLiteral("12x"));
     EXPECT_FALSE(project->recalcNeeded());
-    // Only the first move away is refused.
-    EXPECT_TRUE(grid->moveTo(2, row + 1));
-    EXPECT_EQ(value->getAsString(), stored);
 }
 
 // The cells of a grid that carry a mark, with their tooltips.
