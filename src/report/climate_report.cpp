@@ -47,6 +47,8 @@ const QString kYes = QStringLiteral("yes");
 const QString kNo = QStringLiteral("no");
 const QString kNotRequired = QStringLiteral("not required");
 const QString kTerm = QStringLiteral("Term");
+const QString kEuroPerYear = QStringLiteral("€/year");
+const QString kPlnPerYear = QStringLiteral("PLN/year");
 
 QString esc(const QString& text) {
     return text.toHtmlEscaped();
@@ -113,7 +115,7 @@ std::vector<TClimateTableRow> climateTableRows(TProject& project) {
         TDataObj* in = project.getSubObjWithDefID(defExploitationIn);
         const bool pln =
             in && countryUsesPLN(in->getValueWithID(valfinancial_aspects_country)->getAsInteger());
-        rows.back().unit = pln ? QStringLiteral("PLN/year") : QStringLiteral("€/year");
+        rows.back().unit = pln ? tl(kPlnPerYear) : tl(kEuroPerYear);
     }
     return rows;
 }
@@ -201,8 +203,8 @@ void genClimateReportImages(TProject& project, const QString& dir) {
 }
 
 QStringList climateReportTexts() {
-    return {kHead, kIntro, kLeftOut, kChartTitle, kAvoided,     kEmitted,
-            kNet,  kMeets, kYes,     kNo,         kNotRequired, kTerm};
+    return {kHead,  kIntro, kLeftOut, kChartTitle,  kAvoided, kEmitted,     kNet,
+            kMeets, kYes,   kNo,      kNotRequired, kTerm,    kEuroPerYear, kPlnPerYear};
 }
 
 void registerClimateReportTexts() {

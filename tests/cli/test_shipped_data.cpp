@@ -422,8 +422,9 @@ TEST_F(ShippedDataTest, RuleNotesAreShownInTheUsersLanguage) {
         const char* english;
     } cases[] = {
         {"fr.lng", "FR 2025 project template", "Ces valeurs suivent le régime kECO", "These figures follow"},
-        {"pl.lng", "PL 2025 project template", "Energia elektryczna: taryfa stała", "Electricity: the fixed"},
-        {"de.lng", "DE 2025 project template", "Kleine Güllanlagen", "Small manure plants"},
+        {"pl.lng", "PL 2025 project template", "Energia elektryczna: stała taryfa",
+         "Electricity: fixed tariff"},
+        {"de.lng", "DE 2025 project template", "Kleine Gülleanlagen", "Small manure plants"},
     };
     const auto note = [](TProject& p) {
         for (const TProjectWarning& w : dataWarnings(p))

@@ -554,8 +554,8 @@ TEST_F(ReportTest, RuleNotesOfTheShippedRulesReadInTheUsersLanguage) {
         const char* scheme;
         const char* translated;
     } cases[] = {{"fr.lng", 5, "SubsidyWallons", "Ces valeurs suivent le régime kECO"},
-                 {"pl.lng", 6, "SubsidyPoland", "Energia elektryczna: taryfa stała"},
-                 {"de.lng", 2, "SubsidyGermany", "Kleine Güllanlagen"}};
+                 {"pl.lng", 6, "SubsidyPoland", "Energia elektryczna: stała taryfa"},
+                 {"de.lng", 2, "SubsidyGermany", "Kleine Gülleanlagen"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString note = shippedNote(c.scheme);
