@@ -66,11 +66,14 @@ TFindingMarkers::~TFindingMarkers() {
     clear();
 }
 
+// A mark may go while its own icon button is handling a click (the click moves the focus, the edit
+// left recalculates, and the marks are made anew): the action is hidden now and deleted, with its
+// button, once the event is over.
 void TFindingMarkers::clear() {
     for (auto& [control, action] : fMarks)
         if (control && action) {
-            control->removeAction(action);
-            delete action;
+            action->setVisible(false);
+            action->deleteLater();
         }
     fMarks.clear();
 }
