@@ -269,7 +269,7 @@ QPen riskSpiderPen(int line) {
                                    0xD55E00, 0x0072B2, 0xCC79A7, 0x999933};
     static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine};
     constexpr int kColours = static_cast<int>(std::size(colours));
-    QPen pen(QColor(colours[line % kColours]));
+    QPen pen{QColor(colours[line % kColours])};
     pen.setWidthF(2);
     pen.setStyle(styles[(line / kColours) % static_cast<int>(std::size(styles))]);
     return pen;
