@@ -25,10 +25,11 @@ namespace {
 
 // The fields as a line of the dialect must read back as the same fields.
 void checkRoundTrip(const QStringList& fields, const TCsvDialect& dialect) {
-    // A carriage return before a line end is taken as part of that line end on reading, and a NUL
-    // character is no text a table holds: fields with either are not written back.
+    // A carriage return before a line end is taken as part of that line end on reading, a byte-order
+    // mark opening a line is dropped as the file's own, and a NUL character is no text a table holds:
+    // fields with any of these are not written back.
     for (const QString& f : fields)
-        if (f.contains(QLatin1Char('\r')) || f.contains(QChar(u'\0'))) return;
+        if (f.contains(QLatin1Char('\r')) || f.contains(QChar(u'\0')) || f.contains(QChar(0xFEFF))) return;
     // A header of the dialect's separator first: the first record read decides the separator.
     QByteArray bytes =
         (QStringLiteral("a") + dialect.separator + QStringLiteral("b\n") + csvLine(fields, dialect)).toUtf8();
