@@ -490,6 +490,10 @@ struct TBGXUserData {
     double INVsystem_chp_tpersonnel = 0;
     double flow_biogas_total = 0, flow_biomethane = 0;
     double Ainstallation_default_value = 0, Ahall_used_value = 0;
+    // The feed-in grid connection: the average electric power its class was chosen on (kW), the class's
+    // lower limit (the upper limit of the class below; 0 in the smallest class) and its own upper limit
+    // (0 in the largest class, which has none). Its investment and yearly costs step up at each limit.
+    double Pconnect_feed_power = 0, Pconnect_feed_from = 0, Pconnect_feed_upto = 0;
 
     double Thermal_energy_use_CHP = 0, Electric_energy_use_CHP = 0, Electric_energy_prod_CHP = 0,
            Heat_prod_CHP = 0, Biometh_prod_CHP = 0;

@@ -121,6 +121,7 @@ public:
     // Section 10.
     std::array<double, kCaseCount> elecUse_kWh{};   // U_1 .. U_4: own use, with the upgrading in cases 3, 4
     BGXComponent feedIn;                            // grid connection for feeding in; maint: yearly cost
+    int feedInClass = 0;                            // its class, 0 (128 kW) .. 5 (8000 kW)
     std::array<BGXComponent, kCaseCount> consume{}; // grid connection for the own use; maint: yearly cost
 
     // Section 11: investment per case, euro.
@@ -164,7 +165,11 @@ private:
     double priceCorrection(double referenceYear) const;
     void finishComponent(BGXComponent& comp, double minimum, double referenceYear) const;
     double storageCost(int type, double volume_m3, bool liquidCosub, bool trenchOnly) const;
-    BGXConnectClass connectClass(double p_kW) const;
+    // Connection classes by index, 0 (128 kW) .. 5 (8000 kW): the class of a power, its costs and its
+    // upper limit (kW; the largest class has none, 0).
+    int connectClassOf(double p_kW) const;
+    BGXConnectClass connectClass(int index) const;
+    double connectLimit(int index) const;
     double gasConnectRaw(double P_W) const;
     double personnelBand(double s, double c51, double c52, double c53, double c54) const;
     double chpMaintenance(double p_kW) const;

@@ -367,7 +367,21 @@ void BGXRun::components() {
     user.raw = user.invest = UD.INVuser_amount;
 }
 
-BGXConnectClass BGXRun::connectClass(double p) const {
+double BGXRun::connectLimit(int index) const {
+    const double limits[5] = {A.Pconnect_128_Pconnect_KW, A.Pconnect_500_Pconnect_KW,
+                              A.Pconnect_800_Pconnect_KW, A.Pconnect_1400_Pconnect_KW,
+                              A.Pconnect_4000_Pconnect_KW};
+    return index >= 0 && index < 5 ? limits[index] : 0;
+}
+
+int BGXRun::connectClassOf(double p) const {
+    int i = 0;
+    while (i < 5 && !(connectLimit(i) > p))
+        ++i;
+    return i;
+}
+
+BGXConnectClass BGXRun::connectClass(int index) const {
     const BGXConnectClass classes[6] = {
         {A.Pconnect_128_COSTgridconnect, A.Pconnect_128_COSTtransport, A.Pconnect_128_COSTelec_service,
          A.Pconnect_128_COSTelec_expl, A.Pconnect_128_INVnetwork_elec, A.Pconnect_128_INVconnect_elec},
@@ -382,12 +396,7 @@ BGXConnectClass BGXRun::connectClass(double p) const {
         {A.Pconnect_8000_COSTgridconnect, A.Pconnect_8000_COSTtransport, A.Pconnect_8000_COSTelec_service,
          A.Pconnect_8000_COSTelec_expl, A.Pconnect_8000_INVnetwork_elec, A.Pconnect_8000_INVconnect_elec},
     };
-    const double limits[5] = {A.Pconnect_128_Pconnect_KW, A.Pconnect_500_Pconnect_KW,
-                              A.Pconnect_800_Pconnect_KW, A.Pconnect_1400_Pconnect_KW,
-                              A.Pconnect_4000_Pconnect_KW};
-    for (int i = 0; i < 5; ++i)
-        if (limits[i] > p) return classes[i];
-    return classes[5];
+    return classes[index];
 }
 
 void BGXRun::electricityAndGrid() {
@@ -397,7 +406,8 @@ void BGXRun::electricityAndGrid() {
     // Connection investments are priced from the first class's offer year, whichever class applies.
     const double correction = priceCorrection(A.Pconnect_128_year_of_data);
 
-    const BGXConnectClass feed = connectClass(Pavg_kW);
+    feedInClass = connectClassOf(Pavg_kW);
+    const BGXConnectClass feed = connectClass(feedInClass);
     feedIn.s = 1;
     feedIn.raw = feed.INVnetwork_elec * UD.Lfeed_elec + feed.INVconnect_elec;
     feedIn.invest = feedIn.raw * correction;
@@ -406,7 +416,7 @@ void BGXRun::electricityAndGrid() {
     for (int c = 0; c < kCaseCount; ++c) {
         BGXComponent& con = consume[static_cast<size_t>(c)];
         const double avg_kW = elecUse_kWh[static_cast<size_t>(c)] / C.Tyear;
-        const BGXConnectClass cls = connectClass(avg_kW);
+        const BGXConnectClass cls = connectClass(connectClassOf(avg_kW));
         con.s = c <= kCaseCHPHeat ? sel(UD.Apply_doubleconnect_elec) : 1.0;
         con.raw = (cls.INVnetwork_elec * UD.Lconsume_elec + cls.INVconnect_elec) * con.s;
         con.invest = con.raw * correction;
@@ -444,6 +454,9 @@ void BGXRun::outputsAndInvestment() {
     UD.PEReff_chp_therm = etaTh;
     UD.flow_biogas_total = Gflow_Nm3h;
     UD.flow_biomethane = Bflow_Nm3h;
+    UD.Pconnect_feed_power = Pavg_kW;
+    UD.Pconnect_feed_from = connectLimit(feedInClass - 1);
+    UD.Pconnect_feed_upto = connectLimit(feedInClass);
 
     const std::array<double, kCaseCount> elecProd{Eel_kWh, (1 - s2) * Eel_kWh, 0, 0};
     const std::array<double, kCaseCount> heatProd{H_MJ, (1 - s2) * H_MJ, 0, 0};

@@ -514,6 +514,15 @@ const TNameUnitCaption kSizing[] = {
     {"Ahall", "m2", "Required surface area for technical building",
      "Note: Floor area of the technical building used in the calculation, in m2, as entered on "
      "the installation page."},
+    {"Pconnect_feed_power", "kW", "Power the grid connection is sized on",
+     "Note: Average electric power the CHP feeds into the grid, in kW; it decides the class of the "
+     "grid connection for feeding in."},
+    {"Pconnect_feed_from", "kW", "Grid connection class from",
+     "Note: Power from which the grid connection for feeding in is of its present class, in kW; 0 in "
+     "the smallest class. From this power on, the connection's investment and yearly costs step up."},
+    {"Pconnect_feed_upto", "kW", "Grid connection class up to",
+     "Note: Power below which the grid connection for feeding in stays in its present class, in kW; "
+     "0 in the largest class."},
 };
 
 struct TStemCaption {

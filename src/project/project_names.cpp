@@ -626,6 +626,9 @@ const std::vector<TBridgeOutput>& bridgeOutputs() {
             {"flow_biomethane", &U::flow_biomethane, bokPlain},
             {"Ainstallation", &U::Ainstallation_default_value, bokPlain},
             {"Ahall", &U::Ahall_used_value, bokPlain},
+            {"Pconnect_feed_power", &U::Pconnect_feed_power, bokPlain},
+            {"Pconnect_feed_from", &U::Pconnect_feed_from, bokPlain},
+            {"Pconnect_feed_upto", &U::Pconnect_feed_upto, bokPlain},
         };
         for (const auto& [xml, field, kind] : sizing)
             add(&defInstallationOut, s(xml), field, kind);

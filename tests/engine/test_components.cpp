@@ -128,6 +128,37 @@ TEST_F(EngineTest, PowerAtAClassLimitTakesTheNextClass) {
     EXPECT_NEAR(big.feedIn.raw, 120 * 200 + 250000, 1e-9);
 }
 
+// The run names the feed-in connection's class by its limits and the power it was chosen on. Fuel
+// capacities of 350 and 360 kW give, at 0.2335 x Pf^0.074, average electric powers of 126.07 kW (just
+// below the 128 kW limit) and 129.94 kW (just above it: the 500 kW class, 37000 euro against 20000).
+TEST_F(EngineTest, FeedInConnectionClassAndThePowerItWasChosenOn) {
+    const struct {
+        double fuel_kW, power_kW, from_kW, upto_kW, raw, yearly;
+    } cases[] = {{350, 126.07, 0, 128, 50 * 200 + 10000, 500 + 200},
+                 {360, 129.94, 128, 500, 60 * 200 + 25000, 1000 + 400}};
+    for (const auto& c : cases) {
+        testdata::fillGlobals();
+        fmx::testing::requireFuelCapacity(c.fuel_kW);
+        ASSERT_TRUE(dmCalcBGX(gUserData));
+        EXPECT_NEAR(gUserData.Pconnect_feed_power, c.power_kW, 0.005) << c.fuel_kW;
+        EXPECT_EQ(gUserData.Pconnect_feed_from, c.from_kW) << c.fuel_kW;
+        EXPECT_EQ(gUserData.Pconnect_feed_upto, c.upto_kW) << c.fuel_kW;
+        BGXRun run = makeRun();
+        runSections(run, &BGXRun::electricityAndGrid);
+        EXPECT_NEAR(run.feedIn.raw, c.raw, 1e-9) << c.fuel_kW;
+        EXPECT_NEAR(run.feedIn.maint, c.yearly, 1e-9) << c.fuel_kW;
+    }
+    // The largest class starts at the 4000 class's limit and has no upper limit of its own.
+    for (double* limit : {&gAdminVars.Pconnect_128_Pconnect_KW, &gAdminVars.Pconnect_500_Pconnect_KW,
+                          &gAdminVars.Pconnect_800_Pconnect_KW, &gAdminVars.Pconnect_1400_Pconnect_KW,
+                          &gAdminVars.Pconnect_4000_Pconnect_KW})
+        *limit = 1;
+    gAdminVars.Pconnect_4000_Pconnect_KW = 100;
+    ASSERT_TRUE(dmCalcBGX(gUserData));
+    EXPECT_EQ(gUserData.Pconnect_feed_from, 100);
+    EXPECT_EQ(gUserData.Pconnect_feed_upto, 0);
+}
+
 TEST_F(EngineTest, ConsumptionConnectionOfTheChpCasesOnlyWithADoubleConnection) {
     gUserData.Lconsume_elec = 100;
     BGXRun run = makeRun();

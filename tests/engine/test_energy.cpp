@@ -9,20 +9,7 @@ using fmx::testing::EngineTest;
 using fmx::testing::makeRun;
 using fmx::testing::runSections;
 
-namespace {
-// Sets the methane so that the required fuel capacity is exactly pr_kW (no overcapacity).
-void requireFuelCapacity(double pr_kW) {
-    gUserData.CFchp_extra = 0;
-    gAdminVars.C_chpFuelmax = 2000;
-    gAdminVars.Tchp = 8000;
-    // CH4 x 35.8 / (3.6 x 8000) = pr  =>  scale the slurry line accordingly.
-    BGXRun probe = makeRun();
-    runSections(probe, &BGXRun::chpSizing);
-    const double scale = pr_kW / probe.Pr_kW;
-    for (auto& line : gUserData.substrates_mix)
-        line.Msub_i *= scale;
-}
-} // namespace
+using fmx::testing::requireFuelCapacity;
 
 TEST_F(EngineTest, UserEngineCountIsAMinimum) {
     struct Case {

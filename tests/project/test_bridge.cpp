@@ -416,6 +416,8 @@ TEST_F(BridgeTest, EveryRenamedRowPairsTheNameWithTheRightField) {
         FMX_SAME("InstallationOut", flow_biogas_total), FMX_SAME("InstallationOut", flow_biomethane),
         FMX_ROW("InstallationOut", "Ainstallation", Ainstallation_default_value),
         FMX_ROW("InstallationOut", "Ahall", Ahall_used_value),
+        FMX_SAME("InstallationOut", Pconnect_feed_power), FMX_SAME("InstallationOut", Pconnect_feed_from),
+        FMX_SAME("InstallationOut", Pconnect_feed_upto),
 
         FMX_ENERGY(Thermal_energy_use), FMX_ENERGY(Electric_energy_use), FMX_ENERGY(Electric_energy_prod),
         FMX_ENERGY(Biometh_prod),
