@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 
 namespace fmx {
@@ -71,6 +72,48 @@ QString engineStepText(TProject* project) {
                              "%2 kW of fuel. Each engine adds its own cost, so the investment steps up "
                              "where the gas needs a further engine."))
         .arg(formatFloat(n, 0, gUserFormatSettings), formatFloat(most->getAsFloat(), 0, gUserFormatSettings));
+}
+
+// How close below its class's upper limit the power must come for the note to speak of the next class:
+// within a tenth of the limit, about what a richer mix or a second engine's better efficiency adds.
+constexpr double kConnectionNearShare = 0.1;
+
+// Why the CHP's grid connection costs what it does, when its class matters: the average electric power
+// has passed the smallest class (from the class's lower limit on the connection's investment and yearly
+// costs are those of a larger class), or comes within a tenth of its class's upper limit (above it they
+// step up). The class and its limits are the calculation's; empty when neither holds.
+QString connectionStepText(TProject* project) {
+    TDataObj* out = project ? project->getSubObjWithDefID(defInstallationOut) : nullptr;
+    const auto value = [out](const char* xml) {
+        return out ? out->getValueWithXML(QLatin1String(xml)) : nullptr;
+    };
+    TAbstractDataValue* power = value("Pconnect_feed_power");
+    TAbstractDataValue* from = value("Pconnect_feed_from");
+    TAbstractDataValue* upto = value("Pconnect_feed_upto");
+    if (!power || !from || !upto || project->recalcNeeded()) return {};
+    const double p = power->getAsFloat(), lo = from->getAsFloat(), hi = upto->getAsFloat();
+    if (!(p > 0)) return {};
+    // A power within a kW of a limit keeps a decimal, so it never reads as the limit itself.
+    const int decimals = std::abs(p - lo) < 1 || std::abs(p - hi) < 1 ? 1 : 0;
+    const QString pText = formatFloat(p, decimals, gUserFormatSettings);
+    const auto kW = [](double v) { return formatFloat(v, 0, gUserFormatSettings); };
+    QStringList parts;
+    if (lo > 0 && hi > 0)
+        parts << tl(QStringLiteral("The CHP's grid connection is sized for up to %1 kW because the average "
+                                   "electric power is %2 kW: from %3 kW on, the connection's investment and "
+                                   "yearly costs are those of this larger class, so they step up there."))
+                     .arg(kW(hi), pText, kW(lo));
+    else if (lo > 0)
+        parts << tl(QStringLiteral("The CHP's grid connection is of the largest class because the average "
+                                   "electric power is %1 kW: from %2 kW on, the connection's investment and "
+                                   "yearly costs are those of this class, so they step up there."))
+                     .arg(pText, kW(lo));
+    if (hi > 0 && p >= hi * (1 - kConnectionNearShare))
+        parts << tl(QStringLiteral("The average electric power of %1 kW is close to %2 kW: from there on the "
+                                   "grid connection is of the next larger class, and its investment and "
+                                   "yearly costs step up."))
+                     .arg(pText, kW(hi));
+    return parts.join(QLatin1Char(' '));
 }
 
 // A note in the page's words under the figures (added to layout when given); hidden while it has
@@ -276,6 +319,7 @@ TfrmBiomassOut::TfrmBiomassOut() : TDeclaredPage(declName("TfrmBiomassOut"), bio
 TfrmStorageOut::TfrmStorageOut() : TDeclaredPage(declName("TfrmStorageOut"), storageOutSpec()) {
     QGroupBox* installation = fBuilt->group(declName("gbInstallation"));
     fEngineNote = addNote(installation, installation->layout(), "lbEngineStep");
+    fConnectionNote = addNote(installation, installation->layout(), "lbConnectionStep");
 }
 
 void TfrmStorageOut::updateDisplay() {
@@ -287,6 +331,7 @@ void TfrmStorageOut::updateDisplay() {
     fBuilt->setPanelVisible(declName("pnApplyDry"), switchOn(p, valApply_dry));
     fBuilt->setPanelVisible(declName("pnApplyUfro"), switchOn(p, valApply_UFRO));
     showNote(fEngineNote, engineStepText(p));
+    showNote(fConnectionNote, connectionStepText(p));
 }
 
 TfrmEnergyOut::TfrmEnergyOut() : TDeclaredPage(declName("TfrmEnergyOut"), energyOutSpec()) {}
@@ -299,6 +344,8 @@ TfrmInvestmentOut::TfrmInvestmentOut() : TDeclaredPage(declName("TfrmInvestmentO
     QVBoxLayout* column = fBuilt->columnLayout(0);
     fEngineNote = addNote(fBuilt->body(), nullptr, "lbEngineStep");
     column->insertWidget(column->count() - 1, fEngineNote);
+    fConnectionNote = addNote(fBuilt->body(), nullptr, "lbConnectionStep");
+    column->insertWidget(column->count() - 1, fConnectionNote);
 }
 
 void TfrmInvestmentOut::updateDisplay() {
@@ -309,6 +356,7 @@ void TfrmInvestmentOut::updateDisplay() {
     for (const char* item : kInvestmentLines)
         if (QLabel* u = fBuilt->unit(declName(item))) u->setText(unit);
     showNote(fEngineNote, engineStepText(p));
+    showNote(fConnectionNote, connectionStepText(p));
 }
 
 TfrmQuickOut::TfrmQuickOut(int caseIndex)
@@ -323,6 +371,11 @@ TfrmQuickOut::TfrmQuickOut(int caseIndex)
     QVBoxLayout* column = fBuilt->columnLayout(1);
     fRisk = new TRiskFiguresBox(fCase, fBuilt->body());
     column->insertWidget(column->count() - 1, fRisk);
+    // Only the two CHP cases (0, 1) feed power into the grid.
+    if (fCase < 2) {
+        QGroupBox* investment = fBuilt->group(declName("gbInvestment"));
+        fConnectionNote = addNote(investment, investment->layout(), "lbConnectionStep");
+    }
     showDataWarnings();
 }
 
@@ -359,6 +412,7 @@ void TfrmQuickOut::updateDisplay() {
     setCurrencyUnits({money.front()}, QStringLiteral("€"));
     setCurrencyUnits({money.begin() + 1, money.end()}, tl(QStringLiteral("€/year")));
     showPayback();
+    if (fConnectionNote) showNote(fConnectionNote, connectionStepText(p));
     fRisk->refresh();
 }
 

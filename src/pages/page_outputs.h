@@ -29,7 +29,8 @@ public:
     void updateDisplay() override;
 
 private:
-    QLabel* fEngineNote; // why there are more CHP engines than asked for
+    QLabel* fEngineNote;     // why there are more CHP engines than asked for
+    QLabel* fConnectionNote; // when the grid connection's class steps the investment up
 };
 
 class TfrmEnergyOut : public TDeclaredPage {
@@ -48,6 +49,7 @@ public:
 private:
     TDataObjLink* fDescrLink; // the installation input, for the own-investment text
     QLabel* fEngineNote;      // why there are more CHP engines than asked for
+    QLabel* fConnectionNote;  // when the grid connection's class steps the investment up
 };
 
 // caseIndex 0..3: electricity, with heat delivery, biomethane, biomethane with heat supplier.
@@ -70,6 +72,7 @@ private:
     int fCase;
     TRiskFiguresBox* fRisk = nullptr;
     TDataObjLink* fDescrLink;
+    QLabel* fConnectionNote = nullptr; // the CHP cases: when the grid connection's class steps the costs up
 };
 
 // The case follows from the page identifier: 522 electricity, 523 with heat delivery, 524

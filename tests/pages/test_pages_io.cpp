@@ -314,6 +314,73 @@ TEST_F(PagesIOTest, MoreEnginesThanAskedForAreExplained) {
     EXPECT_FALSE(shown(note(storage)) || shown(note(invest)));
 }
 
+// The CHP's grid connection class is explained where its class matters: above the smallest class (from
+// its lower limit on the costs are those of a larger class) or within a tenth below the class's upper
+// limit. The first class's limit is moved around the plant's power: just below it, just above it, far
+// above it, and every limit below it (the largest class).
+TEST_F(PagesIOTest, TheGridConnectionClassIsExplainedWhereItStepsTheCostsUp) {
+    auto* storage = open<TfrmStorageOut>();
+    auto* invest = open<TfrmInvestmentOut>();
+    auto* quick = open<TfrmQuickOut>(0);
+    ASSERT_EQ(open<TfrmQuickOut>(2)->findChild<QLabel*>(QStringLiteral("lbConnectionStep")), nullptr)
+        << "the biomethane cases feed no power into the grid";
+    const std::vector<QWidget*> pages{storage, invest, quick};
+    const auto refresh = [&] {
+        QCoreApplication::processEvents();
+        storage->updateDisplay();
+        invest->updateDisplay();
+        quick->updateDisplay();
+    };
+    TDataObjList* classes = sub(defAdminVars)->getListWithID(ldefAdmPconnectList);
+    const auto limit = [classes](int i) {
+        return classes->obj(i)->getValueWithXML(QStringLiteral("AdmPconnect_KW"));
+    };
+    ASSERT_EQ(limit(1)->getAsFloat(), 500);
+    const double power = std::round(val(defInstallationOut, "Pconnect_feed_power")->getAsFloat());
+    ASSERT_GT(power, 100);
+    ASSERT_LT(power, 400) << "the reference plant sits well inside the 500 kW class";
+    const QString kW = QString::number(power) + QStringLiteral(" kW");
+
+    const struct {
+        double firstLimit;
+        std::vector<QString> says; // all of them, in this order; none: no note
+    } cases[] = {
+        {power - 5,
+         {QStringLiteral("sized for up to 500 kW"), QStringLiteral("power is ") + kW,
+          QStringLiteral("from %1 kW on").arg(power - 5)}},
+        {power + 5,
+         {QStringLiteral("The average electric power of ") + kW,
+          QStringLiteral("close to %1 kW").arg(power + 5)}},
+        {power * 1.2, {}},
+    };
+    for (const auto& c : cases) {
+        limit(0)->setAsFloat(c.firstLimit);
+        refresh();
+        for (QWidget* page : pages) {
+            QLabel* note = page->findChild<QLabel*>(QStringLiteral("lbConnectionStep"));
+            ASSERT_TRUE(note);
+            EXPECT_EQ(shown(note), !c.says.empty()) << c.firstLimit << note->text().toStdString();
+            qsizetype at = 0;
+            for (const QString& part : c.says) {
+                at = note->text().indexOf(part, at);
+                EXPECT_GE(at, 0) << part.toStdString() << " in " << note->text().toStdString();
+            }
+            if (c.firstLimit > power) {
+                EXPECT_FALSE(note->text().contains(QStringLiteral("sized for")));
+            }
+        }
+    }
+    // Every class's limit below the power: the largest class, from the last limit on.
+    for (int i = 0; i < 5; ++i)
+        limit(i)->setAsFloat(10 + i);
+    refresh();
+    EXPECT_TRUE(shown(invest->findChild<QLabel*>(QStringLiteral("lbConnectionStep"))));
+    EXPECT_TRUE(invest->findChild<QLabel*>(QStringLiteral("lbConnectionStep"))
+                    ->text()
+                    .contains(QStringLiteral("largest class because the average electric power is ") + kW +
+                              QStringLiteral(": from 14 kW on")));
+}
+
 // The investment is an amount, every other money figure of the quick results one of a year, in the
 // project's currency.
 TEST_F(PagesIOTest, QuickResultsNameTheYearOfTheirYearlyFigures) {
