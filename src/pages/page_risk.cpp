@@ -805,7 +805,7 @@ TRiskChartTexts riskChartTexts(const TRiskResult* result, int caseIndex) {
     }
     constexpr size_t kNamed = 3; // the largest drivers; the rest is in the grids
     const TRiskCaseResult& cr = result->cases.at(static_cast<size_t>(caseIndex));
-    const QString unit = result->currencyUnit.isEmpty() ? QString() : QLatin1Char(' ') + result->currencyUnit;
+    const QString unit = QLatin1Char(' ') + riskMoneyUnit(*result);
     const auto money = [&unit](double v) { return riskMoneyText(v) + (std::isfinite(v) ? unit : QString()); };
     const QString item = tl(QStringLiteral("%s from %s to %s"));
     const auto driverName = [result](int d) { return result->drivers.at(static_cast<size_t>(d)).name; };

@@ -24,11 +24,11 @@ namespace fmx {
 QString riskFigureCaption(TRiskFigure figure) {
     switch (figure) {
     case rfgP10:
-        return tl(QStringLiteral("Net present value P10"));
+        return rrt(rrtNpvP10);
     case rfgP50:
-        return tl(QStringLiteral("Net present value P50"));
+        return rrt(rrtNpvP50);
     case rfgP90:
-        return tl(QStringLiteral("Net present value P90"));
+        return rrt(rrtNpvP90);
     case rfgChance:
     case kRiskFigureCount:
         break;
@@ -48,9 +48,7 @@ QString riskFigureText(const TRiskCaseResult& result, TRiskFigure figure) {
     case kRiskFigureCount:
         break;
     }
-    const double p = result.probabilityNpvPositive;
-    return std::isfinite(p) ? formatFloat(p * 100, 0, gUserFormatSettings) + QStringLiteral(" %")
-                            : QStringLiteral("-");
+    return riskChanceText(result.probabilityNpvPositive);
 }
 
 bool riskFiguresCurrent(const TRiskSession& session) {

@@ -455,7 +455,8 @@ void priceFileFindings(TProject& project, bool pln, std::vector<TFinding>& out) 
             ++decimals;
         f.text = tl(value > high ? kPriceFileAbove : kPriceFileBelow)
                      .arg(f.quantityText, fmt(value, decimals) + QLatin1Char(' ') + f.unit,
-                          fmt(*ref, decimals) + QLatin1Char(' ') + f.unit, prices->fName, date) +
+                          fmt(*ref, decimals) + QLatin1Char(' ') + f.unit, prices->fName,
+                          readerDateText(prices->fDate)) +
                  QLatin1Char(' ') + tl(QLatin1String(q.advice));
         out.push_back(std::move(f));
     }

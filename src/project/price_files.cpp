@@ -338,14 +338,14 @@ QString olderPriceRowsText(const TPriceFile& prices) {
     QStringList names;
     for (const TPriceRow& r : rows)
         names << QStringLiteral("%1 (%2)").arg(findValueByPath(tree.get(), r.fPath)->DisplayName(),
-                                               r.fDate.toString(Qt::ISODate));
+                                               readerDateText(r.fDate));
     return names.join(QStringLiteral(", "));
 }
 
 QString priceSummaryText(const TPriceFile& p) {
     QStringList parts;
     if (!p.fVersion.isEmpty()) parts << tl(QStringLiteral("version %1")).arg(p.fVersion);
-    parts << tl(QStringLiteral("dated %1")).arg(p.fDate.toString(Qt::ISODate));
+    parts << tl(QStringLiteral("dated %1")).arg(readerDateText(p.fDate));
     parts << tl(QStringLiteral("prices of %1")).arg(p.fPriceYear);
     parts << p.fCurrency;
     if (!p.fTitle.isEmpty()) parts.prepend(shownName(p.fTitle));
@@ -359,12 +359,14 @@ QString projectPriceFileText(TProject& project) {
         return tl(QStringLiteral("none (the prices were entered before price files existed)"));
     const QString date = project.getValueWithID(valPriceFileDate)->getAsString();
     if (date.isEmpty()) return name;
-    const QString dated = tl(QStringLiteral("%1 (dated %2)")).arg(name, date);
+    const std::optional<QDate> day = parseIsoDate(date);
+    const QString shownDate = day ? readerDateText(*day) : date;
+    const QString dated = tl(QStringLiteral("%1 (dated %2)")).arg(name, shownDate);
     // The title and the older figures only of the very file the project started from, not of a later
     // file of the same name.
     const std::optional<TPriceFile> file = findPriceFile(name);
     if (!file || file->fDate.toString(Qt::ISODate) != date) return dated;
-    QString out = tl(QStringLiteral("%1, %2 (dated %3)")).arg(name, shownName(file->fTitle), date);
+    QString out = tl(QStringLiteral("%1, %2 (dated %3)")).arg(name, shownName(file->fTitle), shownDate);
     if (const QString older = olderPriceRowsText(*file); !older.isEmpty())
         out += QStringLiteral("; ") + tl(kOlderFigures).arg(older);
     return out;

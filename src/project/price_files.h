@@ -84,13 +84,13 @@ std::optional<TPriceFile> findPriceFile(const QString& name, QString* problem = 
 // file itself, because no newer figure was found when the file was put together.
 std::vector<TPriceRow> olderPriceRows(const TPriceFile& prices);
 // Those figures in words, by the names the pages give them, each with its date: "Heat price
-// (2011-12-31), Interest (2011-12-31)"; empty when the file has none.
+// (31 December 2011), Interest (31 December 2011)"; empty when the file has none.
 QString olderPriceRowsText(const TPriceFile& prices);
 
-// "dated 2011-12-31; prices of 2011; EUR" in the current language, for lists, followed by the
+// "dated 31 December 2011; prices of 2011; EUR" in the current language, for lists, followed by the
 // figures kept from an earlier year.
 QString priceSummaryText(const TPriceFile& prices);
-// The price file a project started from, in words: "DE 2011 (dated 2011-12-31)", or "none" for a
+// The price file a project started from, in words: "DE 2011 (dated 31 December 2011)", or "none" for a
 // project made before price files; the figures the file keeps from an earlier year follow when the
 // file of that name and date is at hand.
 QString projectPriceFileText(TProject& project);

@@ -5,6 +5,7 @@
 #include "project_schema.h"
 
 #include "datavalue.h"
+#include "language.h"
 #include "scopedstate.h"
 #include "translate.h"
 #include "utils.h"
@@ -91,11 +92,16 @@ QString text(TDataObj* obj, int32_t valID) {
     return v ? v->getAsString().trimmed() : QString();
 }
 
+// A date as the rule file holds it (the form the messages about typed dates quote).
 QString isoText(const QDate& d) {
     return d.toString(Qt::ISODate);
 }
 
 } // namespace
+
+QString readerDateText(const QDate& date) {
+    return languageDateText(date, currentLanguage());
+}
 
 std::optional<QDate> parseIsoDate(const QString& text) {
     static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
@@ -172,9 +178,9 @@ QString rulesSummaryText(const TRulesSummary& s) {
         return parts.join(QStringLiteral("; "));
     }
     parts << (s.fOpenEnd || !s.fTo.isValid()
-                  ? tl(QStringLiteral("valid from %1")).arg(isoText(s.fFrom))
-                  : tl(QStringLiteral("valid %1 to %2")).arg(isoText(s.fFrom), isoText(s.fTo)));
-    if (s.fRetrieved.isValid()) parts << tl(QStringLiteral("retrieved %1")).arg(isoText(s.fRetrieved));
+                  ? tl(QStringLiteral("valid from %1")).arg(readerDateText(s.fFrom))
+                  : tl(QStringLiteral("valid %1 to %2")).arg(readerDateText(s.fFrom), readerDateText(s.fTo)));
+    if (s.fRetrieved.isValid()) parts << tl(QStringLiteral("retrieved %1")).arg(readerDateText(s.fRetrieved));
     if (s.fDated < s.fSchemes) parts << tl(QStringLiteral("partly undated"));
     return parts.join(QStringLiteral("; "));
 }
@@ -213,7 +219,7 @@ void priceWarnings(TProject& project, const QDate& today, std::vector<TProjectWa
     }
     if (*date < today.addMonths(-kStaleMonths)) {
         out.push_back({QStringLiteral("prices-stale"), QStringLiteral("warning"),
-                       tl(kPricesStale).arg(name, isoText(*date))});
+                       tl(kPricesStale).arg(name, readerDateText(*date))});
         return;
     }
     // A current file may still keep single figures of an earlier year: those are named, so the user
@@ -253,10 +259,11 @@ std::vector<TProjectWarning> ruleWarnings(TProject& project, const QDate& today)
         }
         const int year = commissioningYear(project);
         if (!d.validForYear(year)) {
-            const QString t =
-                d.fValidTo.isValid()
-                    ? tl(kNotValid).arg(name, isoText(d.fValidFrom), isoText(d.fValidTo)).arg(year)
-                    : tl(kNotValidOpen).arg(name, isoText(d.fValidFrom)).arg(year);
+            const QString t = d.fValidTo.isValid()
+                                  ? tl(kNotValid)
+                                        .arg(name, readerDateText(d.fValidFrom), readerDateText(d.fValidTo))
+                                        .arg(year)
+                                  : tl(kNotValidOpen).arg(name, readerDateText(d.fValidFrom)).arg(year);
             out.push_back({QStringLiteral("rules-not-valid"), QStringLiteral("warning"), t});
         }
         if (s.def == &defSubsidyGermany) {
@@ -277,7 +284,7 @@ std::vector<TProjectWarning> ruleWarnings(TProject& project, const QDate& today)
         if (!d.fRetrieved.isValid() || d.fRetrieved < today.addMonths(-kStaleMonths))
             out.push_back(
                 {QStringLiteral("rules-stale"), QStringLiteral("warning"),
-                 tl(kStale).arg(name, d.fRetrieved.isValid() ? isoText(d.fRetrieved)
+                 tl(kStale).arg(name, d.fRetrieved.isValid() ? readerDateText(d.fRetrieved)
                                                              : tl(QStringLiteral("an unknown date")))});
         break;
     }

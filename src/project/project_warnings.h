@@ -19,6 +19,9 @@ class TProjectSubsidy;
 
 // A date written as year-month-day ("2011-01-01"); nullopt for any other text, empty included.
 std::optional<QDate> parseIsoDate(const QString& text);
+// A date of the rules or a price file as a reader reads it, in the words of the current language
+// ("31 décembre 2011"); the files, the project and batch output keep the ISO form.
+QString readerDateText(const QDate& date);
 
 // The validity and source of one country's scheme in a rule file. Undated when it has no
 // valid-from date; an empty valid-to means the scheme is still in force.

@@ -488,14 +488,20 @@ QString TReportBuilder::capacityTable() const {
 QString TReportBuilder::energyOutTable() const {
     auto t = newTable("table_output");
     titleRow(*t, rt(rtTitleEnergy), 6);
-    labelRow(*t, "tablecolumnheader_label",
-             {kNbsp, rt(rtColHeatUse), rt(rtColElecUse), rt(rtColElecProd), rt(rtColHeatProd),
-              rt(rtColBiomethaneProd)});
+    const std::array<const char*, 5> stems{"Thermal_energy_use", "Electric_energy_use",
+                                           "Electric_energy_prod", "Heat_prod", "Biometh_prod"};
+    // Each figure headed as the energy page names it, with its yearly unit on a line of its own (so
+    // that a narrow column does not split it at its slash).
+    QStringList heads{kNbsp};
+    for (const char* stem : stems) {
+        TAbstractDataValue* first = val(fInstallationOut, q(stem) + q(kCases[0].energy));
+        heads << esc(first->DisplayName()) + QStringLiteral("<br>(") + unit(first) + QStringLiteral(")");
+    }
+    labelRow(*t, "tablecolumnheader_label", heads);
     for (const TReportCase& c : kCases) {
         t->AddRow(QString());
         t->AddCol(rt(c.energyRow) + QStringLiteral(":"), QString());
-        for (const char* stem : {"Thermal_energy_use", "Electric_energy_use", "Electric_energy_prod",
-                                 "Heat_prod", "Biometh_prod"})
+        for (const char* stem : stems)
             t->AddCol(text(val(fInstallationOut, q(stem) + q(c.energy))),
                       QStringLiteral("column_energy_out"));
     }

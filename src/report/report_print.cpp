@@ -421,7 +421,9 @@ std::unique_ptr<QTextDocument> reportDocument(const QString& reportHtml, const Q
     doc->documentLayout()->setPaintDevice(layoutDevice());
     doc->setBaseUrl(QUrl::fromLocalFile(QDir(baseDir).absolutePath() + QStringLiteral("/")));
     addResources(*doc, reportHtml);
-    doc->setHtml(withHeaderRows(reportHtml));
+    // The layout breaks lines at the narrow no-break space French groups digits with: a no-break
+    // space keeps every number on one line.
+    doc->setHtml(withHeaderRows(reportHtml).replace(QChar(0x202F), QChar(QChar::Nbsp)));
     useFullWidth(doc->rootFrame());
     fitToWidth(*doc, mmToDoc(pageLayout.paintRect(QPageLayout::Millimeter).width()));
     return doc;

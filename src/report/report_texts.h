@@ -48,11 +48,6 @@ namespace fmx {
     X(RowFinancialAspects, tlLater("Financial aspects"))                                                     \
     X(ColInput, tlLater("Into the digester"))                                                                \
     X(ColOutput, tlLater("Out of the digester"))                                                             \
-    X(ColHeatUse, tlLater("Heat use (MJ)"))                                                                  \
-    X(ColElecUse, tlLater("Electricity consumption (kWhe)"))                                                 \
-    X(ColElecProd, tlLater("Electricity production (kWhe)"))                                                 \
-    X(ColHeatProd, tlLater("Heat production (MJ)"))                                                          \
-    X(ColBiomethaneProd, tlLater("Biomethane production (Nm3)"))                                             \
     X(CaseChp, tlLater("Electricity"))                                                                       \
     X(CaseChpHeat, tlLater("Electricity with heat delivery"))                                                \
     X(CaseBiomethane, tlLater("Biomethane"))                                                                 \

@@ -6,6 +6,8 @@
 
 #include "risk_stats.h"
 
+#include "project_country.h"
+
 #include "dmformat.h"
 #include "translate.h"
 
@@ -73,10 +75,13 @@ QString riskIrrPercentilesText(const TRiskCaseResult& cr) {
            riskIrrText(cr.irrP90);
 }
 
+QString riskChanceText(double p) {
+    return std::isfinite(p) ? formatFloat(p * 100, 0, gUserFormatSettings) + QStringLiteral(" %")
+                            : QStringLiteral("-");
+}
+
 QString riskPaybackChanceText(const TRiskCaseResult& cr) {
-    return std::isfinite(cr.probabilityPayback)
-               ? formatFloat(cr.probabilityPayback * 100, 0, gUserFormatSettings) + QStringLiteral(" %")
-               : QStringLiteral("-");
+    return riskChanceText(cr.probabilityPayback);
 }
 
 QString riskCorrelationsText(const TRiskResult& result) {
@@ -109,13 +114,15 @@ QString riskValueText(double v) {
     return text;
 }
 
+QString riskMoneyUnit(const TRiskResult& result) {
+    return moneyUnit(result.currencyUnit == QLatin1String("PLN"), false);
+}
+
 QString riskDriverUnit(const TRiskResult& result, const TRiskDriver& driver) {
     if (driver.kind == rdkFactor) return QStringLiteral("\u00d7");
     QString unit = driver.targets.empty() ? QString() : driver.targets.front().unit;
     if (unit == QLatin1String("-")) return QString();
-    const QString currency =
-        result.currencyUnit == QLatin1String("PLN") ? QStringLiteral("PLN") : QStringLiteral("\u20ac");
-    unit.replace(QLatin1String("EUR"), currency);
+    unit.replace(QLatin1String("EUR"), riskMoneyUnit(result));
     return unit;
 }
 
@@ -142,6 +149,12 @@ QString readableBound(double v, double low, double high) {
 }
 
 } // namespace
+
+QString riskBoundText(const TRiskDriver& driver, double v) {
+    const int decimals =
+        driver.kind == rdkFactor || driver.targets.empty() ? -1 : driver.targets.front().decimals;
+    return decimals < 0 ? readableValue(v) : formatFloat(v, decimals, gUserFormatSettings);
+}
 
 QString riskBreakEvenQuantityText(const TRiskResult& result, const TRiskDriver& driver) {
     return dmFormat(rrt(rrtProjectValue),
@@ -215,7 +228,7 @@ void makeRiskTornadoChart(QChart& chart, const TRiskResult& result, int caseInde
     axisX->setRange(-range, range);
     axisX->applyNiceNumbers();
     axisX->setLabelFormat(QStringLiteral("%.0f"));
-    axisX->setTitleText(dmFormat(rrt(rrtAxisNpvChange), {result.currencyUnit}));
+    axisX->setTitleText(dmFormat(rrt(rrtAxisNpvChange), {riskMoneyUnit(result)}));
     chart.addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
     chart.legend()->setVisible(true);
@@ -244,7 +257,7 @@ void makeRiskDistributionChart(QChart& chart, const TRiskResult& result, int cas
 
     auto* axisX = new QValueAxis();
     axisX->setLabelFormat(QStringLiteral("%.0f"));
-    axisX->setTitleText(dmFormat(rrt(rrtAxisNpv), {result.currencyUnit}));
+    axisX->setTitleText(dmFormat(rrt(rrtAxisNpv), {riskMoneyUnit(result)}));
     if (!cr.npvSorted.empty()) {
         const double lo = cr.npvSorted.front(), hi = cr.npvSorted.back();
         const double pad = hi > lo ? (hi - lo) * 0.02 : std::max(1.0, std::fabs(lo) * 0.05);
@@ -306,7 +319,7 @@ void makeRiskSpiderChart(QChart& chart, const TRiskResult& result, int caseIndex
     axisX->applyNiceNumbers();
     auto* axisY = new QValueAxis();
     axisY->setLabelFormat(QStringLiteral("%.0f"));
-    axisY->setTitleText(dmFormat(rrt(rrtAxisNpv), {result.currencyUnit}));
+    axisY->setTitleText(dmFormat(rrt(rrtAxisNpv), {riskMoneyUnit(result)}));
     const double pad = yHi > yLo ? (yHi - yLo) * 0.05 : std::max(1.0, std::fabs(yLo) * 0.05);
     axisY->setRange(yLo - pad, yHi + pad);
     axisY->applyNiceNumbers();
@@ -351,8 +364,8 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
     for (const TRiskDriver& d : result.drivers) {
         const QString mark = d.kind == rdkFactor ? QStringLiteral(" \u00d7") : QString();
         factors = factors || d.kind == rdkFactor;
-        h += QStringLiteral("<tr>") + td + esc(d.name) + tdEnd + tdr + esc(riskValueText(d.low) + mark) +
-             tdEnd + tdr + esc(riskValueText(d.high) + mark) + tdEnd + QStringLiteral("</tr>");
+        h += QStringLiteral("<tr>") + td + esc(d.name) + tdEnd + tdr + esc(riskBoundText(d, d.low) + mark) +
+             tdEnd + tdr + esc(riskBoundText(d, d.high) + mark) + tdEnd + QStringLiteral("</tr>");
     }
     h += QStringLiteral("</table>");
     if (factors) h += QStringLiteral("<br>") + esc(rrt(rrtFactorNote));
@@ -370,33 +383,39 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
              .arg(kRiskChartWidth)
              .arg(kRiskChartHeight);
 
-    // The figures of the four cases.
-    h +=
-        QStringLiteral(
-            "<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td colspan=\"10\">") +
-        esc(rrt(rrtFigures)) + QStringLiteral(" (") + esc(result.currencyUnit) +
-        QStringLiteral(")</td></tr><tr class=\"tablecolumnheader_label\">");
-    for (const QString& head :
-         {rrt(rrtColCase), rrt(rrtColNpv), QStringLiteral("P10"), QStringLiteral("P50"),
-          QStringLiteral("P90"), rrt(rrtColMean), rrt(rrtColChance), rrt(rrtColPayback), rrt(rrtColIrr),
-          dmFormat(rrt(rrtColPaybackChance), {formatFloat(result.paybackYears, -1, gUserFormatSettings)})})
-        h += td + esc(head) + tdEnd;
+    // The figures of the four cases: a column per case, so that every figure has the room to stay on
+    // one line, also in print.
+    h += QStringLiteral("<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td "
+                        "colspan=\"5\">") +
+         esc(rrt(rrtFigures)) + QStringLiteral(" (") + esc(riskMoneyUnit(result)) +
+         QStringLiteral(")</td></tr><tr class=\"tablecolumnheader_label\">") + td + QStringLiteral("&nbsp;") +
+         tdEnd;
+    for (int c = 0; c < kRiskCaseCount; ++c)
+        h += td + esc(riskCaseCaption(c)) + tdEnd;
     h += QStringLiteral("</tr>");
-    for (int c = 0; c < kRiskCaseCount; ++c) {
-        const TRiskCaseResult& cr = result.cases[static_cast<size_t>(c)];
-        const QString chance =
-            std::isfinite(cr.probabilityNpvPositive)
-                ? formatFloat(cr.probabilityNpvPositive * 100, 0, gUserFormatSettings) + QStringLiteral(" %")
-                : QStringLiteral("-");
-        h += QStringLiteral("<tr>") + td + esc(riskCaseCaption(c)) + tdEnd;
-        for (double v : {cr.deterministicNpv, cr.npvP10, cr.npvP50, cr.npvP90, cr.npvMean})
-            h += tdr + esc(riskMoneyText(v)) + tdEnd;
-        h += tdr + esc(chance) + tdEnd + tdr +
-             esc(riskYearsText(cr.paybackP10) + QStringLiteral(" / ") + riskYearsText(cr.paybackP50) +
-                 QStringLiteral(" / ") + riskYearsText(cr.paybackP90)) +
-             tdEnd + tdr + esc(riskIrrPercentilesText(cr)) + tdEnd + tdr + esc(riskPaybackChanceText(cr)) +
-             tdEnd + QStringLiteral("</tr>");
-    }
+    const auto row = [&](const QString& caption, const auto& figure) {
+        h += QStringLiteral("<tr>") + td + esc(caption) + tdEnd;
+        for (const TRiskCaseResult& cr : result.cases)
+            h += tdr + esc(figure(cr)) + tdEnd;
+        h += QStringLiteral("</tr>");
+    };
+    using F = double TRiskCaseResult::*;
+    for (const auto& [text, field] :
+         {std::pair<TRiskReportText, F>{rrtNpvAtProject, &TRiskCaseResult::deterministicNpv},
+          {rrtNpvP10, &TRiskCaseResult::npvP10},
+          {rrtNpvP50, &TRiskCaseResult::npvP50},
+          {rrtNpvP90, &TRiskCaseResult::npvP90},
+          {rrtNpvMean, &TRiskCaseResult::npvMean}})
+        row(rrt(text), [field = field](const TRiskCaseResult& cr) { return riskMoneyText(cr.*field); });
+    row(rrt(rrtColChance),
+        [](const TRiskCaseResult& cr) { return riskChanceText(cr.probabilityNpvPositive); });
+    row(rrt(rrtColPayback), [](const TRiskCaseResult& cr) {
+        return riskYearsText(cr.paybackP10) + QStringLiteral(" / ") + riskYearsText(cr.paybackP50) +
+               QStringLiteral(" / ") + riskYearsText(cr.paybackP90);
+    });
+    row(rrt(rrtColIrr), [](const TRiskCaseResult& cr) { return riskIrrPercentilesText(cr); });
+    row(dmFormat(rrt(rrtColPaybackChance), {formatFloat(result.paybackYears, -1, gUserFormatSettings)}),
+        [](const TRiskCaseResult& cr) { return riskPaybackChanceText(cr); });
     h += QStringLiteral("</table><br>") + esc(rrt(rrtExplain)) + QStringLiteral("<br><br>");
 
     // What it takes to break even: per driver and case.

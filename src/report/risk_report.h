@@ -40,7 +40,6 @@ inline constexpr const char* kRiskDistributionFile = "rep_risk_npv.gif";
     X(AxisNpv, tlLater("Net present value (%s)"))                                                            \
     X(AxisShare, tlLater("Runs below (%)"))                                                                  \
     X(Figures, tlLater("Figures of the four cases"))                                                         \
-    X(ColCase, tlLater("Case"))                                                                              \
     X(ColNpv, tlLater("Net present value"))                                                                  \
     X(ColMean, tlLater("Mean"))                                                                              \
     X(ColChance, tlLater("Chance of a positive net present value"))                                          \
@@ -66,7 +65,12 @@ inline constexpr const char* kRiskDistributionFile = "rep_risk_npv.gif";
     X(AxisChange, tlLater("Change of the quantity from the project's value (%)"))                            \
     X(ColDistribution, tlLater("Distribution"))                                                              \
     X(ColLikely, tlLater("Most likely"))                                                                     \
-    X(Correlations, tlLater("Quantities that move together: %s."))
+    X(Correlations, tlLater("Quantities that move together: %s."))                                         \
+    X(NpvAtProject, tlLater("Net present value at the project's values"))                                   \
+    X(NpvP10, tlLater("Net present value P10"))                                                              \
+    X(NpvP50, tlLater("Net present value P50"))                                                              \
+    X(NpvP90, tlLater("Net present value P90"))                                                              \
+    X(NpvMean, tlLater("Net present value, mean"))
 // clang-format on
 
 enum TRiskReportText : int {
@@ -89,6 +93,8 @@ QString riskMoneyText(double v);
 QString riskYearsText(double v);
 // An internal rate of return (%) with one decimal; "-" for none.
 QString riskIrrText(double v);
+// A chance (0..1) as a whole percentage ("75 %"); "-" for none.
+QString riskChanceText(double p);
 // The IRR percentiles "P10 / P50 / P90", and the chance of paying back within the result's years.
 QString riskIrrPercentilesText(const TRiskCaseResult& cr);
 QString riskPaybackChanceText(const TRiskCaseResult& cr);
@@ -96,6 +102,12 @@ QString riskPaybackChanceText(const TRiskCaseResult& cr);
 QString riskCorrelationsText(const TRiskResult& result);
 QString riskValueText(double v);
 
+// An end of a driver's range as the pages show its quantity: with the decimals of the value it moves
+// (to four significant digits for a factor and where the value has no fixed decimals).
+QString riskBoundText(const TRiskDriver& driver, double v);
+// The unit of the result's amounts as the rest of the report writes it: "€", or "PLN" for a Polish
+// project.
+QString riskMoneyUnit(const TRiskResult& result);
 // The unit a driver's values are read in: its value's unit in the currency of the result ("€/kWh",
 // "PLN/t"), "×" for a factor.
 QString riskDriverUnit(const TRiskResult& result, const TRiskDriver& driver);

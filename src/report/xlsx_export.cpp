@@ -405,9 +405,11 @@ void yearsSheet(TBookWriter& w, TProject& project, size_t c) {
 }
 
 void riskSheet(TBookWriter& w, const TRiskResult& r) {
-    lxw_worksheet* s = w.addSheet(
-        tl(q(kSheetRisk)),
-        caseHeader(tl(q(kSheetRisk)) + QStringLiteral(" (") + r.currencyUnit + QLatin1Char(')')), 48);
+    lxw_worksheet* s =
+        w.addSheet(tl(q(kSheetRisk)),
+                   caseHeader(tl(q(kSheetRisk)) + QStringLiteral(" (") +
+                              moneyUnit(r.currencyUnit == QLatin1String("PLN"), false) + QLatin1Char(')')),
+                   48);
     const QString money = QStringLiteral("#,##0");
     const QString share = QStringLiteral("0.0%");
     const QString years = QStringLiteral("0.0");

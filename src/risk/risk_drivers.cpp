@@ -286,6 +286,7 @@ TRiskTarget targetOf(TProject& project, TAbstractDataValue* value, const QString
     if (t.hasMin) t.min = t.integer ? def->mmdValueAsInt(0) : def->mmdValueAsFloat(0);
     if (t.hasMax) t.max = t.integer ? def->mmdValueAsInt(1) : def->mmdValueAsFloat(1);
     t.unit = def->unitDescr();
+    t.decimals = t.integer ? 0 : def->Decimalen();
     // The contingency carries the investment's spread (see investmentDriver): below 0 the plant costs
     // less than its cost curves; contingency and start-up together stay below the whole investment.
     if (value == adminValue(project, "AdmC1_PERcontingency") && !t.hasMin && !t.hasMax) {

@@ -69,6 +69,7 @@ struct TRiskTarget {
     QString path;         // Object.Value path from the project
     double base = 0;      // the project's value
     bool integer = false; // a whole-number value
+    int decimals = -1;    // the decimals the pages show the value with; -1: as many as it has
     bool hasMin = false, hasMax = false;
     double min = 0, max = 0;
     QString unit; // the unit of the value's definition (picks its plausible bounds)

@@ -261,7 +261,7 @@ TEST_F(DesktopTest, SubsidyPagesShowTheProjectsRulesAndAskOnlyTheirQuestions) {
         EXPECT_TRUE(named->isVisibleTo(panel)) << pageID;
         EXPECT_TRUE(named->text().startsWith(QStringLiteral("Rule file: Subsidy 2025 (")))
             << named->text().toStdString();
-        EXPECT_TRUE(named->text().contains(QStringLiteral("valid from 2025-01-01")))
+        EXPECT_TRUE(named->text().contains(QStringLiteral("valid from 1 January 2025")))
             << named->text().toStdString();
     }
 

@@ -200,6 +200,8 @@ TEST(CliExport, WithRiskTheRiskFiguresAreThoseOfTheAnalysis) {
     ASSERT_EQ(run.fExit, 0) << run.fErr.toStdString();
     const QJsonObject risk = runJson(QStringList{QStringLiteral("risk")} + kProject + riskOptions);
     const QJsonObject cells = readWorkbook(xlsx)[QStringLiteral("Risk")][QStringLiteral("cells")].toObject();
+    // The amounts are in the money unit the other sheets name.
+    EXPECT_EQ(cells[cellName(0, 0)].toString(), QStringLiteral("Risk (€)"));
     const char* const cases[] = {"chp", "chp_heat", "biomethane", "biomethane_ext_heat"};
     const std::pair<const char*, const char*> rows[] = {
         {"Net present value P10", "npv_p10"},

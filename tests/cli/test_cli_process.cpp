@@ -226,12 +226,12 @@ TEST(CliProcess, TemplatesListsBothFoldersWithOriginAndDates) {
     EXPECT_TRUE(shipped.fOut.contains(QStringLiteral("  ") + kDefault + QStringLiteral("\tinstallation\n")));
     EXPECT_TRUE(
         shipped.fOut.contains(QStringLiteral("  Default Subsidy\tinstallation\tversion 2011 (historic); "
-                                             "valid 2011-01-01 to 2011-12-31; retrieved ")))
+                                             "valid 1 January 2011 to 31 December 2011; retrieved ")))
         << shipped.fOut.toStdString();
     EXPECT_TRUE(shipped.fOut.contains(userRules)) << "the user's folder is named";
     EXPECT_TRUE(shipped.fOut.contains(
         QStringLiteral("  PL 2011\tinstallation\tPL; Polish farm prices of 2011 in PLN; version 2011; dated "
-                       "2011-12-31; prices of 2011; PLN\n")))
+                       "31 December 2011; prices of 2011; PLN\n")))
         << shipped.fOut.toStdString();
 
     // The user's file of the same name wins; an unusable one is listed with the reason and named.
@@ -319,7 +319,7 @@ TEST(CliProcess, CalcJsonCarriesTheDataWarnings) {
                     .toObject()
                     .value(QStringLiteral("text"))
                     .toString()
-                    .contains(QStringLiteral("\"DE 2011\" dated 2011-12-31")));
+                    .contains(QStringLiteral("\"DE 2011\" dated 31 December 2011")));
     // The prices' warning stays whatever the rules say.
     EXPECT_EQ(
         kinds(warnings({QStringLiteral("--set"), QStringLiteral("ExploitationIn.CommissioningYear=2011")})),
@@ -408,25 +408,43 @@ TEST(CliProcess, ReportWritesACompleteFolderAndAPdf) {
 }
 
 // The printed report of shipped templates as a reader sees it: every long word of the report
-// whole, a page number on every page, nothing outside the printable area (A4, 15 mm margins).
+// whole, a page number on every page, nothing outside the printable area (A4, 15 mm margins). The
+// French and Polish ones in their own number format, with the risk analysis and its wide tables.
 TEST(CliProcess, PrintedReportsKeepWordsWholeAndInsideThePage) {
-    const QStringList cases[] = {
-        {QStringLiteral("NL project template"), QStringLiteral("--lang"), QStringLiteral("1043")},
-        {QStringLiteral("PL project template")}};
-    for (const QStringList& c : cases) {
-        SCOPED_TRACE(c.join(QLatin1Char(' ')).toStdString());
+    const struct {
+        QStringList args;
+        const char* locale; // the reader's number format (empty: that of the C locale)
+        const char* pageOf;
+    } cases[] = {
+        {{QStringLiteral("NL project template"), QStringLiteral("--lang"), QStringLiteral("1043")},
+         "",
+         "Pagina %1 van %2"},
+        {{QStringLiteral("PL project template")}, "", "Page %1 of %2"},
+        {{QStringLiteral("FR 2025 project template"), QStringLiteral("--lang"), QStringLiteral("1036"),
+          QStringLiteral("--risk"), QStringLiteral("--runs"), QStringLiteral("200")},
+         "fr_FR.UTF-8",
+         "Page %1 sur %2"},
+        {{QStringLiteral("PL 2025 project template"), QStringLiteral("--lang"), QStringLiteral("1045"),
+          QStringLiteral("--risk"), QStringLiteral("--runs"), QStringLiteral("200")},
+         "pl_PL.UTF-8",
+         "Strona %1 z %2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.join(QLatin1Char(' ')).toStdString());
         QTemporaryDir tmp;
         const QString out = tmp.filePath(QStringLiteral("folder"));
         const QString pdf = tmp.filePath(QStringLiteral("report.pdf"));
-        const TRun r = runCli(QStringList{QStringLiteral("report"), QStringLiteral("--template")} + c +
-                              QStringList{QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf});
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (*c.locale != 0) env.insert(QStringLiteral("LC_ALL"), QLatin1String(c.locale));
+        const TRun r = runCli(QStringList{QStringLiteral("report"), QStringLiteral("--template")} + c.args +
+                                  QStringList{QStringLiteral("--out"), out, QStringLiteral("--pdf"), pdf},
+                              300000, env);
         ASSERT_EQ(r.fExit, 0) << r.fErr.toStdString();
         const QStringList pages = fmxtest::pdfPageTexts(pdf);
         ASSERT_GE(pages.size(), 3);
-        const QString language = c.contains(QStringLiteral("1043")) ? QStringLiteral("Pagina %1 van %2")
-                                                                    : QStringLiteral("Page %1 of %2");
+        const QString pageOf = QString::fromUtf8(c.pageOf);
         for (int p = 0; p < pages.size(); ++p)
-            EXPECT_TRUE(pages[p].contains(language.arg(p + 1).arg(pages.size()))) << "page " << p + 1;
+            EXPECT_TRUE(pages[p].contains(pageOf.arg(p + 1).arg(pages.size()))) << "page " << p + 1;
 
         // The long words of the report's text, as often in the PDF as in the HTML (a word broken
         // across two lines is found less often).

@@ -18,6 +18,7 @@
 
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -362,8 +363,9 @@ TEST_F(ShippedDataTest, CurrentTemplatesWarnOnlyOfTheFiguresThatAreOld) {
             if (r.fPath.startsWith(QLatin1String("ExploitationIn."))) {
                 EXPECT_NEAR(v->getAsFloat(), r.fValue, 1e-9) << r.fPath.toStdString();
             }
-            const QString shown =
-                QStringLiteral("%1 (%2)").arg(v->DisplayName(), r.fDate.toString(Qt::ISODate));
+            const QString shown = QStringLiteral("%1 (%2)").arg(
+                v->DisplayName(), QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                      .toString(r.fDate, QStringLiteral("d MMMM yyyy")));
             const bool old = r.fDate < prices->fDate.addMonths(-12);
             named += old;
             // A figure kept from an earlier year says so in its source, none is kept silently.

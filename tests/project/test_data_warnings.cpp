@@ -104,6 +104,10 @@ TEST_F(DataWarningsTest, RulesAreStaleOneDayAfterTwelveMonths) {
     std::unique_ptr<TProject> p = germanProject();
     ASSERT_TRUE(p);
     setGerman(*p->projectSub(), "2025-01-01", "", "2025-03-15");
+    // The dates read as the reader writes dates, not as the file holds them.
+    EXPECT_TRUE(rulesSummaryText(rulesSummary(*p->projectSub()))
+                    .contains(QStringLiteral("valid from 1 January 2025; retrieved 15 March 2025")))
+        << rulesSummaryText(rulesSummary(*p->projectSub())).toStdString();
     const struct {
         QDate today;
         bool stale;

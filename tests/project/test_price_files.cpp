@@ -11,6 +11,7 @@
 
 #include "datavalue.h"
 #include "errors.h"
+#include "language.h"
 
 namespace fmxtest {
 namespace {
@@ -89,7 +90,7 @@ TEST_F(PriceFilesTest, ASoundFileReadsWithItsDescriptionAndFigures) {
     EXPECT_EQ(p.price(QStringLiteral("ExploitationIn.energy_production_relpriceelec")), 0.08);
     EXPECT_FALSE(p.price(QStringLiteral("ExploitationIn.biomass_relcost_dig")));
     EXPECT_EQ(priceSummaryText(p),
-              QStringLiteral("Test prices; version 1; dated 2025-03-15; prices of 2024; EUR"));
+              QStringLiteral("Test prices; version 1; dated 15 March 2025; prices of 2024; EUR"));
 }
 
 TEST_F(PriceFilesTest, BadFilesAreRefusedNamingTheFileAndTheValue) {
@@ -149,7 +150,13 @@ TEST_F(PriceFilesTest, NewProjectsTakeAPriceFileOfAnotherDateAndTheUsersFileWins
     EXPECT_EQ(salesPrice(*updated), 0.08);
     EXPECT_EQ(updated->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2026-01-20"));
     EXPECT_TRUE(projectPriceFileText(*updated).startsWith(
-        QStringLiteral("Test prices, Test prices (dated 2026-01-20)")));
+        QStringLiteral("Test prices, Test prices (dated 20 January 2026)")));
+    // The date reads in the reader's language; the project keeps it as ISO.
+    const int language = currentLanguage();
+    setCurrentLanguage(1036);
+    EXPECT_TRUE(projectPriceFileText(*updated).contains(QStringLiteral("20 janvier 2026")))
+        << projectPriceFileText(*updated).toStdString();
+    setCurrentLanguage(language);
     EXPECT_FALSE(updated->recalcNeeded());
     EXPECT_EQ(salesPrice(*kept), 0.11) << "a project holds its own values";
     std::vector<TPriceFileEntry> listed = priceFiles();
@@ -212,7 +219,7 @@ TEST_F(PriceFilesTest, PricesWarnWhenUndatedOrOlderThanTwelveMonths) {
             << c.today.toString(Qt::ISODate).toStdString();
         if (c.stale && !ws.empty()) {
             EXPECT_EQ(ws[0].severity, QStringLiteral("warning"));
-            EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"DE 2025\" dated 2025-03-15")))
+            EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"DE 2025\" dated 15 March 2025")))
                 << ws[0].text.toStdString();
         }
     }
@@ -233,8 +240,8 @@ TEST_F(PriceFilesTest, FiguresKeptFromAnEarlierYearAreNamed) {
         return findValueByPath(p.get(), QLatin1String(path))->DisplayName();
     };
     const QString older =
-        QStringLiteral("figures kept from an earlier year: %1 (2025-01-10), %2 (2025-01-10), "
-                       "%3 (2025-01-10)")
+        QStringLiteral("figures kept from an earlier year: %1 (10 January 2025), %2 (10 January 2025), "
+                       "%3 (10 January 2025)")
             .arg(name("ExploitationIn.energy_use_relcost_elec"),
                  name("ExploitationIn.energy_use_relcost_therm"),
                  name("ExploitationIn.energy_use_relcost_diesel"));
@@ -242,14 +249,14 @@ TEST_F(PriceFilesTest, FiguresKeptFromAnEarlierYearAreNamed) {
     ASSERT_EQ(olderPriceRows(file).size(), 3u);
     EXPECT_TRUE(priceSummaryText(file).endsWith(older)) << priceSummaryText(file).toStdString();
     EXPECT_EQ(projectPriceFileText(*p),
-              QStringLiteral("Test prices, Test prices (dated 2026-01-20); ") + older);
+              QStringLiteral("Test prices, Test prices (dated 20 January 2026); ") + older);
 
     const std::vector<TProjectWarning> ws = dataWarnings(*p, QDate(2026, 6, 1));
     ASSERT_EQ(kinds(ws), QStringList{QStringLiteral("prices-older-figures")});
     EXPECT_EQ(ws[0].severity, QStringLiteral("note"));
     EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"Test prices\""))) << ws[0].text.toStdString();
     EXPECT_TRUE(ws[0].text.contains(name("ExploitationIn.energy_use_relcost_diesel") +
-                                    QStringLiteral(" (2025-01-10)")));
+                                    QStringLiteral(" (10 January 2025)")));
     EXPECT_FALSE(ws[0].text.contains(name("ExploitationIn.energy_production_relpriceelec")));
     // Once the whole file is stale, that warning says it all.
     EXPECT_EQ(kinds(dataWarnings(*p, QDate(2027, 6, 1))), QStringList{QStringLiteral("prices-stale")});
@@ -290,7 +297,7 @@ TEST_F(PriceFilesTest, PricesFarFromThePriceFileGiveANoteNamingTheFileAndItsDate
         EXPECT_EQ(notes[0].source, QStringLiteral("Test prices"));
         EXPECT_EQ(notes[0].date, QStringLiteral("2025-03-15"));
         EXPECT_TRUE(notes[0].text.contains(QLatin1String(c.says))) << notes[0].text.toStdString();
-        EXPECT_TRUE(notes[0].text.contains(QStringLiteral("\"Test prices\" dated 2025-03-15")))
+        EXPECT_TRUE(notes[0].text.contains(QStringLiteral("\"Test prices\" dated 15 March 2025")))
             << notes[0].text.toStdString();
     }
 }

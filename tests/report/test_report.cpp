@@ -192,6 +192,11 @@ TEST_F(ReportTest, HeadingsTablesAndPlaceholdersComeInOrder) {
     EXPECT_FALSE(
         html.mid(two, html.indexOf(QStringLiteral("<br>"), two) - two).contains(QStringLiteral("<BR>")));
     EXPECT_EQ(html.count(QStringLiteral("tabletwocolumns")), 3);
+    // The energy figures are headed as the energy page names them, with their yearly units.
+    for (const char* head : {"Use of heat<br>(MJ/year)", "Use of electricity<br>(kWh/year)",
+                             "Production of electricity<br>(kWh/year)", "Production of heat<br>(MJ/year)",
+                             "Production of biomethane<br>(Nm3/year)"})
+        EXPECT_TRUE(html.contains(QStringLiteral("<td>") + q(head) + QStringLiteral("</td>"))) << head;
 
     const QString planning = tableWithTitle(html, QStringLiteral("Month"));
     EXPECT_EQ(rowCount(planning), 8);
@@ -299,7 +304,9 @@ TEST_F(ReportTest, TheSummaryListsTheDataWarnings) {
     // The summary names the rules and the price file with their dates.
     EXPECT_TRUE(report().contains(QStringLiteral("The figures rest on the subsidy rules")));
     EXPECT_TRUE(report().contains(QStringLiteral("prices: DE 2025 (dated ") +
-                                  GetNow().date().toString(Qt::ISODate) + QStringLiteral(").")));
+                                  QLocale(QLocale::English, QLocale::UnitedKingdom)
+                                      .toString(GetNow().date(), QStringLiteral("d MMMM yyyy")) +
+                                  QStringLiteral(").")));
     // The reference rules carry no dates.
     EXPECT_TRUE(summaryWarnings().contains(QStringLiteral("carry no dates or source")));
     TDataObj* ger = fProject->projectSub()->getSubObjWithXML(q("SubsidyGermany"));

@@ -75,6 +75,41 @@ TEST_F(RiskReport, SectionNamesTheDriversShowsTheBestCasesChartsAndFiguresOfAllC
     EXPECT_TRUE(html.contains(QStringLiteral("6.3 / 9.5 / never")));
     EXPECT_TRUE(html.contains(QStringLiteral("run 1,000 times")));
     EXPECT_TRUE(html.contains(QStringLiteral("7 runs could not be calculated")));
+    // Amounts in the money unit the rest of the report writes.
+    EXPECT_TRUE(html.contains(QStringLiteral("Figures of the four cases (\u20ac)")));
+    EXPECT_FALSE(html.contains(QStringLiteral("EUR")));
+    TRiskResult pln = r;
+    pln.currencyUnit = QStringLiteral("PLN");
+    EXPECT_TRUE(riskSectionHtml(pln, QString()).contains(QStringLiteral("Figures of the four cases (PLN)")));
+}
+
+// The ends of a range read with the decimals the pages give the quantity it moves, to four significant
+// digits where it has none and for a factor.
+TEST_F(RiskReport, RangeEndsReadWithTheDecimalsOfTheirQuantity) {
+    const auto driver = [](TRiskDriverKind kind, int decimals) {
+        TRiskDriver d{QStringLiteral("x"), kind, 0, 0, {}};
+        TRiskTarget t;
+        t.decimals = decimals;
+        d.targets = {t};
+        return d;
+    };
+    const struct {
+        TRiskDriver driver;
+        double value;
+        const char* text;
+    } cases[] = {
+        {driver(rdkValue, 1), -36.7826086957, "-36.8"}, {driver(rdkValue, 0), 1234567.8, "1,234,568"},
+        {driver(rdkValue, 2), 0.0449, "0.04"},          {driver(rdkValue, -1), -36.7826086957, "-36.78"},
+        {driver(rdkFactor, 2), 0.632173913, "0.6322"},  {driver(rdkFactor, 2), 1.25, "1.25"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(riskBoundText(c.driver, c.value).toStdString(), c.text) << c.value;
+    TRiskResult r = sampleResult();
+    r.drivers[2] = driver(rdkValue, 1);
+    r.drivers[2].low = -36.7826086957;
+    const QString html = riskSectionHtml(r, QString());
+    EXPECT_TRUE(html.contains(QStringLiteral(">-36.8<")));
+    EXPECT_FALSE(html.contains(QStringLiteral("-36.78")));
 }
 
 // Range ends and break-even values read as plain decimals, however small or large (no "1E-06").
