@@ -210,7 +210,7 @@ TEST_F(RiskPageTest, ChartsTellScreenReadersWhatTheyShowForTheChosenCase) {
     const TRiskResult& r = *page->result();
     ASSERT_TRUE(r.ok);
     ASSERT_GT(r.drivers.size(), 3U) << "the template has more drivers than the three named";
-    const QString unit = QLatin1Char(' ') + r.currencyUnit;
+    const QString unit = QLatin1Char(' ') + riskMoneyUnit(r); // "€", as the report writes it
     for (int c : {0, 2}) {
         child<QComboBox>("cbRiskCase")->setCurrentIndex(c);
         const TRiskCaseResult& cr = r.cases[static_cast<size_t>(c)];
