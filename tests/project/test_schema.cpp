@@ -133,7 +133,7 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
         {"SubsidyIn", 38, "SubUserElec1", "SubEstApplyLessFavArea"},
         {"CashflowIn", 6, "PERescEnergy", "Tcashflow"},
         {"BiomassOut", 22, "Biomass_total_input_m3", "Mineralised_nitrogen"},
-        {"InstallationOut", 144, "Digester", "Total_Biomethane_ext_heat"},
+        {"InstallationOut", 147, "Digester", "Total_Biomethane_ext_heat"},
         {"ExploitationOut", 138, "chp_investment", "in_carbon_b_ext_heat"},
     };
     for (const auto& g : groups) {
