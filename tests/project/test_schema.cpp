@@ -53,10 +53,10 @@ QStringList xmlNamesOfValues(TDataObj* obj, int frameworkValues) {
 
 } // namespace
 
-TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd901Values) {
+TEST_F(ProjectTest, SchemaDeclaresExactly44Objects8ListsAnd904Values) {
     EXPECT_EQ(dmData->numObjDefs() - frameworkObjs, 44);
     EXPECT_EQ(dmData->numListDefs() - frameworkLists, 8);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 901);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 904);
     // Every XML name is unique within its kind (a lookup by name asserts on duplicates).
     for (int i = frameworkValues; i < dmData->numValDefs(); ++i) {
         TDataValueDef* d = dmData->FindValueDefWithID(dmData->valDefID(i));
@@ -73,7 +73,7 @@ TEST_F(ProjectTest, SchemaCanBeDeclaredAgainIntoAFreshRegistry) {
     reg = TdmData::create();
     dmProjectCreateDefs();
     EXPECT_EQ(valtrt_user, firstTrt);
-    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 901);
+    EXPECT_EQ(dmData->numValDefs() - frameworkValues, 904);
     EXPECT_EQ(newProject()->getSubObjWithXML(QStringLiteral("BiomassIn"))->ValueCount(), 2);
 }
 
@@ -133,7 +133,7 @@ TEST_F(ProjectTest, NewProjectHasItsChildrenInOrderWithEmptyLists) {
         {"SubsidyIn", 38, "SubUserElec1", "SubEstApplyLessFavArea"},
         {"CashflowIn", 6, "PERescEnergy", "Tcashflow"},
         {"BiomassOut", 22, "Biomass_total_input_m3", "Mineralised_nitrogen"},
-        {"InstallationOut", 144, "Digester", "Total_Biomethane_ext_heat"},
+        {"InstallationOut", 147, "Digester", "Total_Biomethane_ext_heat"},
         {"ExploitationOut", 138, "chp_investment", "in_carbon_b_ext_heat"},
     };
     for (const auto& g : groups) {
