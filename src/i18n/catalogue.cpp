@@ -236,7 +236,16 @@ QString pseudoText(const QString& text) {
     // The marks count towards the third: "Add" becomes "⟦Add·⟧", twice its length, a long text
     // about a third longer.
     const qsizetype fill = std::max<qsizetype>(1, (text.size() + 2) / 3 - 2);
-    return QStringLiteral("⟦") + text + QString(fill, QChar(0x00B7)) + QStringLiteral("⟧");
+    // A text of several words gets its padding as words too, so that a label wraps it as it would
+    // a longer translation rather than being widened by one unbreakable run.
+    constexpr qsizetype kPadWord = 6;
+    const bool words = text.contains(QLatin1Char(' '));
+    QString padding;
+    for (qsizetype i = 0; i < fill; ++i) {
+        if (words && i > 0 && i % kPadWord == 0) padding += QLatin1Char(' ');
+        padding += QChar(0x00B7);
+    }
+    return QStringLiteral("⟦") + text + padding + QStringLiteral("⟧");
 }
 
 TCatalogue pseudoCatalogue(const TCatalogue& base) {

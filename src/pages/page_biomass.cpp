@@ -124,7 +124,8 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declName("TfrmBiomassIn"), biomas
     const char* const names[2][5] = {
         {"gbManure", "sgManure", "btManureAdd", "btManureDelete", "btManureSort"},
         {"gbCosub", "sgCosub", "btCosubAdd", "btCosubDelete", "btCosubSort"}};
-    auto* gridsColumn = new QVBoxLayout;
+    // The grids span the page above the two columns of fields.
+    QVBoxLayout* gridsColumn = fBuilt->aboveColumns();
     for (int l = 0; l < 2; ++l) {
         auto* box = new QGroupBox(fBuilt->body());
         box->setObjectName(declName(names[l][0]));
@@ -137,8 +138,8 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declName("TfrmBiomassIn"), biomas
         part.grid = new TExtStringGrid(box);
         part.grid->setObjectName(declName(names[l][1]));
         // Header, unit row and up to ten substrates without scrolling; no blank space below or
-        // right of the columns.
-        part.grid->setHeightFromRows(3, 12);
+        // right of the columns (an empty list is its header, with a line in words below it).
+        part.grid->setHeightFromRows(2, 12);
         part.grid->setWidthFromColumns(true);
         part.grid->setFitColumnsToWidth(true);
         part.grid->onCanEditCell.add(
@@ -151,6 +152,11 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declName("TfrmBiomassIn"), biomas
             part.grid, l == 0 ? declName("SubstrateManureList") : declName("SubstrateCosubList"));
         gridLink->setShowZeroValues(false);
         column->addWidget(part.grid);
+        part.empty = new QLabel(box);
+        part.empty->setObjectName(declName(l == 0 ? "lbManureEmpty" : "lbCosubEmpty"));
+        part.empty->setWordWrap(true);
+        part.empty->hide();
+        column->addWidget(part.empty);
         if (l == 0) {
             // The manure amounts derive from the herd until the user types one: said where it happens.
             auto* derived = new QLabel(box);
@@ -184,15 +190,6 @@ TfrmBiomassIn::TfrmBiomassIn() : TDeclaredPage(declName("TfrmBiomassIn"), biomas
         column->addLayout(buttons);
         gridsColumn->addWidget(box);
     }
-    // The grids span the page above the two columns of fields.
-    auto* outer = static_cast<QHBoxLayout*>(fBuilt->body()->layout());
-    auto* page = new QVBoxLayout;
-    auto* columns = new QHBoxLayout;
-    while (outer->count() > 0)
-        columns->addItem(outer->takeAt(0));
-    page->addLayout(gridsColumn);
-    page->addLayout(columns);
-    outer->addLayout(page);
 
     auto* more = new QPushButton(fBuilt->body());
     more->setObjectName(declName("btViewMoreOutput"));
@@ -226,7 +223,14 @@ void TfrmBiomassIn::updateDisplay() {
 void TfrmBiomassIn::fill(int l) {
     TExtStringGrid* g = fGrids[l].grid;
     GridFillWithListAsTable(g, list(l), 200);
-    if (list(l) && list(l)->objCount() == 0) showColumnsOfEmptyList(g, list(l));
+    const bool empty = list(l) && list(l)->objCount() == 0;
+    if (empty) showColumnsOfEmptyList(g, list(l));
+    // Named by the button's caption as shown (without its shortcut mark).
+    const QString addCaption = QString(fGrids[l].add->text()).remove(QLatin1Char('&'));
+    fGrids[l].empty->setText((l == 0 ? tl(QStringLiteral("No manure yet: add a kind of manure with \"%1\"."))
+                                     : tl(QStringLiteral("No co-substrates yet: add one with \"%1\".")))
+                                 .arg(addCaption));
+    fGrids[l].empty->setVisible(empty);
     // The cost unit in the project's currency, written as on every page ("€/ton", "PLN/ton").
     applyCurrencyToGridRow(g, 1, projectUsesPLN(project()));
     // Numbers right-aligned, as in every other field.

@@ -4,6 +4,7 @@
 
 #include "page_declared.h"
 
+class QLabel;
 class QPushButton;
 
 namespace fmx {
@@ -35,6 +36,7 @@ private:
         QPushButton* add = nullptr;
         QPushButton* del = nullptr;
         QPushButton* sort = nullptr;
+        QLabel* empty = nullptr; // says in words that the list has no rows yet
     };
     TDataObjList* list(int list) const;
     void fill(int list);

@@ -18,10 +18,12 @@
 
 #include <QChart>
 #include <QChartView>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -429,6 +431,7 @@ TfrmFinanceIn::TfrmFinanceIn() : TDeclaredPage(declName("TfrmFinanceIn"), financ
         fCharts[static_cast<size_t>(c)] = view;
     }
     fBuilt->columnLayout(0)->insertWidget(fBuilt->columnLayout(0)->count() - 1, box);
+    fBuilt->scrollArea()->viewport()->installEventFilter(this);
     // Where the prices of the page came from: the price file the project started from.
     fPriceFile = new QLabel(fBuilt->body());
     fPriceFile->setObjectName(QStringLiteral("lbPriceFile"));
@@ -439,6 +442,31 @@ TfrmFinanceIn::TfrmFinanceIn() : TDeclaredPage(declName("TfrmFinanceIn"), financ
     // The hidden edit shows DummyCalc, which each recalculation changes: its new text redraws.
     connect(fBuilt->edit(declName("DummyCalc")), &QLineEdit::textChanged, this,
             guarded(kFailShowFigures, [this] { redrawCharts(); }));
+}
+
+bool TfrmFinanceIn::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fBuilt->scrollArea()->viewport() && event->type() == QEvent::Resize) arrangeCharts();
+    return TDeclaredPage::eventFilter(watched, event);
+}
+
+void TfrmFinanceIn::arrangeCharts() {
+    auto* box = fBuilt->body()->findChild<QGroupBox*>(declName("gbCharts"));
+    auto* grid = box ? static_cast<QGridLayout*>(box->layout()) : nullptr;
+    if (!grid) return;
+    // What the box needs with two charts a row, whichever way it stands now: the same answer either
+    // way, so it never flips back and forth at one width.
+    const int chart = fCharts[0]->minimumSizeHint().width();
+    const int now = box->minimumSizeHint().width();
+    const int two = fChartColumns == 2 ? now : now + chart + grid->horizontalSpacing();
+    const QMargins margins = fBuilt->body()->layout()->contentsMargins();
+    const int available = fBuilt->scrollArea()->viewport()->width() - margins.left() - margins.right();
+    const int columns = two <= available ? 2 : 1;
+    if (columns == fChartColumns) return;
+    fChartColumns = columns;
+    for (int c = 0; c < 4; ++c)
+        grid->removeWidget(fCharts[static_cast<size_t>(c)]);
+    for (int c = 0; c < 4; ++c)
+        grid->addWidget(fCharts[static_cast<size_t>(c)], c / columns, c % columns);
 }
 
 void TfrmFinanceIn::updateDisplay() {

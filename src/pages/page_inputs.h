@@ -63,9 +63,13 @@ public:
 
 protected:
     void updateDisplay() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Two charts side by side where the page is wide enough, else one below the other.
+    void arrangeCharts();
     std::array<QChartView*, 4> fCharts{};
+    int fChartColumns = 2;
     QLabel* fPriceFile = nullptr;
     int fChartDraws = 0;
 };

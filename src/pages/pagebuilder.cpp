@@ -1,5 +1,7 @@
 #include "pagebuilder.h"
 
+#include "page_actions.h"
+
 #include "project.h"
 #include "project_country.h"
 #include "value_paths.h"
@@ -11,6 +13,7 @@
 #include "dmdata.h"
 #include "extgrid.h"
 #include "fmx_assert.h"
+#include "guard.h"
 #include "translate.h"
 #include "uitext.h"
 
@@ -24,6 +27,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
+#include <QSpacerItem>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -32,7 +38,10 @@ namespace fmx {
 
 namespace {
 
-constexpr int kNumberWidth = 120;
+// A number field is as wide as a figure of eight digits with its group separators in the field's
+// font, and widens for a longer one, so that it never cuts a figure and a table of figures fits a
+// narrow page.
+const QString kNumberWidthSample = QStringLiteral("-99 999 999");
 constexpr int kTextWidth = 220;
 constexpr int kComboWidth = 200;
 constexpr int kMaxCaptionWidth = 240;
@@ -46,11 +55,30 @@ TFieldKind kindFor(const TFieldDecl& f, const TDataValueDef* def, bool output) {
     return TFieldKind::Edit;
 }
 
+// The width a line edit needs to show text whole: what its own size hint adds around the text.
+int editWidthFor(const QLineEdit* e, const QString& text) {
+    QStyleOptionFrame opt;
+    opt.initFrom(e);
+    opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
+    const QMargins tm = e->textMargins();
+    const QMargins cm = e->contentsMargins();
+    const QFontMetrics fm = e->fontMetrics();
+    // The edit's inner margins (2 pixels a side) and its cursor.
+    const int w = fm.horizontalAdvance(text) + 4 + 1 + tm.left() + tm.right() + cm.left() + cm.right();
+    return e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, fm.height()), e).width();
+}
+
+void fitNumberEdit(QLineEdit* e) {
+    const int w = std::max(editWidthFor(e, kNumberWidthSample), editWidthFor(e, e->text()));
+    if (e->width() != w || e->minimumWidth() != w) e->setFixedWidth(w);
+}
+
 QLineEdit* makeEdit(QWidget* parent, const TDataValueDef* def, bool readOnly) {
     auto* e = new QLineEdit(parent);
     if (isNumberType(def->ValueType())) {
         e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        e->setFixedWidth(kNumberWidth);
+        fitNumberEdit(e);
+        QObject::connect(e, &QLineEdit::textChanged, e, guarded(kFailShowFigures, [e] { fitNumberEdit(e); }));
     } else {
         e->setMinimumWidth(kTextWidth);
     }
@@ -116,6 +144,7 @@ TBuiltPage::TBuiltPage(QWidget* contentPanel, TPageSpec pageDecl)
     auto* row = new QHBoxLayout(fBody);
     row->setContentsMargins(12, 10, 12, 10);
     row->setSpacing(12);
+    fRow = row;
     for (int c = 0; c < std::max(1, fSpec.columns); ++c) {
         auto* col = new QVBoxLayout;
         col->setSpacing(10);
@@ -176,13 +205,33 @@ bool TBuiltPage::eventFilter(QObject* watched, QEvent* event) {
     if ((watched == fScroll->viewport() && event->type() == QEvent::Resize) ||
         (watched == fBody && event->type() == QEvent::LayoutRequest))
         arrangeColumns();
+    else if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        if (auto* e = qobject_cast<QLineEdit*>(watched)) fitNumberEdit(e);
     return QObject::eventFilter(watched, event);
 }
 
+QVBoxLayout* TBuiltPage::aboveColumns() {
+    if (fAbove) return fAbove;
+    // The body's layout keeps its margins and holds the place above and the row of columns.
+    auto* outer = static_cast<QBoxLayout*>(fBody->layout());
+    auto* page = new QVBoxLayout;
+    page->setSpacing(10);
+    auto* columns = new QHBoxLayout;
+    columns->setSpacing(outer->spacing());
+    while (outer->count() > 0)
+        columns->addItem(outer->takeAt(0));
+    fAbove = new QVBoxLayout;
+    page->addLayout(fAbove);
+    page->addLayout(columns);
+    outer->addLayout(page);
+    fRow = columns;
+    return fAbove;
+}
+
 void TBuiltPage::arrangeColumns() {
-    auto* row = qobject_cast<QBoxLayout*>(fBody->layout());
+    QBoxLayout* row = fRow;
     if (!row || fColumns.size() < 2) return;
-    const QMargins margins = row->contentsMargins();
+    const QMargins margins = fBody->layout()->contentsMargins();
     int needed = margins.left() + margins.right() + row->spacing() * static_cast<int>(fColumns.size() - 1);
     for (QVBoxLayout* column : fColumns)
         needed += column->minimumSize().width();
@@ -231,6 +280,7 @@ QWidget* TBuiltPage::makeControl(const TFieldDecl& f, TDataValueDef* def, QWidge
         const bool readOnly = output || f.kind == TFieldKind::Output;
         QLineEdit* e = makeEdit(parent, def, readOnly);
         e->setObjectName(QStringLiteral("ed") + f.xml);
+        if (isNumberType(def->ValueType())) e->installEventFilter(this); // its width follows its font
         dol->linkEdit(e, f.xml);
         return e;
     }
@@ -316,7 +366,8 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
                    QStringLiteral("TBuiltPage: no value ") + xmlOf(part, t.columns.front().first));
         auto* caption = new QLabel(box);
         caption->setObjectName(QStringLiteral("lb") + part);
-        caption->setMinimumWidth(t.captionWidth);
+        // A long caption wraps between its words where the page is narrow.
+        caption->setWordWrap(true);
         if (first) fCaptions.push_back({caption, first, {}});
         grid->addWidget(caption, row, 0);
         QLabel* unit = nullptr;
@@ -340,6 +391,10 @@ void TBuiltPage::buildTable(const TTableDecl& t) {
             fCellNames.push_back({control, caption, titles[c], unit, def});
         }
     }
+    // Tables that line up ask their captions' column for one width; a narrow page may take it back
+    // down to the captions' longest words.
+    if (t.captionWidth > 0)
+        grid->addItem(new QSpacerItem(t.captionWidth, 0, QSizePolicy::Preferred, QSizePolicy::Minimum), 0, 0);
     grid->setColumnStretch(firstValueCol + static_cast<int>(t.columns.size()), 1);
     columnLayout(t.column)->addWidget(box);
 }
@@ -382,7 +437,7 @@ void TBuiltPage::describeControls() {
 }
 
 void TBuiltPage::expandColumn(int column) {
-    auto* row = static_cast<QHBoxLayout*>(fBody->layout());
+    QBoxLayout* row = fRow;
     row->setStretch(std::clamp(column, 0, static_cast<int>(fColumns.size()) - 1), 1);
     row->setStretch(row->count() - 1, 0);
 }

@@ -71,7 +71,7 @@ struct TTableDecl {
     std::function<QString(const QString& row, const QString& col)> xmlName = {};
     bool unitColumn = true;
     int column = 0;
-    int captionWidth = 0; // the least width of the row captions (tables that must line up)
+    int captionWidth = 0; // the width the row captions take where the page has it (tables that line up)
 };
 
 // A data object of a page: the project's sub-object with this object definition (found when the
@@ -118,6 +118,9 @@ public:
     void applyCurrency(bool pln);
     // Lets a column take the page's free width (a wide grid).
     void expandColumn(int column);
+    // A place spanning the page above its columns (the page's own grids); the columns below still
+    // go one below the other where they do not fit side by side.
+    QVBoxLayout* aboveColumns();
 
     QGroupBox* group(const QString& name) const;
     QWidget* panel(const QString& name) const;
@@ -159,6 +162,8 @@ private:
     QScrollArea* fScroll = nullptr;
     QWidget* fBody = nullptr;
     std::vector<QVBoxLayout*> fColumns;
+    QBoxLayout* fRow = nullptr;    // holds the columns side by side (or one below the other)
+    QVBoxLayout* fAbove = nullptr; // above the row, when a page asked for it
     std::vector<TDataObjLink*> fLinks;
     std::map<QString, QGroupBox*> fGroups;
     std::map<QString, QWidget*> fPanels;

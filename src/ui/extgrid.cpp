@@ -194,6 +194,11 @@ void TExtStringGrid::setFitColumnsToWidth(bool on) {
     if (!on) return;
     for (int c = 0; c < columnCount(); ++c)
         fOwnWidths.push_back(columnWidth(c));
+    // A column of one figure may narrow below the header's own least section (a column of years).
+    const int oneCharacter = fontMetrics().averageCharWidth() +
+                             2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 2;
+    horizontalHeader()->setMinimumSectionSize(
+        std::min(horizontalHeader()->minimumSectionSize(), oneCharacter));
     connectFit();
     fitColumns();
 }
@@ -209,19 +214,32 @@ int TExtStringGrid::ownColumnsLength() const {
 
 namespace {
 
-// The widest word of a text (the width a caption wrapped between its words needs).
+// The widest word of a text (the width a caption wrapped between its words needs). A line breaks
+// between words and after a hyphen that joins two words ("Manure-substrate").
 int longestWordWidth(const QFontMetrics& fm, const QString& text) {
+    static const QRegularExpression breaks(QStringLiteral("\\s+|(?<=\\p{L}-)(?=\\p{L})"));
     int widest = 0;
-    for (const QString& word : text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+    for (const QString& word : text.split(breaks, Qt::SkipEmptyParts))
         widest = std::max(widest, fm.horizontalAdvance(word));
     return widest;
+}
+
+// Whether a cell's text may wrap between its words where its column is narrowed: a caption, or a
+// text of words (a substrate's name); a figure, a date or a code keeps its one line.
+bool wrapsInWords(const TExtStringGrid* grid, int col, int row, const QString& text) {
+    if (grid->isFixedCell(col, row)) return true;
+    return text.contains(QLatin1Char(' ')) &&
+           std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
 }
 
 } // namespace
 
 int TExtStringGrid::leastColumnWidth(int col) const {
-    // The cell's margins and what a check box or a mark takes beside the text.
-    const int margin = 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+    // The cell's margins as it draws its text (the focus frame's margin and a pixel, a side), the
+    // grid line it gives up, a pixel for fractional text widths, and what a check box or a mark
+    // takes beside the text.
+    const int margin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) +
+                       (showGrid() ? 1 : 0) + 1;
     const int checkWidth = style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, this) + 6;
     int need = 0;
     for (int r = 0; r < rowCount(); ++r) {
@@ -229,7 +247,8 @@ int TExtStringGrid::leastColumnWidth(int col) const {
         if (!it || isRowHidden(r) || it->text().isEmpty()) continue;
         const QVariant own = it->data(Qt::FontRole);
         const QFontMetrics fm(own.isValid() ? own.value<QFont>() : font());
-        int w = isFixedCell(col, r) ? longestWordWidth(fm, it->text()) : fm.horizontalAdvance(it->text());
+        int w = wrapsInWords(this, col, r, it->text()) ? longestWordWidth(fm, it->text())
+                                                       : fm.horizontalAdvance(it->text());
         if (it->data(Qt::CheckStateRole).isValid()) w += checkWidth;
         if (it->data(Qt::DecorationRole).isValid()) w += markWidth(this);
         need = std::max(need, w + margin);
@@ -274,13 +293,14 @@ void TExtStringGrid::fitColumns() {
         const int w = narrow[k] + static_cast<int>(std::floor(share * (fOwnWidths[k] - narrow[k])));
         if (columnWidth(c) != w) setColumnWidth(c, w);
     }
-    // A row of captions takes the lines its wrapped captions need.
+    // A row takes the lines its wrapped captions and texts need.
     const int line = verticalHeader()->defaultSectionSize();
     for (int r = 0; r < rowCount(); ++r) {
         int h = line;
         for (int c = 0; c < cols; ++c) {
             const QTableWidgetItem* it = item(r, c);
-            if (!it || !isFixedCell(c, r) || isColumnHidden(c) || it->text().isEmpty()) continue;
+            if (!it || isColumnHidden(c) || it->text().isEmpty() || !wrapsInWords(this, c, r, it->text()))
+                continue;
             const QFontMetrics fm(fontOf(it));
             // The cell's margins (3 pixels a side, as it is drawn) and the grid line it gives up.
             const int room = columnWidth(c) - 6 - (showGrid() ? 1 : 0);
@@ -308,9 +328,19 @@ int TExtStringGrid::columnsWidth() const {
 void TExtStringGrid::fitWidth() {
     if (!fWidthFromColumns) return;
     const int w = columnsWidth();
-    const int least = std::min(fLeastWidth, w);
-    if (minimumWidth() != least) setMinimumWidth(least);
+    if (minimumWidth() != 0) setMinimumWidth(0);
     if (maximumWidth() != w) setMaximumWidth(w);
+    // The width asked for follows the columns (the layout reads it again only when told).
+    if (fLeastWidth > 0 && std::min(w, fLeastWidth) != fHintWidth) {
+        fHintWidth = std::min(w, fLeastWidth);
+        updateGeometry();
+    }
+}
+
+QSize TExtStringGrid::sizeHint() const {
+    QSize hint = QTableWidget::sizeHint();
+    if (fWidthFromColumns && fLeastWidth > 0) hint.setWidth(std::min(columnsWidth(), fLeastWidth));
+    return hint;
 }
 
 int TExtStringGrid::rowsHeight() const {

@@ -78,19 +78,20 @@ public:
     int rowsHeight() const;
     // The grid is at most as wide as its columns (and a vertical scroll bar where the rows need
     // one), so no blank space stands right of the last column; narrower it scrolls sideways. It
-    // takes at least atLeast pixels where its columns need them (a long list gets room before it
-    // scrolls). It follows columns resized, added and removed. false ends this.
+    // asks for atLeast pixels where its columns need them (a long list gets room before it
+    // scrolls), but gives them up on a narrower page. It follows columns resized, added and
+    // removed. false ends this.
     void setWidthFromColumns(bool on, int atLeast = 0);
     // The width the columns need.
     int columnsWidth() const;
     // Where the grid is given less width than its columns take, the columns give up room down to
-    // what their figures need: the captions of the fixed cells wrap between their words onto more
-    // lines (their rows grow), every other cell keeps its text on one line. Only a grid narrower
-    // than that scrolls sideways. The widths autoSizeColumns (or setColWidth) gives are the columns'
-    // own; the grid returns to them when it is wide enough again.
+    // what their figures need: the captions of the fixed cells and texts of words (a substrate's
+    // name) wrap between their words onto more lines (their rows grow), a figure keeps its text on
+    // one line. Only a grid narrower than that scrolls sideways. The widths autoSizeColumns (or
+    // setColWidth) gives are the columns' own; the grid returns to them when it is wide enough again.
     void setFitColumnsToWidth(bool on);
-    // The least width a column takes when fitted: its captions wrapped between their words, every
-    // other cell's text whole, with the cell's margins.
+    // The least width a column takes when fitted: its captions and texts of words wrapped between
+    // their words, every other cell's text whole, with the cell's margins.
     int leastColumnWidth(int col) const;
 
     QString cells(int col, int row) const;
@@ -219,6 +220,9 @@ protected:
     bool viewportEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
+public:
+    QSize sizeHint() const override;
+
 private:
     bool allowMove(int newCol, int newRow);
     void fitHeight();
@@ -247,6 +251,7 @@ private:
     bool fFitConnected = false;
     bool fWidthFromColumns = false;
     int fLeastWidth = 0;
+    int fHintWidth = 0;
     bool fFitColumns = false;
     bool fFittingColumns = false;
     std::vector<int> fOwnWidths; // the columns' own widths while they are narrowed to fit

@@ -1555,13 +1555,14 @@ TEST_P(DesktopLayoutTest, NoPageScrollsSidewaysAndNoGridHidesAValue) {
         fDesk->controller(), w, GetParam(), {kWindowSize, QSize(911, 512)}, [&](int page, const QSize& size) {
             const std::string where = "page " + std::to_string(page) + " at " + std::to_string(size.width());
             EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << where;
-            // Nor does a scrolling area of the page itself (a page of fields, the risk page), at
-            // 1280 x 800. (At 911 x 512 the tables of pages 31, 34, 43, 44, 521 and 1004 and the
-            // risk page's figures still need more than the width: not checked there yet.)
+            // Nor does a scrolling area of the page itself (a page of fields, the risk page): its
+            // tables, grids and charts give up room or go one below the other.
             for (QScrollArea* area : content->widget()->findChildren<QScrollArea*>())
-                if (size == kWindowSize && area->isVisibleTo(content)) {
+                if (area->isVisibleTo(content)) {
                     EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0)
-                        << where << " " << area->objectName().toStdString();
+                        << where << " " << area->objectName().toStdString() << " needs "
+                        << (area->widget() ? area->widget()->minimumSizeHint().width() : 0) << " in "
+                        << area->viewport()->width();
                 }
             EXPECT_EQ(hiddenGridValues(content->widget()).join(QStringLiteral("; ")).toStdString(), "")
                 << where;

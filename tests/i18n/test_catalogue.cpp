@@ -135,3 +135,18 @@ TEST(Catalogue, ReplacingATextKeepsItsPlace) {
         EXPECT_THROW(cat.set(QString::fromUtf8(bad), QStringLiteral("x")), TAssertionFailure) << bad;
     EXPECT_EQ(cat.count(), 2);
 }
+
+TEST(Catalogue, PseudoTextsAreMarkedLongerAndWrapAsTranslationsDo) {
+    EXPECT_EQ(pseudoText(QString()), QString());
+    EXPECT_EQ(pseudoText(QStringLiteral("Add")), QStringLiteral("⟦Add·⟧"));
+    // A long note: about a third longer, its padding never a run wider than a word of six dots.
+    const QString note =
+        QStringLiteral("The rules pay a bonus for manure only where the plant takes at least "
+                       "eighty per cent of its input as manure from the farm itself.");
+    const QString pseudo = pseudoText(note);
+    EXPECT_TRUE(pseudo.startsWith(QStringLiteral("⟦") + note));
+    EXPECT_TRUE(pseudo.endsWith(QStringLiteral("⟧")));
+    EXPECT_GE(pseudo.size(), note.size() * 4 / 3 - 2);
+    for (const QString& word : pseudo.split(QLatin1Char(' ')))
+        EXPECT_LE(word.size(), 14) << word.toStdString();
+}

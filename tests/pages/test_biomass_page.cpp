@@ -5,6 +5,7 @@
 #include "bgx_records.h"
 #include "extgrid.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace fmxtest {
@@ -58,10 +59,14 @@ TEST_F(BiomassPageTest, AddWaitsForTheSubstrateOfTheLastRow) {
 }
 
 // A list without rows (a project saved without co-substrates) shows the same column captions and
-// units as with rows, not a blank stub; a row can be added.
+// units as with rows, not a blank stub: no empty row below them, and a line in words that names the
+// button that adds one; a row can be added, and the line goes.
 TEST_F(BiomassPageTest, AnEmptyListShowsItsColumns) {
     open();
     ASSERT_GE(rows(1)->objCount(), 1);
+    auto* line = page->findChild<QLabel*>(QStringLiteral("lbCosubEmpty"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_FALSE(line->isVisibleTo(page));
     const auto columns = [this] {
         QStringList c;
         for (int col = 0; col < page->grid(1)->colCount(); ++col)
@@ -78,6 +83,13 @@ TEST_F(BiomassPageTest, AnEmptyListShowsItsColumns) {
     EXPECT_EQ(columns(), withRows);
     EXPECT_TRUE(page->addButton(1)->isEnabled());
     EXPECT_FALSE(page->deleteButton(1)->isEnabled());
+    TExtStringGrid* g = page->grid(1);
+    const int emptyHeight = g->height();
+    EXPECT_TRUE(line->isVisibleTo(page));
+    EXPECT_TRUE(line->text().contains(page->addButton(1)->text())) << line->text().toStdString();
+    page->add(1);
+    EXPECT_FALSE(line->isVisibleTo(page));
+    EXPECT_EQ(g->height(), emptyHeight + g->rowHeight(2)); // the row added is the first one shown
 }
 
 // Months indoors at their usual 12 show as 12 (not as an empty cell, as a value at its default used

@@ -113,6 +113,39 @@ TEST_F(GridTest, ColumnsFilledWhileNarrowTakeTheirWidthWhenThereIsRoom) {
     }
 }
 
+// Where a fitted grid is narrow, a caption breaks between its words and after a hyphen joining two,
+// a text of words (a substrate's name) wraps as a caption does and its row grows to show every line,
+// and a figure keeps its one line.
+TEST_F(GridTest, FittedColumnsWrapWordsAndHyphensButKeepFigures) {
+    grid->setColCount(3);
+    grid->setRowCount(2);
+    grid->setFixedCols(1);
+    grid->setFitColumnsToWidth(true);
+    window->resize(1000, 400);
+    grid->setGeometry(0, 0, 900, 300);
+    window->show();
+    const QString caption = QStringLiteral("Wirtschaftsdünger-Substrat");
+    const QString name = QStringLiteral("Cattle slurry (dairy cows) (Slurry)");
+    const QString figure = QStringLiteral("1 234 567");
+    grid->setCells(0, 1, caption);
+    grid->setCells(1, 1, name);
+    grid->setCells(2, 1, figure);
+    grid->autoSizeColumns();
+    const QFontMetrics fm = grid->fontMetrics();
+    EXPECT_LT(grid->leastColumnWidth(0), fm.horizontalAdvance(caption));
+    EXPECT_LT(grid->leastColumnWidth(1), fm.horizontalAdvance(name));
+    EXPECT_GT(grid->leastColumnWidth(2), fm.horizontalAdvance(figure));
+
+    grid->setGeometry(
+        0, 0, grid->leastColumnWidth(0) + grid->leastColumnWidth(1) + grid->leastColumnWidth(2) + 40, 300);
+    EXPECT_LE(grid->columnWidth(0) + grid->columnWidth(1) + grid->columnWidth(2), grid->viewport()->width());
+    const QRect cell = grid->visualRect(grid->model()->index(1, 1)).adjusted(3, 0, -3, 0);
+    EXPECT_LT(cell.width(), fm.horizontalAdvance(name));
+    EXPECT_GE(cell.height(),
+              fm.boundingRect(QRect(0, 0, cell.width(), 10000), Qt::TextWordWrap, name).height());
+    EXPECT_GE(grid->columnWidth(2) - 6, fm.horizontalAdvance(figure));
+}
+
 TEST_F(GridTest, HorizontalLayoutAndObjectProperties) {
     makeRoot({QStringLiteral("Cow"), QStringLiteral("Pig")});
     GridFillWithListAsTableHorizontal(grid, root->items(), 0);
