@@ -128,7 +128,10 @@ TEST_F(ChecksPageTest, TheDataWarningsAreListedAndAWarningTakesTheAllClearAway) 
     EXPECT_FALSE(problems->isHidden());
     for (const TProjectWarning& w : dataWarnings(*project))
         EXPECT_TRUE(problems->text().contains(w.text)) << w.text.toStdString();
-    EXPECT_TRUE(problems->text().contains(QStringLiteral("2011-12-31")));
+    // The file's date as the reader reads it, not as the project stores it.
+    const QString dated = readerDateText(QDate(2011, 12, 31));
+    EXPECT_TRUE(problems->text().contains(dated)) << dated.toStdString();
+    EXPECT_FALSE(problems->text().contains(QStringLiteral("2011-12-31")));
 
     // Current prices: what is left are notes at most, and the all-clear is said again.
     project->getValueWithID(valPriceFileDate)->setAsString(QDate::currentDate().toString(Qt::ISODate));
