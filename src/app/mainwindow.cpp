@@ -4,6 +4,7 @@
 #include "globals.h"
 #include "language.h"
 #include "navsplitter.h"
+#include "navstyle.h"
 #include "translate.h"
 #include "uitext.h"
 
@@ -48,16 +49,18 @@ TfrmMain::TfrmMain() {
     header->setPalette(pal);
     auto* headerRow = new QHBoxLayout(header);
     headerRow->setContentsMargins(16, 0, 12, 0);
-    auto* slogan = new QLabel(header);
+    // Slogan and version are cut at their end (whole in their tooltip) in a narrow window, so the
+    // header never holds the window wider than the screen.
+    auto* slogan = new TNavLabel(header);
     slogan->setObjectName(QStringLiteral("lbSlogan"));
     QFont big = slogan->font();
     big.setPixelSize(20);
     big.setBold(true);
     slogan->setFont(big);
     declareText(slogan, "Fermalux: does biogas pay on your farm?");
-    headerRow->addWidget(slogan);
-    headerRow->addStretch(1);
-    fVersion = new QLabel(header);
+    headerRow->addWidget(slogan, 1);
+    fVersion = new TNavLabel(header);
+    fVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fVersion->setObjectName(QStringLiteral("lbVersion"));
     headerRow->addWidget(fVersion);
     headerRow->addSpacing(16);

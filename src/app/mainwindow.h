@@ -7,9 +7,9 @@
 
 #include <functional>
 
-class QLabel;
-
 namespace fmx {
+
+class TNavLabel;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -28,7 +28,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    QLabel* fVersion = nullptr;
+    TNavLabel* fVersion = nullptr;
 };
 
 } // namespace fmx

@@ -33,6 +33,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -43,7 +44,9 @@
 #include <QTextDocument>
 #include <QToolButton>
 #include <QUrl>
+#include <QVBoxLayout>
 
+#include <algorithm>
 #include <optional>
 #include <stdexcept>
 
@@ -66,8 +69,19 @@ public:
 
 TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     setObjectName(QStringLiteral("frmOfflineProjectActionBar"));
-    auto* row = new QHBoxLayout(fCntPanel);
-    row->setContentsMargins(4, 4, 4, 4);
+    // One row of buttons where it fits; in a narrow window the last three go to a second row, so
+    // the bar never holds the window wider than the screen.
+    auto* rows = new QVBoxLayout(fCntPanel);
+    rows->setContentsMargins(4, 4, 4, 4);
+    rows->setSpacing(4);
+    fFirstRow = new QHBoxLayout;
+    fFirstRow->setContentsMargins(0, 0, 0, 0);
+    fSecondRow = new QHBoxLayout;
+    fSecondRow->setContentsMargins(0, 0, 0, 0);
+    fSecondRow->addStretch(1);
+    rows->addLayout(fFirstRow);
+    rows->addLayout(fSecondRow);
+    QHBoxLayout* row = fFirstRow;
     auto addImage = [&](const char* name, const QString& extension, const QString& picture, const char* tip) {
         auto* image = new TNavImage(fCntPanel);
         image->setObjectName(QString::fromLatin1(name));
@@ -152,7 +166,45 @@ TfrmOfflineProjectActionBar::TfrmOfflineProjectActionBar() {
     declareText(report, "Generate Report");
     connect(report, &QPushButton::clicked, this, guarded(kFailMakeReport, [this] { generateReport(); }));
     row->addWidget(report);
+    fWrapping = {sheet, save, report};
+    fCntPanel->installEventFilter(this);
     updateUndoButtons();
+}
+
+bool TfrmOfflineProjectActionBar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fCntPanel && (event->type() == QEvent::Resize || event->type() == QEvent::LayoutRequest))
+        guardEvent(kFailShowPage, [this] { arrangeRows(); });
+    return TNActionBarPage::eventFilter(watched, event);
+}
+
+void TfrmOfflineProjectActionBar::arrangeRows() {
+    // The width a row of widgets asks for, with the row's spacing between them.
+    auto rowNeed = [](const QHBoxLayout* row, const QList<QWidget*>& widgets) {
+        int need = 0;
+        for (const QWidget* w : widgets)
+            need += w->sizeHint().width();
+        const int spacing = std::max(0, row->spacing());
+        return need + spacing * std::max(0, static_cast<int>(widgets.size()) - 1);
+    };
+    QList<QWidget*> firstOnly;
+    for (QWidget* w : fCntPanel->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (!w->isHidden() && !fWrapping.contains(w)) firstOnly.append(w);
+    const int margins =
+        fCntPanel->layout()->contentsMargins().left() + fCntPanel->layout()->contentsMargins().right();
+    // The stretch between the help images and the buttons counts as one more gap.
+    const int gap = std::max(0, fFirstRow->spacing());
+    const int oneRow = margins + rowNeed(fFirstRow, firstOnly + fWrapping) + gap;
+    const int twoRows =
+        margins + std::max(rowNeed(fFirstRow, firstOnly) + gap, rowNeed(fSecondRow, fWrapping));
+    if (fCntPanel->minimumWidth() != twoRows) fCntPanel->setMinimumWidth(twoRows);
+    const bool wrap = fCntPanel->width() < oneRow;
+    if (wrap == (fSecondRow->indexOf(fWrapping.first()) >= 0)) return;
+    QHBoxLayout* from = wrap ? fFirstRow : fSecondRow;
+    QHBoxLayout* to = wrap ? fSecondRow : fFirstRow;
+    for (QWidget* w : fWrapping) {
+        from->removeWidget(w);
+        to->addWidget(w);
+    }
 }
 
 void TfrmOfflineProjectActionBar::updateUndoButtons() {

@@ -5,9 +5,11 @@
 
 #include "navcontrol.h"
 
+#include <QList>
 #include <QString>
 #include <QUrl>
 
+class QHBoxLayout;
 class QToolButton;
 
 namespace fmx {
@@ -44,7 +46,17 @@ public:
     // Enables the undo and redo buttons and names the step in their tooltips.
     void updateUndoButtons();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Puts "Spreadsheet", "Save project" and "Generate Report" in a second row when the bar is
+    // narrower than one row's need, back in the first when it is wide enough again, and keeps the bar
+    // from being made narrower than its two rows.
+    void arrangeRows();
+    QHBoxLayout* fFirstRow = nullptr;
+    QHBoxLayout* fSecondRow = nullptr;
+    QList<QWidget*> fWrapping;
     QToolButton* fUndo = nullptr;
     QToolButton* fRedo = nullptr;
     bool fUndoConnected = false;

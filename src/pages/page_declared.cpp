@@ -6,12 +6,19 @@
 #include "project_warnings.h"
 
 #include "datalinks.h"
+#include "guard.h"
+#include "page_ids.h"
 #include "translate.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
 
 namespace fmx {
+
+namespace {
+const char* const kNotesOnChecks =
+    tlLater("Notes on the rules and prices this calculation used: see the page %1.");
+} // namespace
 
 TDeclaredPage::TDeclaredPage(const QString& className, TPageSpec pageDecl)
     : fBuilt(new TBuiltPage(fCntPanel, std::move(pageDecl))),
@@ -41,7 +48,7 @@ void TDeclaredPage::formShow(TPageDescr*) {
     fMarkers.update(fBuilt, project());
 }
 
-void TDeclaredPage::showDataWarnings() {
+void TDeclaredPage::showDataWarnings(bool notesInFull) {
     if (fDataWarnings) return;
     fDataWarnings = new QLabel(fBuilt->body());
     fDataWarnings->setObjectName(QStringLiteral("lbDataWarnings"));
@@ -52,17 +59,43 @@ void TDeclaredPage::showDataWarnings() {
                                                 "border-radius: 3px; padding: 6px; color: #3b2f00; }"));
     fDataWarnings->hide();
     fBuilt->columnLayout(0)->insertWidget(0, fDataWarnings);
+    if (notesInFull) return;
+    fDataNotesLink = new QLabel(fBuilt->body());
+    fDataNotesLink->setObjectName(QStringLiteral("lbDataNotesLink"));
+    fDataNotesLink->setWordWrap(true);
+    fDataNotesLink->setTextFormat(Qt::RichText);
+    fDataNotesLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
+    fDataNotesLink->setMaximumWidth(900);
+    fDataNotesLink->hide();
+    connect(fDataNotesLink, &QLabel::linkActivated, this,
+            guarded(kFailShowPage, [this] { navigateLater(pgChecks); }));
+    fBuilt->columnLayout(0)->insertWidget(1, fDataNotesLink);
 }
 
 void TDeclaredPage::refreshDataWarnings() {
     if (!fDataWarnings) return;
     TProject* p = project();
     QStringList lines;
+    bool notes = false;
     if (p)
-        for (const TProjectWarning& w : dataWarnings(*p))
-            lines << w.text;
+        for (const TProjectWarning& w : dataWarnings(*p)) {
+            if (fDataNotesLink && w.severity == QLatin1String("note"))
+                notes = true;
+            else
+                lines << w.text;
+        }
     fDataWarnings->setText(lines.join(QLatin1Char('\n')));
     fDataWarnings->setVisible(!lines.isEmpty());
+    if (!fDataNotesLink) return;
+    if (notes) {
+        TPageDescr* checks = setController() ? setController()->getPageWithID(pgChecks) : nullptr;
+        const QString name = checks ? checks->navLabel() : tl(QStringLiteral("Checks"));
+        fDataNotesLink->setText(
+            tl(QString::fromUtf8(kNotesOnChecks))
+                .toHtmlEscaped()
+                .arg(QStringLiteral("<a href=\"#checks\">") + name.toHtmlEscaped() + QStringLiteral("</a>")));
+    }
+    fDataNotesLink->setVisible(notes);
 }
 
 void TDeclaredPage::initAfterLanguageSwitch() {

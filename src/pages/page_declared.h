@@ -38,8 +38,10 @@ public:
 
     // Shows the warnings on the data the project's calculation used (undated or stale rules, rules
     // not valid for the commissioning year) in a box at the top of the page, refreshed on every show
-    // and by refreshDataWarnings.
-    void showDataWarnings();
+    // and by refreshDataWarnings. Without notesInFull (the results pages) the notes (the rules' own
+    // notes, figures a price file keeps from an earlier year) are one line that links to the page
+    // "Checks", where they are listed, so that they do not push the results out of view.
+    void showDataWarnings(bool notesInFull = true);
     void refreshDataWarnings();
 
 protected:
@@ -55,6 +57,7 @@ protected:
 private:
     TProject* fProject = nullptr;
     QLabel* fDataWarnings = nullptr;
+    QLabel* fDataNotesLink = nullptr; // the notes' line without notesInFull
     TFindingMarkers fMarkers;
     TCalcWatcher fWatcher;
 };

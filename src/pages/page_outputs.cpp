@@ -376,7 +376,7 @@ TfrmQuickOut::TfrmQuickOut(int caseIndex)
         QGroupBox* investment = fBuilt->group(declName("gbInvestment"));
         fConnectionNote = addNote(investment, investment->layout(), "lbConnectionStep");
     }
-    showDataWarnings();
+    showDataWarnings(false);
 }
 
 bool TfrmQuickOut::working() const {
@@ -443,7 +443,7 @@ TfrmExploitationOut::TfrmExploitationOut(int caseIndex)
     fGridLink->setGridReadOnly(true);
     fGridLink->setShowZeroValues(false);
     addPopupMenuToGrid(fGrid);
-    showDataWarnings();
+    showDataWarnings(false);
 }
 
 void TfrmExploitationOut::showIrr() {

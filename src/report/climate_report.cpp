@@ -173,7 +173,7 @@ QString climateReportSection(TProject& project, const QString& imageDirRef) {
                 QStringLiteral("<br><br>");
     h += QStringLiteral(
              "<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tablecolumnheader_label\">") +
-         td + esc(tl(kTerm)) + tdEnd + td + tdEnd;
+         QStringLiteral("<td class=\"column_left_align\">") + esc(tl(kTerm)) + tdEnd + td + tdEnd;
     for (const QString& caption : climateCaseCaptions())
         h += tdr + esc(caption) + tdEnd;
     h += QStringLiteral("</tr>");

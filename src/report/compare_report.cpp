@@ -36,8 +36,9 @@ QString cellHtml(const TCompareRow& row, size_t col) {
 }
 
 QString headerRow(const TComparison& t, const QString& first, const QString& second) {
-    QString h = QStringLiteral("<tr class=\"tablecolumnheader_label\"><td>") + esc(first) +
-                QStringLiteral("</td><td>") + esc(second) + QStringLiteral("</td>");
+    QString h = QStringLiteral("<tr class=\"tablecolumnheader_label\"><td class=\"column_left_align\">") +
+                esc(first) + QStringLiteral("</td><td class=\"column_left_align\">") + esc(second) +
+                QStringLiteral("</td>");
     for (const TCompareColumn& c : t.columns)
         h += QStringLiteral("<td class=\"column_right_align\">") + esc(c.name) + QStringLiteral("</td>");
     return h + QStringLiteral("</tr>");

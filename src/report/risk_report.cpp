@@ -347,7 +347,7 @@ void genRiskImages(const TRiskResult& result, const QString& dir) {
 
 QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
     const QString td = QStringLiteral("<td>"), tdr = QStringLiteral("<td class=\"column_right_align\">");
-    const QString tdEnd = QStringLiteral("</td>");
+    const QString tdl = QStringLiteral("<td class=\"column_left_align\">"), tdEnd = QStringLiteral("</td>");
     QString h = QStringLiteral("<h1>") + esc(rrt(rrtHeadRisk)) + QStringLiteral("</h1><br>");
     h += esc(dmFormat(rrt(rrtIntro), {formatFloat(result.runs, 0, gUserFormatSettings)}));
     if (result.failedRuns > 0)
@@ -357,15 +357,17 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
     // The drivers.
     h += QStringLiteral(
              "<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td colspan=\"3\">") +
-         esc(rrt(rrtDrivers)) + QStringLiteral("</td></tr><tr class=\"tablecolumnheader_label\">") + td +
+         esc(rrt(rrtDrivers)) + QStringLiteral("</td></tr><tr class=\"tablecolumnheader_label\">") + tdl +
          esc(rrt(rrtColQuantity)) + tdEnd + td + esc(rrt(rrtColLow)) + tdEnd + td + esc(rrt(rrtColHigh)) +
          tdEnd + QStringLiteral("</tr>");
     bool factors = false;
     for (const TRiskDriver& d : result.drivers) {
-        const QString mark = d.kind == rdkFactor ? QStringLiteral(" \u00d7") : QString();
         factors = factors || d.kind == rdkFactor;
-        h += QStringLiteral("<tr>") + td + esc(d.name) + tdEnd + tdr + esc(riskBoundText(d, d.low) + mark) +
-             tdEnd + tdr + esc(riskBoundText(d, d.high) + mark) + tdEnd + QStringLiteral("</tr>");
+        // Each end with the quantity's unit ("0,35 €/kWh"), a factor with "×".
+        const QString unit = riskDriverUnit(result, d);
+        h += QStringLiteral("<tr>") + td + esc(d.name) + tdEnd + tdr +
+             esc(withUnit(riskBoundText(d, d.low), unit)) + tdEnd + tdr +
+             esc(withUnit(riskBoundText(d, d.high), unit)) + tdEnd + QStringLiteral("</tr>");
     }
     h += QStringLiteral("</table>");
     if (factors) h += QStringLiteral("<br>") + esc(rrt(rrtFactorNote));
@@ -423,7 +425,7 @@ QString riskSectionHtml(const TRiskResult& result, const QString& imageDirRef) {
         h += QStringLiteral("<table class=\"table_output\" cellspacing=\"0\"><tr class=\"tableheader\"><td "
                             "colspan=\"5\">") +
              esc(rrt(rrtBreakEvenTitle)) +
-             QStringLiteral("</td></tr><tr class=\"tablecolumnheader_label\">") + td +
+             QStringLiteral("</td></tr><tr class=\"tablecolumnheader_label\">") + tdl +
              esc(rrt(rrtColQuantity)) + tdEnd;
         for (int c = 0; c < kRiskCaseCount; ++c)
             h += td + esc(riskCaseCaption(c)) + tdEnd;

@@ -98,7 +98,13 @@ QString languageDateText(const QDate& date, int languageId) {
     // The weekday ("dddd") and the separator that follows or precedes it.
     static const QRegularExpression weekday(QStringLiteral("d{4}[,.]?\\s*|[,\\s]*d{4}"));
     format.remove(weekday);
-    return locale.toString(date, format.trimmed());
+    // French writes the first of a month as an ordinal: "1er janvier 2026".
+    if (locale.language() == QLocale::French && date.day() == 1) {
+        static const QRegularExpression day(QStringLiteral("(?<![d'])d(?!d)"));
+        format.replace(day, QStringLiteral("d'er'"));
+    }
+    // Day, month and year stay on one line in running text.
+    return locale.toString(date, format.trimmed()).replace(QLatin1Char(' '), QChar(0x00A0));
 }
 
 TStartTemplate chooseStartTemplate(const QString& projectTemplateDir, int languageId) {

@@ -25,7 +25,7 @@ QString countryCodeForLanguage(int languageId);
 // for one the program does not know).
 QLocale localeForLanguage(int languageId);
 // A date in the words of a language, its long form without the weekday ("14 décembre 2026",
-// "14. Dezember 2026").
+// "14. Dezember 2026", "1er janvier 2026"), joined by no-break spaces so that it never wraps.
 QString languageDateText(const QDate& date, int languageId);
 
 struct TStartTemplate {

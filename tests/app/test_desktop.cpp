@@ -30,6 +30,7 @@
 #include "project_calc.h"
 #include "project_files.h"
 #include "project_schema.h"
+#include "project_warnings.h"
 #include "value_paths.h"
 
 #include "globals.h"
@@ -239,6 +240,59 @@ TEST_F(DesktopTest, SwitchingPageSetsKeepsTheProjectAndItsEdits) {
     EXPECT_TRUE(fDesk->window()->isWindowModified());
 }
 
+// A results page shows the warnings on its data in full and the notes (the rules' own notes) as one
+// line that leads to the page "Checks", where they are listed, so that they do not push the results
+// out of view.
+TEST_F(DesktopTest, ResultsPagesShowDataWarningsInFullAndLinkTheNotesToTheChecks) {
+    TDataObj* exploitation = project()->getSubObjWithDefID(defExploitationIn);
+    exploitation->getValueWithID(valfinancial_aspects_apply_subsidy)->setAsBoolean(true);
+    exploitation->getValueWithID(valfinancial_aspects_country)->setAsInteger(2);
+    project()->getValueWithID(valPriceFileName)->setAsString(QStringLiteral("UK 2011"));
+    project()->getValueWithID(valPriceFileDate)->setAsString(QStringLiteral("2011-12-31"));
+    QStringList warnings, notes;
+    for (const TProjectWarning& w : dataWarnings(*project()))
+        (w.severity == QLatin1String("warning") ? warnings : notes) << w.text;
+    ASSERT_FALSE(warnings.isEmpty());
+    ASSERT_FALSE(notes.isEmpty()) << "the German rules carry a note";
+
+    fDesk->controller()->navigateTo(kProjectSetID);
+    for (const int pageID : {511, 522}) {
+        proj()->navigateTo(pageID);
+        QCoreApplication::processEvents();
+        QWidget* panel = proj()->currPage()->page()->contentPanel();
+        auto* box = panel->findChild<QLabel*>(QStringLiteral("lbDataWarnings"));
+        auto* link = panel->findChild<QLabel*>(QStringLiteral("lbDataNotesLink"));
+        ASSERT_TRUE(box && link) << pageID;
+        EXPECT_TRUE(box->isVisibleTo(panel)) << pageID;
+        EXPECT_EQ(box->text(), warnings.join(QLatin1Char('\n'))) << pageID;
+        EXPECT_TRUE(link->isVisibleTo(panel)) << pageID;
+        EXPECT_TRUE(link->text().contains(QStringLiteral(">Checks</a>"))) << link->text().toStdString();
+    }
+    emit proj()
+        ->currPage()
+        ->page()
+        ->contentPanel()
+        ->findChild<QLabel*>(QStringLiteral("lbDataNotesLink"))
+        ->linkActivated(QStringLiteral("#checks"));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(proj()->currPage()->pageID(), 54);
+    auto* listed =
+        proj()->currPage()->page()->contentPanel()->findChild<QLabel*>(QStringLiteral("lbChecksProblems"));
+    ASSERT_NE(listed, nullptr);
+    for (const QString& note : notes)
+        EXPECT_TRUE(listed->text().contains(note)) << note.toStdString();
+
+    // Without a subsidy there are no rules' notes, and no line.
+    exploitation->getValueWithID(valfinancial_aspects_apply_subsidy)->setAsBoolean(false);
+    for (const TProjectWarning& w : dataWarnings(*project()))
+        ASSERT_EQ(w.severity, QStringLiteral("warning")) << w.text.toStdString();
+    proj()->navigateTo(511);
+    QCoreApplication::processEvents();
+    QWidget* panel = proj()->currPage()->page()->contentPanel();
+    EXPECT_FALSE(panel->findChild<QLabel*>(QStringLiteral("lbDataNotesLink"))->isVisibleTo(panel));
+    EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("lbDataWarnings"))->isVisibleTo(panel));
+}
+
 // The subsidy pages open the rules the project calculates with and name their file and dates; the
 // project's subsidy page asks only the questions its rules pay for: none of the 2009 bonuses under the
 // German rules of 2025, every one of them under the 2009 rules.
@@ -261,7 +315,7 @@ TEST_F(DesktopTest, SubsidyPagesShowTheProjectsRulesAndAskOnlyTheirQuestions) {
         EXPECT_TRUE(named->isVisibleTo(panel)) << pageID;
         EXPECT_TRUE(named->text().startsWith(QStringLiteral("Rule file: Subsidy 2025 (")))
             << named->text().toStdString();
-        EXPECT_TRUE(named->text().contains(QStringLiteral("valid from 1 January 2025")))
+        EXPECT_TRUE(named->text().contains(QStringLiteral("valid from 1\u00a0January\u00a02025")))
             << named->text().toStdString();
     }
 
@@ -309,7 +363,7 @@ TEST_F(DesktopTest, LanguageSwitchRelabelsTranslatesCaptionsAndStoresTheChoice) 
         return fDesk->window()->findChild<QLabel*>(QLatin1String(name))->text();
     };
     EXPECT_EQ(header("lbSlogan"), QStringLiteral("Fermalux: loont biogas op uw bedrijf?"));
-    EXPECT_EQ(header("lbVersion"), QStringLiteral("Versie 1.4 (14 december 2026)"));
+    EXPECT_EQ(header("lbVersion"), QStringLiteral("Versie 1.4 (14\u00a0december\u00a02026)"));
 }
 
 TEST_F(DesktopTest, NewProjectRefusalsAndReplacement) {
@@ -1554,6 +1608,8 @@ TEST_P(DesktopLayoutTest, NoPageScrollsSidewaysAndNoGridHidesAValue) {
     forEveryPage(
         fDesk->controller(), w, GetParam(), {kWindowSize, QSize(911, 512)}, [&](int page, const QSize& size) {
             const std::string where = "page " + std::to_string(page) + " at " + std::to_string(size.width());
+            // The window takes the size: header and action bar let it be as narrow as the screen.
+            EXPECT_EQ(w->width(), size.width()) << where;
             EXPECT_EQ(content->horizontalScrollBar()->maximum(), 0) << where;
             // Nor does a scrolling area of the page itself (a page of fields, the risk page): its
             // tables, grids and charts give up room or go one below the other.

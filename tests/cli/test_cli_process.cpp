@@ -224,14 +224,14 @@ TEST(CliProcess, TemplatesListsBothFoldersWithOriginAndDates) {
     const TRun shipped = runCli({useDir, QStringLiteral("templates")});
     ASSERT_EQ(shipped.fExit, 0) << shipped.fErr.toStdString();
     EXPECT_TRUE(shipped.fOut.contains(QStringLiteral("  ") + kDefault + QStringLiteral("\tinstallation\n")));
-    EXPECT_TRUE(
-        shipped.fOut.contains(QStringLiteral("  Default Subsidy\tinstallation\tversion 2011 (historic); "
-                                             "valid 1 January 2011 to 31 December 2011; retrieved ")))
+    EXPECT_TRUE(shipped.fOut.contains(
+        QStringLiteral("  Default Subsidy\tinstallation\tversion 2011 (historic); "
+                       "valid 1\u00a0January\u00a02011 to 31\u00a0December\u00a02011; retrieved ")))
         << shipped.fOut.toStdString();
     EXPECT_TRUE(shipped.fOut.contains(userRules)) << "the user's folder is named";
     EXPECT_TRUE(shipped.fOut.contains(
         QStringLiteral("  PL 2011\tinstallation\tPL; Polish farm prices of 2011 in PLN; version 2011; dated "
-                       "31 December 2011; prices of 2011; PLN\n")))
+                       "31\u00a0December\u00a02011; prices of 2011; PLN\n")))
         << shipped.fOut.toStdString();
 
     // The user's file of the same name wins; an unusable one is listed with the reason and named.
@@ -319,7 +319,7 @@ TEST(CliProcess, CalcJsonCarriesTheDataWarnings) {
                     .toObject()
                     .value(QStringLiteral("text"))
                     .toString()
-                    .contains(QStringLiteral("\"DE 2011\" dated 31 December 2011")));
+                    .contains(QStringLiteral("\"DE 2011\" dated 31\u00a0December\u00a02011")));
     // The prices' warning stays whatever the rules say.
     EXPECT_EQ(
         kinds(warnings({QStringLiteral("--set"), QStringLiteral("ExploitationIn.CommissioningYear=2011")})),

@@ -106,7 +106,8 @@ TEST_F(DataWarningsTest, RulesAreStaleOneDayAfterTwelveMonths) {
     setGerman(*p->projectSub(), "2025-01-01", "", "2025-03-15");
     // The dates read as the reader writes dates, not as the file holds them.
     EXPECT_TRUE(rulesSummaryText(rulesSummary(*p->projectSub()))
-                    .contains(QStringLiteral("valid from 1 January 2025; retrieved 15 March 2025")))
+                    .contains(QStringLiteral(
+                        "valid from 1\u00a0January\u00a02025; retrieved 15\u00a0March\u00a02025")))
         << rulesSummaryText(rulesSummary(*p->projectSub())).toStdString();
     const struct {
         QDate today;

@@ -90,7 +90,7 @@ TEST_F(PriceFilesTest, ASoundFileReadsWithItsDescriptionAndFigures) {
     EXPECT_EQ(p.price(QStringLiteral("ExploitationIn.energy_production_relpriceelec")), 0.08);
     EXPECT_FALSE(p.price(QStringLiteral("ExploitationIn.biomass_relcost_dig")));
     EXPECT_EQ(priceSummaryText(p),
-              QStringLiteral("Test prices; version 1; dated 15 March 2025; prices of 2024; EUR"));
+              QStringLiteral("Test prices; version 1; dated 15\u00a0March\u00a02025; prices of 2024; EUR"));
 }
 
 TEST_F(PriceFilesTest, BadFilesAreRefusedNamingTheFileAndTheValue) {
@@ -150,11 +150,11 @@ TEST_F(PriceFilesTest, NewProjectsTakeAPriceFileOfAnotherDateAndTheUsersFileWins
     EXPECT_EQ(salesPrice(*updated), 0.08);
     EXPECT_EQ(updated->getValueWithID(valPriceFileDate)->getAsString(), QStringLiteral("2026-01-20"));
     EXPECT_TRUE(projectPriceFileText(*updated).startsWith(
-        QStringLiteral("Test prices, Test prices (dated 20 January 2026)")));
+        QStringLiteral("Test prices, Test prices (dated 20\u00a0January\u00a02026)")));
     // The date reads in the reader's language; the project keeps it as ISO.
     const int language = currentLanguage();
     setCurrentLanguage(1036);
-    EXPECT_TRUE(projectPriceFileText(*updated).contains(QStringLiteral("20 janvier 2026")))
+    EXPECT_TRUE(projectPriceFileText(*updated).contains(QStringLiteral("20\u00a0janvier\u00a02026")))
         << projectPriceFileText(*updated).toStdString();
     setCurrentLanguage(language);
     EXPECT_FALSE(updated->recalcNeeded());
@@ -219,7 +219,7 @@ TEST_F(PriceFilesTest, PricesWarnWhenUndatedOrOlderThanTwelveMonths) {
             << c.today.toString(Qt::ISODate).toStdString();
         if (c.stale && !ws.empty()) {
             EXPECT_EQ(ws[0].severity, QStringLiteral("warning"));
-            EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"DE 2025\" dated 15 March 2025")))
+            EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"DE 2025\" dated 15\u00a0March\u00a02025")))
                 << ws[0].text.toStdString();
         }
     }
@@ -239,24 +239,24 @@ TEST_F(PriceFilesTest, FiguresKeptFromAnEarlierYearAreNamed) {
     const auto name = [&p](const char* path) {
         return findValueByPath(p.get(), QLatin1String(path))->DisplayName();
     };
-    const QString older =
-        QStringLiteral("figures kept from an earlier year: %1 (10 January 2025), %2 (10 January 2025), "
-                       "%3 (10 January 2025)")
-            .arg(name("ExploitationIn.energy_use_relcost_elec"),
-                 name("ExploitationIn.energy_use_relcost_therm"),
-                 name("ExploitationIn.energy_use_relcost_diesel"));
+    const QString older = QStringLiteral("figures kept from an earlier year: %1 (10\u00a0January\u00a02025), "
+                                         "%2 (10\u00a0January\u00a02025), "
+                                         "%3 (10\u00a0January\u00a02025)")
+                              .arg(name("ExploitationIn.energy_use_relcost_elec"),
+                                   name("ExploitationIn.energy_use_relcost_therm"),
+                                   name("ExploitationIn.energy_use_relcost_diesel"));
     const TPriceFile file = parsePriceFile(text, QStringLiteral("/x/Test prices.csv"));
     ASSERT_EQ(olderPriceRows(file).size(), 3u);
     EXPECT_TRUE(priceSummaryText(file).endsWith(older)) << priceSummaryText(file).toStdString();
     EXPECT_EQ(projectPriceFileText(*p),
-              QStringLiteral("Test prices, Test prices (dated 20 January 2026); ") + older);
+              QStringLiteral("Test prices, Test prices (dated 20\u00a0January\u00a02026); ") + older);
 
     const std::vector<TProjectWarning> ws = dataWarnings(*p, QDate(2026, 6, 1));
     ASSERT_EQ(kinds(ws), QStringList{QStringLiteral("prices-older-figures")});
     EXPECT_EQ(ws[0].severity, QStringLiteral("note"));
     EXPECT_TRUE(ws[0].text.contains(QStringLiteral("\"Test prices\""))) << ws[0].text.toStdString();
     EXPECT_TRUE(ws[0].text.contains(name("ExploitationIn.energy_use_relcost_diesel") +
-                                    QStringLiteral(" (10 January 2025)")));
+                                    QStringLiteral(" (10\u00a0January\u00a02025)")));
     EXPECT_FALSE(ws[0].text.contains(name("ExploitationIn.energy_production_relpriceelec")));
     // Once the whole file is stale, that warning says it all.
     EXPECT_EQ(kinds(dataWarnings(*p, QDate(2027, 6, 1))), QStringList{QStringLiteral("prices-stale")});
@@ -297,7 +297,7 @@ TEST_F(PriceFilesTest, PricesFarFromThePriceFileGiveANoteNamingTheFileAndItsDate
         EXPECT_EQ(notes[0].source, QStringLiteral("Test prices"));
         EXPECT_EQ(notes[0].date, QStringLiteral("2025-03-15"));
         EXPECT_TRUE(notes[0].text.contains(QLatin1String(c.says))) << notes[0].text.toStdString();
-        EXPECT_TRUE(notes[0].text.contains(QStringLiteral("\"Test prices\" dated 15 March 2025")))
+        EXPECT_TRUE(notes[0].text.contains(QStringLiteral("\"Test prices\" dated 15\u00a0March\u00a02025")))
             << notes[0].text.toStdString();
     }
 }

@@ -19,6 +19,7 @@
 #include "dmformat.h"
 #include "dmhooks.h"
 #include "errors.h"
+#include "language.h"
 #include "plausibility.h"
 #include "project_calc.h"
 #include "project_schema.h"
@@ -304,9 +305,7 @@ TEST_F(ReportTest, TheSummaryListsTheDataWarnings) {
     // The summary names the rules and the price file with their dates.
     EXPECT_TRUE(report().contains(QStringLiteral("The figures rest on the subsidy rules")));
     EXPECT_TRUE(report().contains(QStringLiteral("prices: DE 2025 (dated ") +
-                                  QLocale(QLocale::English, QLocale::UnitedKingdom)
-                                      .toString(GetNow().date(), QStringLiteral("d MMMM yyyy")) +
-                                  QStringLiteral(").")));
+                                  languageDateText(GetNow().date(), 2057) + QStringLiteral(").")));
     // The reference rules carry no dates.
     EXPECT_TRUE(summaryWarnings().contains(QStringLiteral("carry no dates or source")));
     TDataObj* ger = fProject->projectSub()->getSubObjWithXML(q("SubsidyGermany"));

@@ -64,7 +64,18 @@ TEST_F(RiskReport, SectionNamesTheDriversShowsTheBestCasesChartsAndFiguresOfAllC
     EXPECT_TRUE(html.startsWith(QStringLiteral("<h1>Risk</h1>")));
     EXPECT_TRUE(html.contains(QStringLiteral("Price &lt;b&gt;"))) << "names are escaped";
     EXPECT_FALSE(html.contains(QStringLiteral("Price <b>")));
-    EXPECT_TRUE(html.contains(QStringLiteral("0.85 \u00d7"))) << "a factor driver shows as a factor";
+    EXPECT_TRUE(html.contains(QStringLiteral(">0.85\u00a0\u00d7<"))) << "a factor driver shows as a factor";
+    // The ends of a quantity read with its unit, in the report's money; the column of names is
+    // headed from the left.
+    TRiskResult priced = r;
+    TRiskTarget perKwh;
+    perKwh.unit = QStringLiteral("EUR/kWh");
+    perKwh.decimals = 2;
+    priced.drivers[0].targets = {perKwh};
+    const QString pricedHtml = riskSectionHtml(priced, QString());
+    EXPECT_TRUE(pricedHtml.contains(QStringLiteral(">0.04\u00a0\u20ac/kWh<"))) << pricedHtml.toStdString();
+    EXPECT_TRUE(pricedHtml.contains(QStringLiteral(">0.06\u00a0\u20ac/kWh<")));
+    EXPECT_TRUE(html.contains(QStringLiteral("<td class=\"column_left_align\">Quantity</td>")));
     EXPECT_TRUE(html.contains(QStringLiteral("src=\"file:///tmp/img/rep_risk_tornado.gif\"")));
     EXPECT_TRUE(html.contains(QStringLiteral("src=\"file:///tmp/img/rep_risk_npv.gif\"")));
     for (int c = 0; c < kRiskCaseCount; ++c)

@@ -487,11 +487,23 @@ TEST(DirBases, AMissingUserDataFolderIsCreated) {
 // Dates the report and the header write are in the words of the chosen language, without the
 // weekday, whatever the regional format.
 TEST(LanguageDates, ADateReadsInTheWordsOfTheLanguage) {
-    const QDate date(2026, 12, 14);
-    const std::pair<int, const char*> cases[] = {
-        {2057, "14 December 2026"},      {1043, "14 december 2026"}, {1031, "14. Dezember 2026"},
-        {1036, "14 d\u00e9cembre 2026"}, {1040, "14 dicembre 2026"}, {1045, "14 grudnia 2026"},
+    // Joined by no-break spaces (U+00A0), so that a date never wraps in running text; the French
+    // first of a month is an ordinal.
+    const struct {
+        QDate date;
+        int language;
+        const char* text;
+    } cases[] = {
+        {{2026, 12, 14}, 2057, "14\u00a0December\u00a02026"},
+        {{2026, 12, 14}, 1043, "14\u00a0december\u00a02026"},
+        {{2026, 12, 14}, 1031, "14.\u00a0Dezember\u00a02026"},
+        {{2026, 12, 14}, 1036, "14\u00a0d\u00e9cembre\u00a02026"},
+        {{2026, 1, 1}, 1036, "1er\u00a0janvier\u00a02026"},
+        {{2026, 1, 11}, 1036, "11\u00a0janvier\u00a02026"},
+        {{2026, 12, 14}, 1040, "14\u00a0dicembre\u00a02026"},
+        {{2026, 12, 14}, 1045, "14\u00a0grudnia\u00a02026"},
+        {{2026, 1, 1}, 2057, "1\u00a0January\u00a02026"},
     };
-    for (const auto& [language, text] : cases)
-        EXPECT_EQ(languageDateText(date, language).toStdString(), text) << language;
+    for (const auto& c : cases)
+        EXPECT_EQ(languageDateText(c.date, c.language).toStdString(), c.text) << c.language << " " << c.text;
 }
