@@ -51,7 +51,7 @@ TfrmMain::TfrmMain() {
     headerRow->setContentsMargins(16, 0, 12, 0);
     // Slogan and version are cut at their end (whole in their tooltip) in a narrow window, so the
     // header never holds the window wider than the screen.
-    auto* slogan = new TNavLabel(header);
+    auto* slogan = new TElidedLabel(header);
     slogan->setObjectName(QStringLiteral("lbSlogan"));
     QFont big = slogan->font();
     big.setPixelSize(20);
@@ -59,7 +59,7 @@ TfrmMain::TfrmMain() {
     slogan->setFont(big);
     declareText(slogan, "Fermalux: does biogas pay on your farm?");
     headerRow->addWidget(slogan, 1);
-    fVersion = new TNavLabel(header);
+    fVersion = new TElidedLabel(header);
     fVersion->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     fVersion->setObjectName(QStringLiteral("lbVersion"));
     headerRow->addWidget(fVersion);

@@ -9,7 +9,7 @@
 
 namespace fmx {
 
-class TNavLabel;
+class TElidedLabel;
 
 class TfrmMain : public QMainWindow {
     Q_OBJECT
@@ -28,7 +28,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    TNavLabel* fVersion = nullptr;
+    TElidedLabel* fVersion = nullptr;
 };
 
 } // namespace fmx

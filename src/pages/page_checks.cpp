@@ -179,6 +179,12 @@ TfrmChecksOut::TfrmChecksOut() : fWatcher([this] { refresh(); }) {
     fTable->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     fTable->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     fTable->verticalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    // A narrower findings column wraps its texts into more lines: the rows take their new height.
+    connect(fTable->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int section, int, int) {
+        guardEvent(kFailShowPage, [&] {
+            if (section == 1) fTable->resizeRowsToContents();
+        });
+    });
     connect(fTable, &QTableWidget::cellActivated, this,
             [this](int row, int) { guardEvent(kFailShowPage, [&] { showPageOf(row); }); });
     column->addWidget(fTable, 1);

@@ -10,7 +10,9 @@
 #include "page_ids.h"
 #include "translate.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace fmx {
@@ -60,16 +62,24 @@ void TDeclaredPage::showDataWarnings(bool notesInFull) {
     fDataWarnings->hide();
     fBuilt->columnLayout(0)->insertWidget(0, fDataWarnings);
     if (notesInFull) return;
-    fDataNotesLink = new QLabel(fBuilt->body());
-    fDataNotesLink->setObjectName(QStringLiteral("lbDataNotesLink"));
-    fDataNotesLink->setWordWrap(true);
-    fDataNotesLink->setTextFormat(Qt::RichText);
-    fDataNotesLink->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    fDataNotesLink->setMaximumWidth(900);
-    fDataNotesLink->hide();
-    connect(fDataNotesLink, &QLabel::linkActivated, this,
+    // The notes' line: a sentence and a button named after the page it opens.
+    fDataNotes = new QWidget(fBuilt->body());
+    fDataNotes->setObjectName(QStringLiteral("pnDataNotes"));
+    fDataNotes->setMaximumWidth(900);
+    auto* row = new QHBoxLayout(fDataNotes);
+    row->setContentsMargins(0, 0, 0, 0);
+    fDataNotesText = new QLabel(fDataNotes);
+    fDataNotesText->setObjectName(QStringLiteral("lbDataNotes"));
+    fDataNotesText->setWordWrap(true);
+    fDataNotesText->setTextFormat(Qt::PlainText);
+    row->addWidget(fDataNotesText, 1);
+    fDataNotesButton = new QPushButton(fDataNotes);
+    fDataNotesButton->setObjectName(QStringLiteral("btDataNotesChecks"));
+    connect(fDataNotesButton, &QPushButton::clicked, this,
             guarded(kFailShowPage, [this] { navigateLater(pgChecks); }));
-    fBuilt->columnLayout(0)->insertWidget(1, fDataNotesLink);
+    row->addWidget(fDataNotesButton, 0, Qt::AlignTop);
+    fDataNotes->hide();
+    fBuilt->columnLayout(0)->insertWidget(1, fDataNotes);
 }
 
 void TDeclaredPage::refreshDataWarnings() {
@@ -79,23 +89,21 @@ void TDeclaredPage::refreshDataWarnings() {
     bool notes = false;
     if (p)
         for (const TProjectWarning& w : dataWarnings(*p)) {
-            if (fDataNotesLink && w.severity == QLatin1String("note"))
+            if (fDataNotes && w.severity == QLatin1String("note"))
                 notes = true;
             else
                 lines << w.text;
         }
     fDataWarnings->setText(lines.join(QLatin1Char('\n')));
     fDataWarnings->setVisible(!lines.isEmpty());
-    if (!fDataNotesLink) return;
+    if (!fDataNotes) return;
     if (notes) {
         TPageDescr* checks = setController() ? setController()->getPageWithID(pgChecks) : nullptr;
         const QString name = checks ? checks->navLabel() : tl(QStringLiteral("Checks"));
-        fDataNotesLink->setText(
-            tl(QString::fromUtf8(kNotesOnChecks))
-                .toHtmlEscaped()
-                .arg(QStringLiteral("<a href=\"#checks\">") + name.toHtmlEscaped() + QStringLiteral("</a>")));
+        fDataNotesText->setText(tl(QString::fromUtf8(kNotesOnChecks)).arg(name));
+        fDataNotesButton->setText(name);
     }
-    fDataNotesLink->setVisible(notes);
+    fDataNotes->setVisible(notes);
 }
 
 void TDeclaredPage::initAfterLanguageSwitch() {

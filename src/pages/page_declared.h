@@ -11,6 +11,7 @@
 #include <memory>
 
 class QLabel;
+class QPushButton;
 
 namespace fmx {
 
@@ -39,7 +40,7 @@ public:
     // Shows the warnings on the data the project's calculation used (undated or stale rules, rules
     // not valid for the commissioning year) in a box at the top of the page, refreshed on every show
     // and by refreshDataWarnings. Without notesInFull (the results pages) the notes (the rules' own
-    // notes, figures a price file keeps from an earlier year) are one line that links to the page
+    // notes, figures a price file keeps from an earlier year) are one line with a button to the page
     // "Checks", where they are listed, so that they do not push the results out of view.
     void showDataWarnings(bool notesInFull = true);
     void refreshDataWarnings();
@@ -57,7 +58,10 @@ protected:
 private:
     TProject* fProject = nullptr;
     QLabel* fDataWarnings = nullptr;
-    QLabel* fDataNotesLink = nullptr; // the notes' line without notesInFull
+    // The notes' line without notesInFull: its sentence and the button to the page "Checks".
+    QWidget* fDataNotes = nullptr;
+    QLabel* fDataNotesText = nullptr;
+    QPushButton* fDataNotesButton = nullptr;
     TFindingMarkers fMarkers;
     TCalcWatcher fWatcher;
 };

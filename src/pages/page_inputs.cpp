@@ -455,7 +455,8 @@ void TfrmFinanceIn::arrangeCharts() {
     if (!grid) return;
     // What the box needs with two charts a row, whichever way it stands now: the same answer either
     // way, so it never flips back and forth at one width.
-    const int chart = fCharts[0]->minimumSizeHint().width();
+    // (A chart view's least width is the one set on it; its hint knows nothing of the chart.)
+    const int chart = std::max(fCharts[0]->minimumWidth(), fCharts[0]->minimumSizeHint().width());
     const int now = box->minimumSizeHint().width();
     const int two = fChartColumns == 2 ? now : now + chart + grid->horizontalSpacing();
     const QMargins margins = fBuilt->body()->layout()->contentsMargins();

@@ -67,6 +67,12 @@ void TNavSplitter::setUserWidth(int width) {
     if (changed) emit userWidthChanged(fUserWidth);
 }
 
+int TNavSplitter::shownWidth() const {
+    if (fUserWidth > 0) return fUserWidth;
+    if (width() <= 0) return fAutomaticWidth;
+    return std::min(fAutomaticWidth, std::max(kNarrowWidth, width() - kPagesRoom));
+}
+
 int TNavSplitter::navigationWidth() const {
     return width() > 0 && isVisible() ? sizes().value(0) : shownWidth();
 }

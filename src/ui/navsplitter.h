@@ -1,7 +1,8 @@
 // The splitter between the navigation column and the page area. The column's width follows its
 // longest label (the automatic width the navigation hands over) until the user drags the handle;
 // from then on the user's width holds, within bounds, until a double click on the handle gives the
-// automatic width back. The window keeps the user's width in its settings.
+// automatic width back. The window keeps the user's width in its settings. In a narrow window the
+// automatic width yields to the pages.
 #pragma once
 
 #include <QSplitter>
@@ -37,7 +38,12 @@ protected:
 
 private:
     void applyWidth();
-    int shownWidth() const { return fUserWidth > 0 ? fUserWidth : fAutomaticWidth; }
+    // The user's width, else the automatic one; in a narrow window (a 1366 x 768 screen at 150 %) the
+    // automatic width gives room to the pages, down to kNarrowWidth, its long labels then cut at
+    // their end.
+    int shownWidth() const;
+    static constexpr int kNarrowWidth = 180;
+    static constexpr int kPagesRoom = 740;
 
     int fAutomaticWidth = 270;
     int fUserWidth = 0;

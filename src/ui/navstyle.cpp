@@ -262,7 +262,9 @@ void TNavShape::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit clicked(this);
 }
 
-TNavLabel::TNavLabel(QWidget* parent) : QLabel(parent) {
+TElidedLabel::TElidedLabel(QWidget* parent) : QLabel(parent) {}
+
+TNavLabel::TNavLabel(QWidget* parent) : TElidedLabel(parent) {
     setAttribute(Qt::WA_TranslucentBackground);
 }
 
@@ -270,16 +272,16 @@ void TNavLabel::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) emit clicked(this);
 }
 
-QString TNavLabel::shownText() const {
+QString TElidedLabel::shownText() const {
     const int room = contentsRect().width() - std::max(0, indent());
     return fontMetrics().elidedText(text(), Qt::ElideRight, std::max(0, room));
 }
 
-QSize TNavLabel::minimumSizeHint() const {
+QSize TElidedLabel::minimumSizeHint() const {
     return {0, QLabel::minimumSizeHint().height()};
 }
 
-void TNavLabel::paintEvent(QPaintEvent*) {
+void TElidedLabel::paintEvent(QPaintEvent*) {
     const QString shown = shownText();
     // The whole text as tooltip only where it is cut.
     const QString tip = shown == text() ? QString() : text();

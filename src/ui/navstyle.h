@@ -92,25 +92,34 @@ private:
     int fTag = 0;
 };
 
-// A transparent label that reports a left click. A text longer than the label is cut at its end
-// ("Electricity with heat…") and shown whole as the tooltip; the label never asks for the width of
-// its whole text, so a long label cannot widen the navigation column.
-class TNavLabel : public QLabel {
+// A one-line label whose text, when longer than the label, is cut at its end ("Electricity with
+// heat…") and shown whole as the tooltip; the label never asks for the width of its whole text, so a
+// long text cannot widen its column or the window.
+class TElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit TElidedLabel(QWidget* parent = nullptr);
+    // The text as drawn in the label's current width.
+    QString shownText() const;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+};
+
+// A transparent label of the navigation, cut at its end as TElidedLabel, that reports a left click.
+class TNavLabel : public TElidedLabel {
     Q_OBJECT
 public:
     explicit TNavLabel(QWidget* parent = nullptr);
     int tag() const { return fTag; }
     void setTag(int tag) { fTag = tag; }
-    // The text as drawn in the label's current width.
-    QString shownText() const;
-    QSize minimumSizeHint() const override;
 
 signals:
     void clicked(QObject* sender);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
 
 private:
     int fTag = 0;

@@ -261,19 +261,24 @@ TEST_F(DesktopTest, ResultsPagesShowDataWarningsInFullAndLinkTheNotesToTheChecks
         QCoreApplication::processEvents();
         QWidget* panel = proj()->currPage()->page()->contentPanel();
         auto* box = panel->findChild<QLabel*>(QStringLiteral("lbDataWarnings"));
-        auto* link = panel->findChild<QLabel*>(QStringLiteral("lbDataNotesLink"));
-        ASSERT_TRUE(box && link) << pageID;
+        auto* line = panel->findChild<QLabel*>(QStringLiteral("lbDataNotes"));
+        auto* go = panel->findChild<QPushButton*>(QStringLiteral("btDataNotesChecks"));
+        ASSERT_TRUE(box && line && go) << pageID;
         EXPECT_TRUE(box->isVisibleTo(panel)) << pageID;
         EXPECT_EQ(box->text(), warnings.join(QLatin1Char('\n'))) << pageID;
-        EXPECT_TRUE(link->isVisibleTo(panel)) << pageID;
-        EXPECT_TRUE(link->text().contains(QStringLiteral(">Checks</a>"))) << link->text().toStdString();
+        EXPECT_TRUE(line->isVisibleTo(panel)) << pageID;
+        EXPECT_EQ(
+            line->text(),
+            QStringLiteral("Notes on the rules and prices this calculation used: see the page Checks."));
+        EXPECT_EQ(QString(go->text()).remove(QLatin1Char('&')),
+                  QStringLiteral("Checks")); // (its shortcut's mark)
     }
-    emit proj()
+    proj()
         ->currPage()
         ->page()
         ->contentPanel()
-        ->findChild<QLabel*>(QStringLiteral("lbDataNotesLink"))
-        ->linkActivated(QStringLiteral("#checks"));
+        ->findChild<QPushButton*>(QStringLiteral("btDataNotesChecks"))
+        ->click();
     QCoreApplication::processEvents();
     ASSERT_EQ(proj()->currPage()->pageID(), 54);
     auto* listed =
@@ -289,7 +294,7 @@ TEST_F(DesktopTest, ResultsPagesShowDataWarningsInFullAndLinkTheNotesToTheChecks
     proj()->navigateTo(511);
     QCoreApplication::processEvents();
     QWidget* panel = proj()->currPage()->page()->contentPanel();
-    EXPECT_FALSE(panel->findChild<QLabel*>(QStringLiteral("lbDataNotesLink"))->isVisibleTo(panel));
+    EXPECT_FALSE(panel->findChild<QWidget*>(QStringLiteral("pnDataNotes"))->isVisibleTo(panel));
     EXPECT_TRUE(panel->findChild<QLabel*>(QStringLiteral("lbDataWarnings"))->isVisibleTo(panel));
 }
 
