@@ -55,21 +55,27 @@ TFieldKind kindFor(const TFieldDecl& f, const TDataValueDef* def, bool output) {
     return TFieldKind::Edit;
 }
 
-// The width a line edit needs to show text whole: what its own size hint adds around the text.
-int editWidthFor(const QLineEdit* e, const QString& text) {
+// The width a line edit needs to show text whole in a font: what its own size hint adds around the
+// text.
+int editWidthFor(const QLineEdit* e, const QString& text, const QFont& font) {
     QStyleOptionFrame opt;
     opt.initFrom(e);
     opt.lineWidth = e->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &opt, e);
     const QMargins tm = e->textMargins();
     const QMargins cm = e->contentsMargins();
-    const QFontMetrics fm = e->fontMetrics();
+    const QFontMetrics fm(font);
     // The edit's inner margins (2 pixels a side) and its cursor.
     const int w = fm.horizontalAdvance(text) + 4 + 1 + tm.left() + tm.right() + cm.left() + cm.right();
     return e->style()->sizeFromContents(QStyle::CT_LineEdit, &opt, QSize(w, fm.height()), e).width();
 }
 
 void fitNumberEdit(QLineEdit* e) {
-    const int w = std::max(editWidthFor(e, kNumberWidthSample), editWidthFor(e, e->text()));
+    // The sample in the regular weight: a bold total keeps the width of the fields above it, so
+    // that their figures and units stand in line.
+    QFont regular = e->font();
+    regular.setBold(false);
+    const int w =
+        std::max(editWidthFor(e, kNumberWidthSample, regular), editWidthFor(e, e->text(), e->font()));
     if (e->width() != w || e->minimumWidth() != w) e->setFixedWidth(w);
 }
 

@@ -12,6 +12,7 @@
 #include <QFontMetricsF>
 #include <QGraphicsLayout>
 #include <QGraphicsScene>
+#include <QHash>
 #include <QLegend>
 #include <QLineSeries>
 #include <QPainter>
@@ -50,12 +51,44 @@ QList<qsizetype> labelledPoints(qsizetype count, qsizetype step) {
     return points;
 }
 
-// The amounts with the thousands separators of the user's number format.
-QLocale amountLocale() {
+// Whether a locale writes a million with two thousands separators.
+bool groupsEveryThreeDigits(const QLocale& locale) {
+    return locale.toString(1000000.0, 'f', 0).count(locale.groupSeparator()) == 2;
+}
+
+} // namespace
+
+QLocale chartNumberLocale() {
     QLocale locale = gUserFormatSettings.locale;
     locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
-    return locale;
+    if (groupsEveryThreeDigits(locale)) return locale;
+    // Qt 6.4 leaves the highest digits of a large number ungrouped in the languages that group only
+    // numbers of five digits and more (Polish, Estonian: "5000 000"): a locale with the same signs
+    // that groups every three digits writes the amounts instead.
+    static QHash<QString, QLocale> substitutes;
+    const auto known = substitutes.constFind(locale.name());
+    if (known != substitutes.constEnd()) return *known;
+    QLocale substitute = locale;
+    for (const QLocale& other :
+         QLocale::matchingLocales(QLocale::AnyLanguage, QLocale::AnyScript, QLocale::AnyTerritory)) {
+        if (other.groupSeparator() == locale.groupSeparator() &&
+            other.decimalPoint() == locale.decimalPoint() && other.negativeSign() == locale.negativeSign() &&
+            other.zeroDigit() == locale.zeroDigit() && groupsEveryThreeDigits(other)) {
+            substitute = other;
+            substitute.setNumberOptions(locale.numberOptions());
+            break;
+        }
+    }
+    substitutes.insert(locale.name(), substitute);
+    return substitute;
 }
+
+void localizeChartNumbers(QChart& chart) {
+    chart.setLocale(chartNumberLocale());
+    chart.setLocalizeNumbers(true);
+}
+
+namespace {
 
 // Sets an axis title in the titles' font; an empty text hides it, so it takes no room. A title wider
 // than maxWidth is broken into two lines at the blank nearest its middle (Qt Charts would cut it
@@ -150,8 +183,7 @@ void makeChart(QChart& chart, const QString& caption, const QList<double>& cumul
     titleFont.setPointSizeF(kTitlePointSize);
     setAxisTitle(*xAxis, axisTitles.years, titleFont, kFinanceChartWidth - kPlotMarginWidth);
     setAxisTitle(*yAxis, axisTitles.amounts, titleFont, kAmountsTitleWidth);
-    chart.setLocale(amountLocale());
-    chart.setLocalizeNumbers(true);
+    localizeChartNumbers(chart);
 
     // Every year gets its label while the labels fit side by side; a longer projection labels
     // every second (third, ...) year, always the first and the last.

@@ -9,6 +9,7 @@
 #include <QChart>
 #include <QImage>
 #include <QList>
+#include <QLocale>
 #include <QString>
 
 #include <array>
@@ -31,6 +32,12 @@ inline constexpr std::array<TFinanceChartCaseDef, 4> kFinanceChartCases{{
     {tlLater("Biomethane"), "_finance_chart_biomethane.gif"},
     {tlLater("Biomethane with heat supplier"), "_finance_chart_biomethane_ext_heat.gif"},
 }};
+
+// The locale a chart writes its axis numbers in: the user's number format with thousands separators
+// ("-5 000 000"), grouping every three digits in every language.
+QLocale chartNumberLocale();
+// Lets a chart write its axis numbers in that locale.
+void localizeChartNumbers(QChart& chart);
 
 // The English texts of the axis titles (translated by financeChartAxisTitles); %s is the currency.
 inline constexpr const char* kFinanceChartYearsTitle = tlLater("Year");

@@ -645,6 +645,7 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
     // last year), or "never" where the cumulative cash flow falls even in the last year.
     QString paybackShown = payback;
     QString paybackConcluded = payback;
+    bool neverPaysBack = false;
     if (payback.isEmpty()) {
         payback = QString::number(kNoPaybackYears);
         const int n = yearList.objCount();
@@ -652,8 +653,8 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
             return val(yearList.obj(i), "cas_res_cumulative_cashflow_excl")->getAsFloat();
         };
         paybackConcluded = QStringLiteral("&gt;") + kNbsp + QString::number(std::max(0, n - 2));
-        paybackShown =
-            n >= 2 && cumulative(n - 1) <= cumulative(n - 2) ? esc(rt(rtFinPaybackNever)) : paybackConcluded;
+        neverPaysBack = n >= 2 && cumulative(n - 1) <= cumulative(n - 2);
+        paybackShown = neverPaysBack ? esc(rt(rtFinPaybackNever)) : paybackConcluded;
     }
     // A number of years names its unit as the quick results do ("8 years"); "never" stands alone.
     if (paybackShown == paybackConcluded) paybackShown += kNbsp + unit(val(fCashflowIn, "Tcashflow"));
@@ -733,9 +734,10 @@ QString TReportBuilder::summaryAndConclusions(QString& conclusions) const {
         s += QStringLiteral("</ul>");
     }
 
-    conclusions = rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.") +
-                  verdictNote + QStringLiteral("<br>") + dmFormat(rt(rtConclBestCase), {energyForm}) +
-                  QStringLiteral("<br>") + dmFormat(rt(rtConclPayback), {paybackConcluded});
+    conclusions =
+        rt(rtConclVerdict) + kNbsp + QStringLiteral("<b>") + verdict + QStringLiteral("</b>.") + verdictNote +
+        QStringLiteral("<br>") + dmFormat(rt(rtConclBestCase), {energyForm}) + QStringLiteral("<br>") +
+        (neverPaysBack ? rt(rtConclPaybackNever) : dmFormat(rt(rtConclPayback), {paybackConcluded}));
     return s;
 }
 

@@ -115,6 +115,7 @@ namespace fmx {
                             "installation is"))                                                              \
     X(ConclBestCase, tlLater("The most profitable case is <b>%s</b>."))                                      \
     X(ConclPayback, tlLater("The payback period on the cumulative cash flow is <b>%s</b> years."))           \
+    X(ConclPaybackNever, tlLater("The cumulative cash flow <b>never</b> pays the investment back."))         \
     X(NextIntro, tlLater("With the results of this scan, you should have a good idea of the "                \
                          "profitability of a biogas installation for your specific situation. As you "       \
                          "will probably have noticed, the return on investment offered by a biogas "         \

@@ -48,6 +48,8 @@ void clearChart(QChart& chart, const QString& caption) {
     chart.setTitle(caption);
     chart.resize(QSizeF(kRiskChartWidth, kRiskChartHeight));
     chart.setBackgroundBrush(Qt::white);
+    // Amounts with the thousands separators of the user's number format.
+    localizeChartNumbers(chart);
 }
 
 void writeChart(QChart& chart, const QString& fileName) {

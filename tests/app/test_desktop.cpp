@@ -1780,6 +1780,21 @@ TEST_F(DesktopUseTest, PagesUseTheHeightOfTheWindow) {
               std::min(720, flemish->horizontalHeader()->length() + 2 * flemish->frameWidth()));
 }
 
+// A bold total has the width of the figures above it, so that figures and units stand in line.
+TEST_F(DesktopUseTest, BoldTotalsStandInLineWithTheFiguresAboveThem) {
+    fDesk->controller()->navigateTo(kProjectSetID);
+    proj()->navigateTo(511);
+    settle();
+    QWidget* panel = proj()->currPage()->page()->contentPanel();
+    auto* total = panel->findChild<QLineEdit*>(QStringLiteral("edin_total_chp"));
+    auto* above = panel->findChild<QLineEdit*>(QStringLiteral("edin_electricity_chp"));
+    ASSERT_TRUE(total && above);
+    ASSERT_TRUE(total->font().bold());
+    EXPECT_EQ(total->width(), above->width());
+    EXPECT_EQ(total->mapTo(panel, QPoint(total->width(), 0)).x(),
+              above->mapTo(panel, QPoint(above->width(), 0)).x());
+}
+
 TEST_F(DesktopUseTest, TheMenuButtonOfTheActionBarShowsItsTextBesideItsArrow) {
     auto* bar = static_cast<TfrmOfflineProjectActionBar*>(proj()->actionBar()->page());
     auto* recent = bar->contentPanel()->findChild<QToolButton*>(QStringLiteral("btRecentProjects"));

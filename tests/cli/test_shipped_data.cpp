@@ -6,6 +6,7 @@
 #include "bgx_records.h"
 #include "catalogue.h"
 #include "cli.h"
+#include "language.h"
 #include "price_files.h"
 #include "project_calc.h"
 #include "project_files.h"
@@ -363,9 +364,8 @@ TEST_F(ShippedDataTest, CurrentTemplatesWarnOnlyOfTheFiguresThatAreOld) {
             if (r.fPath.startsWith(QLatin1String("ExploitationIn."))) {
                 EXPECT_NEAR(v->getAsFloat(), r.fValue, 1e-9) << r.fPath.toStdString();
             }
-            const QString shown = QStringLiteral("%1 (%2)").arg(
-                v->DisplayName(), QLocale(QLocale::English, QLocale::UnitedKingdom)
-                                      .toString(r.fDate, QStringLiteral("d MMMM yyyy")));
+            const QString shown =
+                QStringLiteral("%1 (%2)").arg(v->DisplayName(), languageDateText(r.fDate, 2057));
             const bool old = r.fDate < prices->fDate.addMonths(-12);
             named += old;
             // A figure kept from an earlier year says so in its source, none is kept silently.

@@ -238,7 +238,12 @@ TEST(FinanceChart, AxesCarryTheirTitles) {
 TEST(FinanceChart, AmountsCarryThousandsSeparators) {
     const QList<double> values{-8.0e6, -6.5e6, -3.0e6, 1.2e6};
     const std::pair<QLocale, const char*> cases[] = {
-        {QLocale::c(), "-8,000,000"}, {QLocale(QLocale::Dutch, QLocale::Netherlands), "-8.000.000"}};
+        {QLocale::c(), "-8,000,000"},
+        {QLocale(QLocale::Dutch, QLocale::Netherlands), "-8.000.000"},
+        // Languages that leave four-digit numbers ungrouped still group every three digits of a million
+        // (the drawn text reads their no-break spaces as spaces).
+        {QLocale(QLocale::Polish, QLocale::Poland), "-8 000 000"},
+        {QLocale(QLocale::Estonian, QLocale::Estonia), "\u22128 000 000"}};
     for (const auto& [locale, lowest] : cases) {
         SCOPED_TRACE(lowest);
         fmx::initFormatSettings(locale);

@@ -482,8 +482,13 @@ TEST_F(ReportTest, PaybackDecidesTheVerdict) {
         EXPECT_TRUE(html.contains(QStringLiteral("concluded that a biogas installation is&nbsp;<b>") + word +
                                   QStringLiteral("</b>.") + note));
         EXPECT_EQ(html.count(QStringLiteral("Its net present value is nevertheless")), *c.npvNote ? 2 : 0);
-        EXPECT_TRUE(html.contains(QStringLiteral("on the cumulative cash flow is <b>") + payback +
-                                  QStringLiteral("</b> years.")));
+        // The conclusions say what the summary says: "never" where it reads never.
+        if (c.firstPositive == -2)
+            EXPECT_TRUE(html.contains(
+                QStringLiteral("The cumulative cash flow <b>never</b> pays the investment back.")));
+        else
+            EXPECT_TRUE(html.contains(QStringLiteral("on the cumulative cash flow is <b>") + payback +
+                                      QStringLiteral("</b> years.")));
     }
 }
 
